@@ -1,0 +1,153 @@
+#pragma once
+#include "data/Errors.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+namespace tavrin {
+
+class Database;
+
+// The statements of one unit of work. Every query is created inside the transaction and
+// destroyed before it ends (the Firebird driver keeps a query's transaction open while the
+// query lives, and a query reused after commit fails). Typed values go only as parameters.
+class Tx {
+public:
+    explicit Tx(Database &db) : db_(db) {}
+    Database &database() { return db_; }
+
+    // Runs a statement; returns the number of rows it touched.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // Runs a SELECT (or ... RETURNING) and returns all of its rows.
+    std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Streams the rows of a SELECT to `row`; return false from it to stop.
+    void forEach(const QString &sql, const QVariantList &params, const std::function<bool(const QSqlQuery &)> &row);
+
+    // INSERT of the given columns; text longer than its column is cut to the width.
+    void insert(const QString &table, const QVariantMap &values);
+    // INSERT ... RETURNING `returning`.
+    QVariant insertReturning(const QString &table, const QVariantMap &values, const QString &returning);
+    // UPDATE of the given columns of the rows where keyColumn = keyValue.
+    int update(const QString &table, const QVariantMap &values, const QString &keyColumn, const QVariant &keyValue);
+
+    // The next value of a generator, drawn exactly as the system always has.
+    int nextId(const QString &generator);
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &params);
+    Database &db_;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens `databaseName`: a file path (embedded engine) or server[/port]:path.
+    void open(const QString &databaseName, const QString &user, const QString &password);
+    void close();
+    bool isOpen() const;
+    const QString &databaseName() const { return databaseName_; }
+    QSqlDatabase connection() const;
+
+    // Runs `work(Tx&)` as one transaction: committed when it returns, rolled back when it
+    // throws. An update conflict with another station reruns the whole unit, up to
+    // `maxAttempts` times. A unit inside a unit joins the outer transaction.
+    template <typename F>
+    auto unit(F &&work) -> std::invoke_result_t<F, Tx &>;
+
+    // Each of these is a unit of its own.
+    int nextId(const QString &generator);
+    std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    int exec(const QString &sql, const QVariantList &params = {});
+
+    // Width in characters of a text column, 0 when the column is not text or unknown.
+    int columnWidth(const QString &table, const QString &column) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+    QStringList columns(const QString &table) const; // in their stored order
+    // The value as it will be stored: text cut to the column's width.
+    QVariant fitted(const QString &table, const QString &column, const QVariant &value) const;
+
+    int maxAttempts = 10;
+    // Seam for tests: called inside every unit before it commits.
+    std::function<void()> beforeCommit;
+
+private:
+    friend class Tx;
+    void begin();
+    void commit();
+    void rollback();
+    void loadMetadata();
+    [[noreturn]] void fail(const QSqlError &error, const QString &context) const;
+
+    QString connectionName_;
+    QString databaseName_;
+    int depth_ = 0;
+    QHash<QString, QHash<QString, int>> widths_;
+    QHash<QString, QStringList> columns_;
+};
+
+template <typename F>
+auto Database::unit(F &&work) -> std::invoke_result_t<F, Tx &>
+{
+    using R = std::invoke_result_t<F, Tx &>;
+    if (depth_ > 0) {
+        Tx tx(*this);
+        return work(tx);
+    }
+    for (int attempt = 1;; ++attempt) {
+        begin();
+        ++depth_;
+        try {
+            Tx tx(*this);
+            if constexpr (std::is_void_v<R>) {
+                work(tx);
+                if (beforeCommit)
+                    beforeCommit();
+                --depth_;
+                commit();
+                return;
+            } else {
+                R result = work(tx);
+                if (beforeCommit)
+                    beforeCommit();
+                --depth_;
+                commit();
+                return result;
+            }
+        } catch (const DbError &e) {
+            if (depth_ > 0)
+                --depth_;
+            rollback();
+            if (!e.isConflict())
+                throw;
+            if (attempt >= maxAttempts)
+                throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
+                                             "a operação não foi gravada. Tente novamente.\n") +
+                                  e.text(),
+                              e.sqlcode());
+        } catch (...) {
+            if (depth_ > 0)
+                --depth_;
+            rollback();
+            throw;
+        }
+    }
+}
+
+} // namespace tavrin

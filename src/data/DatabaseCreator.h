@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tavrin {
+
+// The statements of db/schema.sql (built into the program), split at their terminators.
+QStringList schemaStatements();
+QStringList splitSqlScript(const QString &script);
+
+// Makes a new database file from the schema, with its first user BRENVIK (master, all
+// rights) whose password is stored protected. Refuses to overwrite an existing file.
+// Throws DbError.
+void createDatabase(const QString &path, const QString &initialPassword, const QString &user = QStringLiteral("SYSDBA"),
+                    const QString &password = QString());
+
+} // namespace tavrin

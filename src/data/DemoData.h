@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+namespace tavrin {
+
+class Database;
+
+// A small, believable business: company data, families, cost centres, suppliers, clients,
+// some thirty products and a few months of entries and exits.
+void seedDemo(Database &db);
+
+// Fills a database for the benchmarks: families, cost centres, suppliers, clients,
+// `products` products and `cardRows` stock-card rows over five years, skewed so that a
+// few products move most. ESTGERAL ends equal to each product's card balance.
+void buildBenchDatabase(Database &db, int products, int cardRows,
+                        const std::function<void(int done, int total)> &progress = {});
+
+} // namespace tavrin

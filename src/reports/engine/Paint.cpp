@@ -1,0 +1,143 @@
+#include "reports/engine/Paint.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrin::report {
+
+void ensureReportFonts()
+{
+    static bool done = false;
+    if (done || !qGuiApp)
+        return;
+    done = true;
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("Arial"), Qt::CaseInsensitive))
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+}
+
+QFont toQFont(const Font &f, double unitsPerMm, double deviceDpi)
+{
+    QFont q(f.family);
+    // A point is 25.4/72 mm; QPainter turns point sizes into device pixels at the
+    // device's dpi, so the size is scaled to come out at unitsPerMm.
+    const double mm = f.pointSize * 25.4 / 72.0;
+    q.setPointSizeF(std::max(0.1, mm * unitsPerMm * 72.0 / deviceDpi));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setStyleStrategy(QFont::PreferAntialias);
+    q.setHintingPreference(QFont::PreferNoHinting); // same widths at every zoom
+    return q;
+}
+
+void paintPage(QPainter &p, const Document &doc, int page, double upm, QPointF origin)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    ensureReportFonts();
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 96.0;
+
+    std::vector<QFont> fonts;
+    std::vector<QFontMetricsF> metrics;
+    fonts.reserve(doc.fonts.size());
+    for (const Font &f : doc.fonts) {
+        fonts.push_back(toQFont(f, upm, dpi));
+        metrics.emplace_back(fonts.back(), p.device());
+    }
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setBrush(Qt::NoBrush);
+    int currentFont = -1;
+    auto toUnits = [&](const QRectF &mm) {
+        return QRectF(origin.x() + mm.x() * upm, origin.y() + mm.y() * upm, mm.width() * upm, mm.height() * upm);
+    };
+
+    for (const DocItem &it : doc.pages[static_cast<size_t>(page)].items) {
+        switch (it.kind) {
+        case DocItem::Kind::Text: {
+            if (it.text.isEmpty())
+                break;
+            const int fi = it.font < fonts.size() ? it.font : 0;
+            if (fi != currentFont) {
+                p.setFont(fonts[static_cast<size_t>(fi)]);
+                currentFont = fi;
+            }
+            p.setPen(Qt::black);
+            const QRectF r = toUnits(it.rect);
+            const QFontMetricsF &fm = metrics[static_cast<size_t>(fi)];
+            // The text's own line box, centred on the item, so that a rectangle a little
+            // lower than the font never cuts the glyphs.
+            const double lineH = fm.height();
+            QRectF box(r.x(), r.center().y() - std::max(lineH, r.height()) / 2, r.width(),
+                       std::max(lineH, r.height()));
+            int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
+            flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter
+                                                                                            : Qt::AlignLeft;
+            if (fm.horizontalAdvance(it.text) > r.width() + 0.01) {
+                p.save();
+                p.setClipRect(box, Qt::IntersectClip);
+                p.drawText(box, flags, it.text);
+                p.restore(); // back to the same font and pen
+            } else {
+                p.drawText(box, flags, it.text);
+            }
+            break;
+        }
+        case DocItem::Kind::Line: {
+            QPen pen(Qt::black, std::max(0.0, it.penWidth * upm));
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            const QRectF r = toUnits(it.rect);
+            p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.top()));
+            break;
+        }
+        case DocItem::Kind::Box: {
+            QPen pen(Qt::black, std::max(0.0, it.penWidth * upm));
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.drawRect(toUnits(it.rect));
+            break;
+        }
+        case DocItem::Kind::Picture: {
+            if (it.image < 0 || it.image >= static_cast<int>(doc.images.size()))
+                break;
+            const QImage &img = doc.images[static_cast<size_t>(it.image)];
+            const QRectF r = toUnits(it.rect);
+            // Fit inside the rectangle keeping the picture's proportions.
+            QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            QRectF target(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(),
+                          s.height());
+            p.drawImage(target, img);
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+QImage renderPage(const Document &doc, int page, double dpi)
+{
+    const QSizeF mm = doc.pageSizeMm();
+    const double upm = dpi / 25.4;
+    QImage img(QSize(int(std::lround(mm.width() * upm)), int(std::lround(mm.height() * upm))),
+               QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, page, upm);
+    p.end();
+    return img;
+}
+
+} // namespace tavrin::report

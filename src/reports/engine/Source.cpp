@@ -1,0 +1,248 @@
+#include "reports/engine/Source.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tavrin::report {
+
+int Source::fieldIndex(const QString &name) const
+{
+    const QStringList &f = fieldNames();
+    for (int i = 0; i < f.size(); ++i)
+        if (f[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Source::value(int row, const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || row < 0 || row >= rowCount())
+        return QVariant();
+    return value(row, f);
+}
+
+// ---- QueryResult ----------------------------------------------------------------
+
+QueryResult::QueryResult(QStringList fields, QList<QVariantList> rows)
+    : fields_(std::move(fields)), rows_(std::move(rows))
+{
+}
+
+QueryResult QueryResult::fromRecords(const std::vector<QSqlRecord> &records)
+{
+    QueryResult r;
+    if (records.empty())
+        return r;
+    QStringList names;
+    for (int i = 0; i < records.front().count(); ++i)
+        names << records.front().fieldName(i);
+    r.setFields(names);
+    r.rows_.reserve(static_cast<qsizetype>(records.size()));
+    for (const QSqlRecord &rec : records) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << rec.value(i);
+        r.rows_ << row;
+    }
+    return r;
+}
+
+QueryResult QueryResult::fromQuery(QSqlQuery &query)
+{
+    QueryResult r;
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    r.setFields(names);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << query.value(i);
+        r.rows_ << row;
+    }
+    return r;
+}
+
+void QueryResult::setFields(QStringList fields) { fields_ = std::move(fields); }
+
+void QueryResult::addRow(QVariantList row) { rows_ << std::move(row); }
+
+QVariant QueryResult::value(int row, int field) const
+{
+    if (row < 0 || row >= rows_.size())
+        return QVariant();
+    const QVariantList &r = rows_[row];
+    return field >= 0 && field < r.size() ? r[field] : QVariant();
+}
+
+// ---- WorkingTable ---------------------------------------------------------------
+
+WorkingTable::WorkingTable(std::vector<Field> fields) : fields_(std::move(fields))
+{
+    for (const Field &f : fields_)
+        names_ << f.name;
+}
+
+void WorkingTable::clear()
+{
+    rows_.clear();
+    viewValid_ = false;
+}
+
+int WorkingTable::append(const QVariantList &values)
+{
+    QVariantList row;
+    row.reserve(static_cast<qsizetype>(fields_.size()));
+    for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
+        row << (i < values.size() ? convert(i, values[i]) : QVariant());
+    rows_.push_back(std::move(row));
+    viewValid_ = false;
+    return static_cast<int>(rows_.size()) - 1;
+}
+
+void WorkingTable::setValue(int storedRow, const QString &field, const QVariant &v)
+{
+    setValue(storedRow, fieldIndex(field), v);
+}
+
+void WorkingTable::setValue(int storedRow, int field, const QVariant &v)
+{
+    if (storedRow < 0 || storedRow >= storedCount() || field < 0 || field >= static_cast<int>(fields_.size()))
+        return;
+    rows_[static_cast<size_t>(storedRow)][field] = convert(field, v);
+    viewValid_ = false;
+}
+
+QVariant WorkingTable::storedValue(int storedRow, int field) const
+{
+    if (storedRow < 0 || storedRow >= storedCount() || field < 0 || field >= static_cast<int>(fields_.size()))
+        return QVariant();
+    return rows_[static_cast<size_t>(storedRow)][field];
+}
+
+QVariant WorkingTable::storedValue(int storedRow, const QString &field) const
+{
+    return storedValue(storedRow, fieldIndex(field));
+}
+
+QVariant WorkingTable::convert(int field, const QVariant &v) const
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    const Field &f = fields_[static_cast<size_t>(field)];
+    bool ok = false;
+    switch (f.type) {
+    case Type::Text: {
+        QString s = v.toString();
+        if (f.width > 0 && s.size() > f.width)
+            s.truncate(f.width);
+        return s;
+    }
+    case Type::Integer: {
+        const int i = v.toInt(&ok);
+        if (ok)
+            return i;
+        const double d = v.toDouble(&ok); // 12.0 stored as a double still reads as 12
+        return ok ? QVariant(static_cast<int>(d)) : QVariant();
+    }
+    case Type::Real: {
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case Type::Date: {
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    }
+    return QVariant();
+}
+
+void WorkingTable::setIndex(const QStringList &fields)
+{
+    indexFields_.clear();
+    for (const QString &f : fields) {
+        const int i = fieldIndex(f);
+        if (i >= 0)
+            indexFields_.push_back(i);
+    }
+    viewValid_ = false;
+}
+
+void WorkingTable::setFilter(Filter filter)
+{
+    filter_ = std::move(filter);
+    viewValid_ = false;
+}
+
+int WorkingTable::rowCount() const
+{
+    if (!viewValid_)
+        rebuildView();
+    return static_cast<int>(view_.size());
+}
+
+QVariant WorkingTable::value(int row, int field) const
+{
+    if (!viewValid_)
+        rebuildView();
+    if (row < 0 || row >= static_cast<int>(view_.size()))
+        return QVariant();
+    return storedValue(view_[static_cast<size_t>(row)], field);
+}
+
+namespace {
+// Nulls sort first, as an empty value does in a dataset index.
+int compareValues(WorkingTable::Type type, const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (type) {
+    case WorkingTable::Type::Text:
+        return QString::compare(a.toString(), b.toString());
+    case WorkingTable::Type::Integer:
+    case WorkingTable::Type::Real: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case WorkingTable::Type::Date: {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+    return 0;
+}
+} // namespace
+
+void WorkingTable::rebuildView() const
+{
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (int i = 0; i < storedCount(); ++i)
+        if (!filter_ || filter_(*this, i))
+            view_.push_back(i);
+    if (!indexFields_.empty()) {
+        std::stable_sort(view_.begin(), view_.end(), [this](int l, int r) {
+            for (int f : indexFields_) {
+                const int c = compareValues(fields_[static_cast<size_t>(f)].type, rows_[static_cast<size_t>(l)][f],
+                                            rows_[static_cast<size_t>(r)][f]);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    viewValid_ = true;
+}
+
+} // namespace tavrin::report

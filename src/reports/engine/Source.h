@@ -1,0 +1,101 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class QSqlQuery;
+class QSqlRecord;
+
+namespace tavrin::report {
+
+// What a report walks: rows of named fields. Row numbers run 0..rowCount()-1 in the
+// order the report prints them.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual int rowCount() const = 0;
+    virtual const QStringList &fieldNames() const = 0;
+    virtual QVariant value(int row, int field) const = 0;
+
+    // Case-insensitive, as the database's column names are; -1 when absent.
+    int fieldIndex(const QString &name) const;
+    // Null for an unknown field or a row out of range.
+    QVariant value(int row, const QString &field) const;
+};
+
+// A query result held in memory.
+class QueryResult : public Source {
+public:
+    QueryResult() = default;
+    QueryResult(QStringList fields, QList<QVariantList> rows);
+    static QueryResult fromRecords(const std::vector<QSqlRecord> &records);
+    // Reads every remaining row of an active, executed query.
+    static QueryResult fromQuery(QSqlQuery &query);
+
+    void setFields(QStringList fields);
+    void addRow(QVariantList row);
+    void clear() { rows_.clear(); }
+
+    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    const QStringList &fieldNames() const override { return fields_; }
+    QVariant value(int row, int field) const override;
+    using Source::value;
+
+private:
+    QStringList fields_;
+    QList<QVariantList> rows_;
+};
+
+// An in-memory working table: declared fields, rows filled by the screen, an index
+// (sort key) and an optional filter. value(row, ...) reads the visible rows in index order.
+class WorkingTable : public Source {
+public:
+    enum class Type { Text, Integer, Real, Date };
+    struct Field {
+        QString name;
+        Type type = Type::Text;
+        int width = 0; // text fields: longer texts are cut to this many characters (0: no limit)
+    };
+    using Filter = std::function<bool(const WorkingTable &, int storedRow)>;
+
+    explicit WorkingTable(std::vector<Field> fields = {});
+
+    void clear(); // empties the rows; fields, index and filter stay
+    // Appends a row and returns its stored position; values are given in field order
+    // (missing ones are null) and converted to the field types.
+    int append(const QVariantList &values = {});
+    void setValue(int storedRow, const QString &field, const QVariant &v);
+    void setValue(int storedRow, int field, const QVariant &v);
+    QVariant storedValue(int storedRow, int field) const;
+    QVariant storedValue(int storedRow, const QString &field) const;
+    int storedCount() const { return static_cast<int>(rows_.size()); }
+
+    // The sort key: one or more fields, ascending; rows with equal keys keep the order
+    // they were appended in. An empty list means stored order.
+    void setIndex(const QStringList &fields);
+    void setFilter(Filter filter);
+
+    const std::vector<Field> &fields() const { return fields_; }
+    int rowCount() const override;
+    const QStringList &fieldNames() const override { return names_; }
+    QVariant value(int row, int field) const override;
+    using Source::value;
+
+private:
+    QVariant convert(int field, const QVariant &v) const;
+    void rebuildView() const;
+
+    std::vector<Field> fields_;
+    QStringList names_;
+    std::vector<QVariantList> rows_;
+    std::vector<int> indexFields_;
+    Filter filter_;
+    mutable std::vector<int> view_;
+    mutable bool viewValid_ = false;
+};
+
+} // namespace tavrin::report

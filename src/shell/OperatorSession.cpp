@@ -1,0 +1,24 @@
+#include "shell/OperatorSession.h"
+
+namespace tavrin {
+
+OperatorSession &OperatorSession::current()
+{
+    static OperatorSession session;
+    return session;
+}
+
+QString HasRight(int rights, int bit)
+{
+    if (rights < 0 || bit <= 0 || (bit & (bit - 1)) != 0)
+        return QStringLiteral("N");
+    return (rights & bit) ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+QString &CodigoSelecionado()
+{
+    static QString value;
+    return value;
+}
+
+} // namespace tavrin

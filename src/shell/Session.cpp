@@ -1,0 +1,95 @@
+#include "shell/Session.h"
+
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/Settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace tavrin {
+
+namespace {
+// The first line of the file, or a null string when it cannot be read.
+QString firstLine(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&f);
+    QString line = in.readLine();
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+} // namespace
+
+QString findServerAddress(const QString &setupFile, const QString &defaultAddress)
+{
+    QString address = defaultAddress;
+    if (QFileInfo::exists(setupFile)) {
+        const QString line = firstLine(setupFile);
+        if (!line.trimmed().isEmpty())
+            address = line;
+    } else {
+        writeServerAddress(setupFile, address);
+    }
+    return address;
+}
+
+QString shownServerAddress(const QString &setupFile, const QString &defaultAddress)
+{
+    if (QFileInfo::exists(setupFile)) {
+        const QString line = firstLine(setupFile);
+        if (!line.trimmed().isEmpty())
+            return line;
+    }
+    return defaultAddress;
+}
+
+void writeServerAddress(const QString &setupFile, const QString &address)
+{
+    QFile f(setupFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(setupFile));
+    QTextStream out(&f);
+    out << address << '\n';
+}
+
+QString composeDatabaseName(const QString &address, const QString &file)
+{
+    if (!address.trimmed().isEmpty())
+        return address + u':' + file;
+    return file;
+}
+
+Session::Session(Settings &settings, Database &db) : settings_(settings), db_(db)
+{
+    connector = [this](Database &d, const QString &name) {
+        d.open(name, settings_.databaseUser(), settings_.databasePassword());
+    };
+}
+
+QString Session::setupFile() const { return settings_.filePath(QStringLiteral("SetupRede.Ini")); }
+QString Session::localDatabaseName() const { return settings_.databaseFile(); }
+
+Session::Result Session::open()
+{
+    serverAddress_ = findServerAddress(setupFile(), settings_.defaultServerAddress());
+    const QString name = composeDatabaseName(serverAddress_, settings_.databaseFile());
+    try {
+        connector(db_, name);
+        return Result::Connected;
+    } catch (const DbError &) {
+        if (serverAddress_.trimmed().isEmpty())
+            return Result::Unconnected; // dropped without a message, as the system always did
+    }
+    const FailureChoice choice = onServerFailure ? onServerFailure(serverAddress_) : FailureChoice::Connect;
+    if (choice == FailureChoice::Abort)
+        return Result::Aborted;
+    connector(db_, settings_.databaseFile());
+    return Result::Connected;
+}
+
+} // namespace tavrin

@@ -1,0 +1,116 @@
+#include "ui/Fields.h"
+
+#include "data/Regional.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace tavrin {
+
+EnterChain::EnterChain(QObject *parent, const QList<QWidget *> &chain) : QObject(parent)
+{
+    for (QWidget *w : chain) {
+        chain_ << w;
+        w->installEventFilter(this);
+        // An editable combo box sends the key to its line edit first.
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool EnterChain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    QObject *owner = watched;
+    if (auto *le = qobject_cast<QLineEdit *>(watched); le && qobject_cast<QComboBox *>(le->parentWidget()))
+        owner = le->parentWidget();
+    for (int i = 0; i < chain_.size(); ++i) {
+        if (chain_[i] != owner)
+            continue;
+        if (qobject_cast<QAbstractButton *>(chain_[i].data()))
+            return false; // Enter on a button presses it
+        for (int j = i + 1; j < chain_.size(); ++j) {
+            if (chain_[j] && chain_[j]->isEnabled() && chain_[j]->isVisible()) {
+                chain_[j]->setFocus(Qt::TabFocusReason);
+                if (auto *le = qobject_cast<QLineEdit *>(chain_[j].data()))
+                    le->selectAll();
+                return true;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void makeUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+    });
+}
+
+namespace {
+class DecimalKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Period && key->text() == QLatin1String(".")) {
+                if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                    edit->insert(QString(Regional::current().decimalSeparator));
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void makeDecimalField(QLineEdit *edit) { edit->installEventFilter(new DecimalKeyFilter(edit)); }
+
+void makeDateField(QLineEdit *edit)
+{
+    const QChar sep = Regional::current().dateSeparator;
+    QString mask = QStringLiteral("99") + sep + QStringLiteral("99") + sep + QStringLiteral("99;_");
+    if (sep == u'/' || sep == u'.' || sep == u'-' || sep == u':')
+        mask = QStringLiteral("99\\") + sep + QStringLiteral("99\\") + sep + QStringLiteral("99;_");
+    edit->setInputMask(mask);
+}
+
+QString dateFieldText(const QLineEdit *edit)
+{
+    QString t = edit->text();
+    t.remove(u'_');
+    const QChar sep = Regional::current().dateSeparator;
+    if (QString(t).remove(sep).trimmed().isEmpty())
+        return QString();
+    return t.trimmed();
+}
+
+void makeReadOnlyGrid(QTableView *view)
+{
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+}
+
+} // namespace tavrin

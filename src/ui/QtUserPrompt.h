@@ -1,0 +1,20 @@
+#pragma once
+#include "ui/UserPrompt.h"
+
+namespace tavrin {
+
+// The real prompt: Qt's message boxes and file dialogs, No preselected on questions.
+class QtUserPrompt : public UserPrompt {
+public:
+    explicit QtUserPrompt(QWidget *parent = nullptr) : parent_(parent) {}
+    void message(const QString &text, const QString &title) override;
+    bool question(const QString &text, const QString &title) override;
+    bool input(const QString &title, const QString &label, QString &value) override;
+    QString openFile(const QString &title, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &filter, const QString &suggestedName) override;
+
+private:
+    QWidget *parent_;
+};
+
+} // namespace tavrin

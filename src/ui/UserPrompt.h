@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace tavrin {
+
+// Every message, question, input box and file dialog of the program goes through this,
+// so that tests can answer them in order.
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+    // A plain message box. An empty title uses the application title.
+    virtual void message(const QString &text, const QString &title = QString()) = 0;
+    // Yes/No question, No preselected. True for Yes.
+    virtual bool question(const QString &text, const QString &title) = 0;
+    // Input box; returns false when cancelled.
+    virtual bool input(const QString &title, const QString &label, QString &value) = 0;
+    // File dialogs; an empty result means cancelled.
+    virtual QString openFile(const QString &title, const QString &filter) = 0;
+    virtual QString saveFile(const QString &title, const QString &filter, const QString &suggestedName) = 0;
+};
+
+} // namespace tavrin
