@@ -23,6 +23,7 @@ QStringList registeredScreens();
     namespace {                                                                                            \
     const bool registered_##Class = ::tavrin::registerScreen(                                              \
         QStringLiteral(#Class), [](::tavrin::AppContext &ctx, QWidget *parent) -> QWidget * {               \
+            using namespace ::tavrin;                                                                      \
             return new Class(ctx, parent);                                                                 \
         });                                                                                                \
     }

@@ -43,6 +43,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 int usage()
 {
     err() << "uso: tavrin-admin [--data-dir PASTA] COMANDO [opções]\n"
+             "  database-path\n"
              "  create-database [--initial-password SENHA] [--database ARQUIVO]\n"
              "  seed-demo [--database ARQUIVO]\n"
              "  build-bench-database --products N --card-rows M [--database ARQUIVO]\n"
@@ -68,6 +69,10 @@ int main(int argc, char **argv)
     const QString dbFile = option(args, QStringLiteral("--database"), settings.databaseFile());
 
     try {
+        if (command == QLatin1String("database-path")) {
+            out() << dbFile << "\n";
+            return 0;
+        }
         if (command == QLatin1String("create-database")) {
             settings.writeDefaults();
             QString initial = option(args, QStringLiteral("--initial-password"), settings.initialPassword());

@@ -1,0 +1,254 @@
+#include "TestDatabase.h"
+
+#include "data/DatabaseCreator.h"
+#include "data/Helpers.h"
+#include "data/Passwords.h"
+#include "data/TableDataset.h"
+
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace tavrin;
+using tavrin::test::TestDatabase;
+
+class TestDatabaseLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void schemaHasEveryTableColumnAndWidth()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        const QStringList tables = {"PRODUTOS", "ESTFIC", "TIPOS", "GENERO", "FORNECEDOR", "CLIENTES",
+                                    "FORNEPROD", "FOTOS", "COMPRAS", "COMPPED", "KITMASTER", "KITPROD",
+                                    "BRENVIK", "LOGS", "EMPRESA", "AJUDA", "GERAID"};
+        for (const QString &table : tables)
+            QVERIFY2(!db.columns(table).isEmpty(), qPrintable(table));
+        QCOMPARE(db.columns("PRODUTOS").size(), 35);
+        QCOMPARE(db.columns("ESTFIC").size(), 12);
+        QCOMPARE(db.columns("CLIENTES").size(), 41);
+        QCOMPARE(db.columns("EMPRESA").size(), 22);
+        struct W {
+            const char *table, *column;
+            int width;
+        } widths[] = {{"PRODUTOS", "CODIGO", 14}, {"PRODUTOS", "NOME", 40},     {"PRODUTOS", "CLASSE", 6},
+                      {"PRODUTOS", "UNIDADE", 2}, {"PRODUTOS", "LOCACAO", 10},  {"PRODUTOS", "EXTENDIDA", 80},
+                      {"ESTFIC", "HISTORICO", 30}, {"GENERO", "GENERO", 20},    {"FORNEPROD", "NOME", 30},
+                      {"KITMASTER", "CODIGO", 10}, {"KITPROD", "NOME", 20},     {"BRENVIK", "NOME", 15},
+                      {"LOGS", "DATA", 18},       {"LOGS", "HISTORICO", 40},    {"LOGS", "USUARIO", 15},
+                      {"EMPRESA", "IESTADUAL", 20}, {"CLIENTES", "ENDERECO", 50}, {"CLIENTES", "CNPJ", 18},
+                      {"FORNECEDOR", "CNPJ", 20}, {"AJUDA", "TOPICO", 25},      {"COMPRAS", "OBS", 60}};
+        for (const W &w : widths)
+            QCOMPARE(db.columnWidth(w.table, w.column), w.width);
+        // Every text column carries WIN1252 explicitly.
+        const QVariant none = db.scalar(
+            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+            "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$FIELD_TYPE IN (14, 37) "
+            "AND COALESCE(f.RDB$CHARACTER_SET_ID, 0) <> 53");
+        QCOMPARE(none.toInt(), 0);
+        // Types: floats are doubles, dates are dates.
+        QCOMPARE(db.scalar("SELECT f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON "
+                           "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = 'PRODUTOS' AND "
+                           "rf.RDB$FIELD_NAME = 'MEDIO'")
+                     .toInt(),
+                 27);
+        QCOMPARE(db.scalar("SELECT f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON "
+                           "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = 'ESTFIC' AND "
+                           "rf.RDB$FIELD_NAME = 'DATA'")
+                     .toInt(),
+                 12);
+    }
+
+    void firstRowsAndGenerators()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM GERAID").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
+        const auto users = db.select("SELECT NOME, SENHA, MASTER, CODVEND FROM BRENVIK");
+        QCOMPARE(int(users.size()), 1);
+        QCOMPARE(users[0].value(0).toString(), QString("BRENVIK"));
+        QCOMPARE(users[0].value(2).toString(), QString("S"));
+        QCOMPARE(users[0].value(3).toInt(), 127);
+        const QString hash = users[0].value(1).toString();
+        QVERIFY(hash.startsWith("$argon2id$"));
+        QVERIFY(!hash.contains(TestDatabase::kInitialPassword));
+        QVERIFY(passwordMatches(hash, QString(TestDatabase::kInitialPassword).toLower() + "  "));
+        QVERIFY(!passwordMatches(hash, "OUTRA"));
+        for (const char *g : {"LOGS", "PRODUTO", "Tipo", "EstFic", "SENHA", "Genero", "Forne", "Cliente", "Foto",
+                              "Compras", "PedCompras", "ForProd"}) {
+            const int a = db.nextId(QString::fromLatin1(g));
+            QCOMPARE(db.nextId(QString::fromLatin1(g)), a + 1);
+        }
+        // Kits and help topics are numbered by the database.
+        db.exec("INSERT INTO KITMASTER (CODIGO, NOME) VALUES ('K1', 'KIT')");
+        db.exec("INSERT INTO KITPROD (CODIGO, CODPROD, QUANT) VALUES ('K1', '000001', 2)");
+        db.exec("INSERT INTO AJUDA (PRODUTO, TOPICO) VALUES ('ESTOQUE', 'T')");
+        QVERIFY(db.scalar("SELECT ID FROM KITMASTER").toInt() > 0);
+        QVERIFY(db.scalar("SELECT ID FROM KITPROD").toInt() > 0);
+        QVERIFY(db.scalar("SELECT ID FROM AJUDA").toInt() > 0);
+    }
+
+    void createRefusesToOverwrite()
+    {
+        TestDatabase t;
+        try {
+            createDatabase(t.path(), "X");
+            QFAIL("an existing file was overwritten");
+        } catch (const DbError &e) {
+            QVERIFY(e.text().contains("já existe"));
+        }
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM BRENVIK").toInt(), 1);
+    }
+
+    void identifiersAcrossStationsAndCancelledInsert()
+    {
+        TestDatabase t;
+        auto other = t.connectAgain();
+        const int a = t.db().nextId("PRODUTO");
+        const int b = other->nextId("PRODUTO");
+        const int c = t.db().nextId("PRODUTO");
+        QCOMPARE(b, a + 1);
+        QCOMPARE(c, b + 1);
+
+        TableDataset products(t.db(), "PRODUTOS", "PRODUTO");
+        products.open();
+        products.insert();
+        const int cancelled = products.value("ID").toInt();
+        QCOMPARE(cancelled, c + 1); // drawn before anything is typed
+        products.cancel();
+        QCOMPARE(products.count(), 0);
+        products.insert();
+        products.setValue("CODIGO", "000001");
+        products.post();
+        QCOMPARE(products.value("ID").toInt(), cancelled + 1);
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 1);
+    }
+
+    void rolledBackUnitLeavesNothing()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        try {
+            db.unit([](Tx &tx) {
+                tx.insert("TIPOS", {{"ID", tx.nextId("Tipo")}, {"CODIGO", 1}, {"NOME", "A"}});
+                tx.exec("UPDATE EMPRESA SET EMPRESA = 'X'");
+                throw Error("falhou no meio");
+            });
+            QFAIL("no error");
+        } catch (const Error &e) {
+            QCOMPARE(e.text(), QString("falhou no meio"));
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 0);
+        QVERIFY(db.scalar("SELECT EMPRESA FROM EMPRESA").isNull());
+        // A failing statement rolls back too, and carries the driver's message.
+        try {
+            db.unit([](Tx &tx) {
+                tx.insert("TIPOS", {{"ID", tx.nextId("Tipo")}, {"CODIGO", 2}});
+                tx.exec("INSERT INTO TIPOS (CODIGO) VALUES (3)"); // ID is required
+            });
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains("ID"), qPrintable(e.text()));
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 0);
+        // The connection stays usable.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
+    }
+
+    void conflictIsRetried()
+    {
+        TestDatabase t;
+        auto other = t.connectAgain();
+        t.db().exec("UPDATE EMPRESA SET SCL5 = 10");
+        int attempts = 0;
+        const int result = t.db().unit([&](Tx &tx) {
+            ++attempts;
+            const int before = tx.scalar("SELECT SCL5 FROM EMPRESA").toInt();
+            if (attempts == 1) // another station changes the row after this snapshot began
+                other->exec("UPDATE EMPRESA SET SCL5 = SCL5 + 5");
+            tx.exec("UPDATE EMPRESA SET SCL5 = ?", {before + 1});
+            return before + 1;
+        });
+        QCOMPARE(attempts, 2);
+        QCOMPARE(result, 16);
+        QCOMPARE(t.db().scalar("SELECT SCL5 FROM EMPRESA").toInt(), 16);
+    }
+
+    void endlessConflictIsReported()
+    {
+        TestDatabase t;
+        auto other = t.connectAgain();
+        t.db().maxAttempts = 3;
+        int attempts = 0;
+        try {
+            t.db().unit([&](Tx &tx) {
+                ++attempts;
+                tx.scalar("SELECT SCL5 FROM EMPRESA");
+                other->exec("UPDATE EMPRESA SET SCL5 = COALESCE(SCL5, 0) + 1");
+                tx.exec("UPDATE EMPRESA SET SCL5 = 0");
+            });
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY(e.text().contains("Tente novamente"));
+        }
+        QCOMPARE(attempts, 3);
+        QCOMPARE(t.db().scalar("SELECT SCL5 FROM EMPRESA").toInt(), 3);
+    }
+
+    void overlongTextIsCut()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        const QString name45 = QString("PRODUTO COM UM NOME MUITO COMPRIDO DEMAIS XY").leftJustified(45, u'Z');
+        db.unit([&](Tx &tx) {
+            tx.insert("PRODUTOS", {{"ID", tx.nextId("PRODUTO")}, {"CODIGO", "000001"}, {"NOME", name45}});
+        });
+        QCOMPARE(db.scalar("SELECT NOME FROM PRODUTOS").toString(), name45.left(40));
+        db.unit([&](Tx &tx) { tx.update("PRODUTOS", {{"LOCACAO", "PRATELEIRA-22"}}, "CODIGO", "000001"); });
+        QCOMPARE(db.scalar("SELECT LOCACAO FROM PRODUTOS").toString(), QString("PRATELEIR"));
+        QCOMPARE(db.fitted("ESTFIC", "HISTORICO", QString(35, u'H')).toString(), QString(30, u'H'));
+        // Accented text survives the trip (stored as WIN1252, read as Unicode).
+        db.exec("UPDATE EMPRESA SET CIDADE = ?", {QString("São João do Pará")});
+        QCOMPARE(db.scalar("SELECT CIDADE FROM EMPRESA").toString(), QString("São João do Pará"));
+        // Null numbers read as 0.
+        QCOMPARE(numberOr0(db.scalar("SELECT ESTGERAL FROM PRODUTOS")), 0.0);
+    }
+
+    void sharedProductDatasetReloadsAfterPost()
+    {
+        TestDatabase t;
+        TableDataset products(t.db(), "PRODUTOS", "PRODUTO");
+        products.reloadAfterPost = true;
+        products.open();
+        for (const char *code : {"000001", "000002", "000003"}) {
+            products.insert();
+            products.setValue("CODIGO", QString::fromLatin1(code));
+            products.post();
+        }
+        QCOMPARE(products.count(), 3);
+        QVERIFY(products.locate("CODIGO", "000003"));
+        products.setValue("NOME", "TERCEIRO");
+        products.post();
+        QCOMPARE(products.current(), 0);
+        QCOMPARE(products.value("CODIGO").toString(), QString("000001"));
+        QCOMPARE(t.db().scalar("SELECT NOME FROM PRODUTOS WHERE CODIGO = '000003'").toString(), QString("TERCEIRO"));
+        // Moving to another row stores the pending typing.
+        products.setValue("NOME", "PRIMEIRO");
+        products.next();
+        QCOMPARE(t.db().scalar("SELECT NOME FROM PRODUTOS WHERE CODIGO = '000001'").toString(), QString("PRIMEIRO"));
+        // Deleting applies at once.
+        products.remove();
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 2);
+    }
+
+    void identifierInjectionIsRefused()
+    {
+        TestDatabase t;
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().nextId("LOGS,1) FROM RDB$DATABASE; --"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().unit([](Tx &tx) { tx.insert("LOGS; DROP TABLE X", {{"ID", 1}}); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

@@ -1,0 +1,201 @@
+#include "data/Errors.h"
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "data/Regional.h"
+
+#include <QTest>
+
+using namespace tavrin;
+
+class TestHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Regional::setCurrent(Regional::brazilian()); }
+
+    void numberPatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half away, binary 2.675") << "0.00" << 2.675 << "2,68";
+        QTest::newRow("half away, binary 1.005") << "0.00" << 1.005 << "1,01";
+        QTest::newRow("negative half") << "0.00" << -2.675 << "-2,68";
+        QTest::newRow("negative rounds to zero") << "0.00" << -0.001 << "0,00";
+        QTest::newRow("0") << "0" << 7.5 << "8";
+        QTest::newRow("0.0") << "0.0" << 1244.45 << "1244,5";
+        QTest::newRow("0.0000") << "0.0000" << 1.0 / 3 << "0,3333";
+        QTest::newRow("#0 of zero") << "#0" << 0.0 << "0";
+        QTest::newRow("#0.00") << "#0.00" << 0.5 << "0,50";
+        QTest::newRow("#000") << "#000" << 7.0 << "007";
+        QTest::newRow("0.0## min") << "0.0##" << 2.0 << "2,0";
+        QTest::newRow("0.0## max") << "0.0##" << 1.23456 << "1,235";
+        QTest::newRow("0.0## mid") << "0.0##" << 1.25 << "1,25";
+        QTest::newRow("0.0%") << "0.0%" << 50.0 << "50,0%";
+        QTest::newRow("####0.00") << "####0.00" << 12345.678 << "12345,68";
+        QTest::newRow("##,##0.0") << "##,##0.0" << 1244.5 << "1.244,5";
+        QTest::newRow("##,##0.00 million") << "##,##0.00" << 1234567.891 << "1.234.567,89";
+        QTest::newRow("##,##0.00 small") << "##,##0.00" << 3.5 << "3,50";
+        QTest::newRow("##,##0.00 negative") << "##,##0.00" << -1234.5 << "-1.234,50";
+        QTest::newRow("#,##0.00") << "#,##0.00" << 999.999 << "1.000,00";
+        QTest::newRow("#,##0.00000000") << "#,##0.00000000" << 1234.5 << "1.234,50000000";
+        QTest::newRow("0000") << "0000" << 12.0 << "0012";
+        QTest::newRow("00000") << "00000" << 123456.0 << "123456";
+        QTest::newRow("000000") << "000000" << 42.0 << "000042";
+    }
+    void numberPatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(formatNumber(pattern, value), expected);
+    }
+
+    void otherSeparators()
+    {
+        Regional r = Regional::brazilian();
+        r.decimalSeparator = u'.';
+        r.thousandsSeparator = u',';
+        Regional::setCurrent(r);
+        QCOMPARE(formatNumber("##,##0.00", 1234.5), QString("1,234.50"));
+        QCOMPARE(IsFloat("1.5"), QString("S"));
+        QCOMPARE(IsFloat("1,5"), QString("N"));
+    }
+
+    void generalForm()
+    {
+        QCOMPARE(formatGeneral(1234.5), QString("1234,5"));
+        QCOMPARE(formatGeneral(10.0), QString("10"));
+        QCOMPARE(formatGeneral(-0.1), QString("-0,1"));
+        QCOMPARE(formatGeneral(0.1 + 0.2), QString("0,3"));
+    }
+
+    void sqlDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("01/01/01") << "01/01/01" << "'01/01/2001'";
+        QTest::newRow("31/12/99") << "31/12/99" << "'12/31/1999'";
+        QTest::newRow("29/02/08 leap") << "29/02/08" << "'02/29/2008'";
+        QTest::newRow("four-digit year") << "05/03/1950" << "'03/05/1950'";
+    }
+    void sqlDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(SqlDate(text), expected);
+        QCOMPARE(SqlDateLocal(text), expected);
+        QCOMPARE(IsDate(text), QString("S"));
+    }
+
+    void invalidDates()
+    {
+        for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10"}) {
+            QCOMPARE(IsDate(QString::fromLatin1(t)), QString("N"));
+            QVERIFY_THROWS_EXCEPTION(ConversionError, SqlDate(QString::fromLatin1(t)));
+        }
+    }
+
+    void dateSeparatorOfTheSettings()
+    {
+        Regional r = Regional::brazilian();
+        r.dateSeparator = u'-';
+        Regional::setCurrent(r);
+        QCOMPARE(SqlDate("31-12-09"), QString("'12/31/2009'"));
+        QCOMPARE(SqlDateLocal("31-12-09"), QString("'12-31-2009'"));
+        QCOMPARE(IsDate("31/12/09"), QString("N"));
+        QCOMPARE(formatDate(QDate(2009, 12, 31)), QString("31-12-09"));
+    }
+
+    void twoDigitYearWindow_data()
+    {
+        QTest::addColumn<int>("currentYear");
+        QTest::addColumn<int>("yy");
+        QTest::addColumn<int>("year");
+        QTest::newRow("2024: 01") << 2024 << 1 << 2001;
+        QTest::newRow("2024: 75") << 2024 << 75 << 1975;
+        QTest::newRow("2025: 75") << 2025 << 75 << 1975;
+        QTest::newRow("2026: 75") << 2026 << 75 << 2075;
+        QTest::newRow("2026: 76") << 2026 << 76 << 1976;
+        QTest::newRow("2026: 00") << 2026 << 0 << 2000;
+        QTest::newRow("2049: 99") << 2049 << 99 << 1999;
+        QTest::newRow("2050: 99") << 2050 << 99 << 2099;
+    }
+    void twoDigitYearWindow()
+    {
+        QFETCH(int, currentYear);
+        QFETCH(int, yy);
+        QFETCH(int, year);
+        QCOMPARE(expandYear(yy, currentYear), year);
+        const auto d = parseDate(QStringLiteral("15/06/%1").arg(yy, 2, 10, QChar(u'0')), QDate(currentYear, 3, 1));
+        QVERIFY(d.has_value());
+        QCOMPARE(d->year(), year);
+    }
+
+    void isFloat_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comma") << "1,5" << "S";
+        QTest::newRow("point") << "1.5" << "N";
+        QTest::newRow("empty") << "" << "N";
+        QTest::newRow("sign") << "-2,25" << "S";
+        QTest::newRow("plus sign") << "+3" << "S";
+        QTest::newRow("exponent") << "1,5E3" << "S";
+        QTest::newRow("letters") << "12a" << "N";
+        QTest::newRow("thousands") << "1.234,5" << "N";
+    }
+    void isFloat()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(IsFloat(text), expected);
+    }
+
+    void numbersThatCannotBeRead()
+    {
+        QCOMPARE(toNumberOr0("abc"), 0.0);
+        QCOMPARE(toNumberOr0("1,5E3"), 1500.0);
+        QCOMPARE(numberOr0(QVariant()), 0.0);
+        QCOMPARE(numberOr0(QVariant(QMetaType::fromType<double>())), 0.0);
+    }
+
+    void formatRight()
+    {
+        QCOMPARE(FormatRight("0.00", 12, 3.5), QString(8, u' ') + "3,50");
+        QCOMPARE(FormatRight("0.00", 30, 3.5), QString(19, u' ') + "3,50");
+        QCOMPARE(FormatRight("##,##0.00", 4, 12345.6), QString("12.345,60"));
+        QCOMPARE(FormatRight("000000", 6, 12), QString("000012"));
+    }
+
+    void padAndReplicate()
+    {
+        QCOMPARE(PadRight("ABCDEFGHIJ", 5), QString("ABCDE"));
+        QCOMPARE(PadRight("ABCDEFGHIJ", 200), QString("ABCDEFGHIJ") + QString(150, u' '));
+        QCOMPARE(PadRight("AB", 4), QString("AB  "));
+        QCOMPARE(Replicate(" ", 150), QString(150, u' '));
+        QCOMPARE(Replicate("ab", 3), QString("ababab"));
+        QCOMPARE(Replicate("ab", 0), QString());
+        QCOMPARE(Replicate("ab", -2), QString());
+    }
+
+    void productCodes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("number") << "123" << "000123";
+        QTest::newRow("padded number") << "  7 " << "000007";
+        QTest::newRow("leading zeros") << "0000123" << "000123";
+        QTest::newRow("long number") << "12345678" << "12345678";
+        QTest::newRow("letters") << " AB-12 " << "AB-12";
+        QTest::newRow("hyphen") << "12-3" << "12-3";
+    }
+    void productCodes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(normaliseProductCode(typed), stored);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHelpers)
+#include "tst_helpers.moc"
