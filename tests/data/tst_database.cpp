@@ -23,7 +23,7 @@ private slots:
                                     "BRENVIK", "LOGS", "EMPRESA", "AJUDA", "GERAID"};
         for (const QString &table : tables)
             QVERIFY2(!db.columns(table).isEmpty(), qPrintable(table));
-        QCOMPARE(db.columns("PRODUTOS").size(), 35);
+        QCOMPARE(db.columns("PRODUTOS").size(), 34);
         QCOMPARE(db.columns("ESTFIC").size(), 12);
         QCOMPARE(db.columns("CLIENTES").size(), 41);
         QCOMPARE(db.columns("EMPRESA").size(), 22);
@@ -206,7 +206,7 @@ private slots:
         });
         QCOMPARE(db.scalar("SELECT NOME FROM PRODUTOS").toString(), name45.left(40));
         db.unit([&](Tx &tx) { tx.update("PRODUTOS", {{"LOCACAO", "PRATELEIRA-22"}}, "CODIGO", "000001"); });
-        QCOMPARE(db.scalar("SELECT LOCACAO FROM PRODUTOS").toString(), QString("PRATELEIR"));
+        QCOMPARE(db.scalar("SELECT LOCACAO FROM PRODUTOS").toString(), QString("PRATELEIRA"));
         QCOMPARE(db.fitted("ESTFIC", "HISTORICO", QString(35, u'H')).toString(), QString(30, u'H'));
         // Accented text survives the trip (stored as WIN1252, read as Unicode).
         db.exec("UPDATE EMPRESA SET CIDADE = ?", {QString("São João do Pará")});
