@@ -196,14 +196,27 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                     "WHILE (I <= N) DO BEGIN "
                     "C = CAST(1 + RAND() * 200 AS NUMERIC(10,2)); "
                     "INSERT INTO PRODUTOS (ID, CODIGO, NOME, CLASSE, UNIDADE, CUSTO, MEDIO, VALOR, MINIMO, MAXIMO, "
-                    "FORNECEDOR, LOCACAO, IMPFISCAL, ESTGERAL) VALUES (GEN_ID(PRODUTO, 1), LPAD(I, 6, '0'), "
-                    "'PRODUTO ' || I, LPAD(1 + MOD(I, 10), 6, '0'), 'PC', :C, :C, CAST(:C * 1.6 AS NUMERIC(10,2)), "
-                    "MOD(I, 7) * 5, 100, 1 + MOD(I, 50), 'L' || MOD(I, 40), '1800', 0); "
+                    "FORNECEDOR, LOCACAO, IMPFISCAL, ESTGERAL) VALUES (GEN_ID(PRODUTO, 1), LPAD(:I, 6, '0'), "
+                    "'PRODUTO ' || :I, LPAD(1 + MOD(:I, 10), 6, '0'), 'PC', :C, :C, CAST(:C * 1.6 AS NUMERIC(10,2)), "
+                    "MOD(:I, 7) * 5, 100, 1 + MOD(:I, 50), 'L' || MOD(:I, 40), '1800', 0); "
                     "I = I + 1; END END"),
                 {products});
     });
     const int chunk = 50000;
-    const QDate start(QDate::currentDate().year() - 5, 1, 1);
+    const QDate start = QDate::currentDate().addDays(-1825);
+    // The card's secondary indexes are rebuilt once at the end rather than row by row.
+    auto setIndexes = [&db](bool active) {
+        db.unit([active](Tx &tx) {
+            for (const char *ix : {"IX_ESTFIC_CODIGO_DATA", "IX_ESTFIC_DATA"})
+                tx.exec(QStringLiteral("ALTER INDEX %1 %2").arg(QLatin1String(ix),
+                                                               active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        });
+    };
+    setIndexes(false);
+    struct Reactivate {
+        std::function<void()> f;
+        ~Reactivate() { f(); }
+    } reactivate{[&] { setIndexes(true); }};
     for (int done = 0; done < cardRows; done += chunk) {
         const int n = qMin(chunk, cardRows - done);
         db.unit([&](Tx &tx) {
@@ -217,13 +230,13 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                         "Q = 1 + CAST(FLOOR(RAND() * 20) AS INTEGER); "
                         "IF (RAND() < 0.45) THEN "
                         "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, VALOR, CLIENTE) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
-                        "'NF:' || (1000 + I) || ' OBS:COMPRA', 2 * :Q, 1000 + I, 1 + MOD(K, 50), "
+                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
+                        "'NF:' || (1000 + :I) || ' OBS:COMPRA', 2 * :Q, 1000 + :I, 1 + MOD(:K, 50), "
                         "CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 0); "
                         "ELSE "
                         "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, SAIDA, NFISCAL, VALOR, CLIENTE, CCUSTO) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
-                        "'VENDA', :Q, 0, CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 1 + MOD(I, 50), 1 + MOD(I, 5)); "
+                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
+                        "'VENDA', :Q, 0, CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 1 + MOD(:I, 50), 1 + MOD(:I, 5)); "
                         "I = I + 1; END END"),
                     {n, products, start});
         });
