@@ -436,8 +436,13 @@ NumberText readRegionalNumber(const QString &text)
     const Regional &reg = Regional::current();
     const QString t = QRegularExpression::escape(QString(reg.thousandsSeparator));
     const QString d = QRegularExpression::escape(QString(reg.decimalSeparator));
-    // Leading zeros ("000123") mean a code, not a number.
-    const QRegularExpression re(QStringLiteral("^-?(0|[1-9]\\d{0,2}(%1\\d{3})+|[1-9]\\d*)(%2(\\d+))?$").arg(t, d));
+    // Leading zeros ("000123") mean a code, not a number. Compiled once per separators.
+    static thread_local QString lastKey;
+    static thread_local QRegularExpression re;
+    if (lastKey != t + d) {
+        lastKey = t + d;
+        re = QRegularExpression(QStringLiteral("^-?(0|[1-9]\\d{0,2}(%1\\d{3})+|[1-9]\\d*)(%2(\\d+))?$").arg(t, d));
+    }
     const auto m = re.match(text.trimmed());
     NumberText n;
     if (!m.hasMatch())
@@ -472,7 +477,10 @@ bool writeXlsx(const Document &doc, const QString &path, QString *error)
     };
 
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *wb = workbook_new(file.constData());
+    // Rows are written in order, so the constant-memory mode keeps big reports cheap.
+    lxw_workbook_options wbOptions{};
+    wbOptions.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(file.constData(), &wbOptions);
     if (!wb) {
         if (error)
             *error = QStringLiteral("Não foi possível criar %1").arg(path);
@@ -481,6 +489,12 @@ bool writeXlsx(const Document &doc, const QString &path, QString *error)
     lxw_worksheet *ws = workbook_add_worksheet(wb, "Relatorio");
     worksheet_set_paper(ws, doc.setup.paper == PageSetup::Paper::A4 ? 9 : 1);
     worksheet_set_portrait(ws);
+    // Widths follow the distance to the next column, about 1.9 mm per character.
+    const double right = doc.pageSizeMm().width() - doc.setup.marginRight;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const double next = c + 1 < columns.size() ? columns[c + 1] : right;
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, (next - columns[c]) / 1.9), nullptr);
+    }
 
     std::map<std::pair<int, QString>, lxw_format *> formats; // (bold/align bits, number format)
     auto formatFor = [&](const DocItem &it, const QString &numFormat) {
@@ -533,12 +547,6 @@ bool writeXlsx(const Document &doc, const QString &path, QString *error)
             }
             ++row;
         }
-    }
-    // Widths follow the distance to the next column, about 1.9 mm per character.
-    const double right = doc.pageSizeMm().width() - doc.setup.marginRight;
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const double next = c + 1 < columns.size() ? columns[c + 1] : right;
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, (next - columns[c]) / 1.9), nullptr);
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {

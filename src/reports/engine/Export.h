@@ -8,7 +8,7 @@
 namespace tavrin::report {
 
 struct PdfOptions {
-    // Part 9.1 asks for uncompressed PDF. Qt's PDF engine always deflates its streams
+    // Reports are saved as uncompressed PDF. Qt's PDF engine always deflates its streams
     // (compression is a build-time switch of Qt), so writePdf inflates them afterwards.
     bool compress = false;
     int resolution = 600; // dpi of the PDF's user space inside Qt

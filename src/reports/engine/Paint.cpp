@@ -75,21 +75,24 @@ void paintPage(QPainter &p, const Document &doc, int page, double upm, QPointF o
             p.setPen(Qt::black);
             const QRectF r = toUnits(it.rect);
             const QFontMetricsF &fm = metrics[static_cast<size_t>(fi)];
-            // The text's own line box, centred on the item, so that a rectangle a little
-            // lower than the font never cuts the glyphs.
-            const double lineH = fm.height();
-            QRectF box(r.x(), r.center().y() - std::max(lineH, r.height()) / 2, r.width(),
-                       std::max(lineH, r.height()));
-            int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
-            flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter
-                                                                                            : Qt::AlignLeft;
-            if (fm.horizontalAdvance(it.text) > r.width() + 0.01) {
+            // Single-line text at a computed baseline: much cheaper than the rectangle
+            // form of drawText, which lays the text out each time.
+            const double advance = fm.horizontalAdvance(it.text);
+            double x = r.left();
+            if (it.align == Align::Right)
+                x = r.right() - advance;
+            else if (it.align == Align::Center)
+                x = r.center().x() - advance / 2;
+            const double baseline = r.center().y() + (fm.ascent() - fm.descent()) / 2;
+            if (advance > r.width() + 0.01) {
+                // Wider than its rectangle: clipped there, vertically to the font's line box.
+                const double lineH = std::max(fm.height(), r.height());
                 p.save();
-                p.setClipRect(box, Qt::IntersectClip);
-                p.drawText(box, flags, it.text);
+                p.setClipRect(QRectF(r.left(), r.center().y() - lineH / 2, r.width(), lineH), Qt::IntersectClip);
+                p.drawText(QPointF(x, baseline), it.text);
                 p.restore(); // back to the same font and pen
             } else {
-                p.drawText(box, flags, it.text);
+                p.drawText(QPointF(x, baseline), it.text);
             }
             break;
         }

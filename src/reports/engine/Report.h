@@ -1,7 +1,7 @@
 #pragma once
 // The report engine: a report is bands over a source; layout() runs the bands once and
 // gives a Document of positioned items, which the preview, the printer and every export
-// paint or write (Part 9.1).
+// paint or write.
 //
 // Usage (a stock card report, sizes in millimetres from the band's top-left corner at the
 // left margin, fonts in points):
