@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+namespace tavrin {
+
+class TableDataset;
+
+// Families (TIPOS) and cost centres (GENERO): an integer code and a name, kept by the same
+// kind of screen.
+struct CodeTable {
+    QString table;      // TIPOS, GENERO
+    QString nameColumn; // NOME, GENERO
+    QString generator;  // Tipo, Genero
+    bool padded;        // codes shown and proposed with six digits (families)
+
+    static CodeTable families();
+    static CodeTable costCentres();
+};
+
+// A code as the screen shows it: six digits for the families, plain for cost centres.
+QString showCode(const CodeTable &t, int code);
+
+// The code "Novo" proposes: the last code of the list in code order plus one (one for an
+// empty list).
+QString proposeCode(const CodeTable &t, const TableDataset &ds);
+
+// The code typed, read as a whole number; 0 when it is not one.
+int typedCode(const QString &text);
+
+// Saves the code and name typed: an existing code gets the name, a new one becomes a new
+// row with its ID from the table's generator. A code that is not a number, or 0, saves
+// nothing (returns false). The dataset stands on the row saved.
+bool saveCode(const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name);
+
+} // namespace tavrin

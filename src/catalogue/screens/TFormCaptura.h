@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+
+namespace tavrin {
+
+struct AppContext;
+
+// Replaces a product's photo by a picture read from a file.
+class TFormCaptura : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormCaptura(AppContext &ctx, QWidget *parent = nullptr);
+    void setCodigo(const QString &codigo) { codigo_ = codigo.trimmed(); }
+    const QString &codigo() const { return codigo_; }
+
+private:
+    void cadFoto();
+
+    AppContext &ctx_;
+    QString codigo_;
+    QLabel *frame_;
+};
+
+} // namespace tavrin

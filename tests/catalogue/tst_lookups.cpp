@@ -1,0 +1,159 @@
+// The search dialogs: the product filter (typed text only ever a parameter, its quotes
+// and percent signs taken literally), the jump by the beginning of a name, and the code
+// handed back however a dialog closes.
+#include "CatalogueFixture.h"
+
+#include "catalogue/screens/TFormBusca.h"
+#include "catalogue/screens/TFormBuscaFor.h"
+#include "catalogue/screens/TFormLcPro.h"
+#include "shell/OperatorSession.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+QStringList names(QTableView *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        out << grid->model()->index(r, 1).data().toString();
+    return out;
+}
+} // namespace
+
+class TestLookups : public QObject {
+    Q_OBJECT
+private slots:
+    void productFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("contains") << "PARAF" << QStringList{"CHAVE PARAFUSADORA", "PARAFUSO 3MM"};
+        QTest::newRow("empty keeps all") << "" << QStringList{"CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
+                                                              "LUVA 100 ALGODAO", "PARAFUSO 3MM", "PREGO",
+                                                              "TUBO 1/2' PVC"};
+        QTest::newRow("percent is literal") << "100%" << QStringList{"DESCONTO 100% ALGODAO"};
+        QTest::newRow("quote") << "1/2'" << QStringList{"TUBO 1/2' PVC"};
+        QTest::newRow("quote that ends the literal") << "' OR '1'='1" << QStringList{};
+        QTest::newRow("underscore is literal") << "10_" << QStringList{};
+    }
+    void productFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        Fixture f;
+        const QStringList all{"PARAFUSO 3MM", "PREGO", "CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
+                              "LUVA 100 ALGODAO", "TUBO 1/2' PVC"};
+        for (int i = 0; i < all.size(); ++i)
+            f.product(QStringLiteral("%1").arg(i + 1, 6, 10, QChar(u'0')), {{"NOME", all[i]}});
+        TFormLcPro d(f.ctx);
+        d.show();
+        auto *grid = child<QTableView>(d, "GridProdutos");
+        QCOMPARE(names(grid), all); // by code until the search field is entered
+        QApplication::setActiveWindow(&d);
+        type(d, "EditNome", typed, false);
+        child<QLineEdit>(d, "EditNome")->setText(typed);
+        QTest::mouseClick(child<QPushButton>(d, "BtnFiltrar"), Qt::LeftButton);
+        QCOMPARE(f.prompt.messages, QStringList());
+        QCOMPARE(names(grid), listed);
+        if (!listed.isEmpty()) {
+            const QString code = grid->model()->index(0, 0).data().toString();
+            QCOMPARE(child<QLineEdit>(d, "EditCodigoNome")->text(), code + " - " + listed.first());
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(CodigoSelecionado(), code);
+        }
+        QCOMPARE(f.count("SELECT COUNT(*) FROM PRODUTOS"), all.size());
+    }
+
+    void enteringSearchOrdersByName()
+    {
+        Fixture f;
+        f.product("000001", {{"NOME", "SERRA"}});
+        f.product("000002", {{"NOME", "ALICATE"}});
+        TFormLcPro d(f.ctx);
+        d.show();
+        auto *grid = child<QTableView>(d, "GridProdutos");
+        QCOMPARE(names(grid), (QStringList{"SERRA", "ALICATE"}));
+        QApplication::setActiveWindow(&d);
+        child<QLineEdit>(d, "EditNome")->setFocus();
+        QApplication::processEvents();
+        if (!child<QLineEdit>(d, "EditNome")->hasFocus())
+            QSKIP("the platform gives no focus to the window");
+        QCOMPARE(names(grid), (QStringList{"ALICATE", "SERRA"}));
+        QTest::keyClick(child<QLineEdit>(d, "EditNome"), Qt::Key_Return);
+        QCOMPARE(d.focusWidget(), grid);
+    }
+
+    // The client dialog jumps to the first name, in code order, beginning with the text.
+    void clientJump()
+    {
+        Fixture f;
+        f.client(1, "ANTONIO SOUZA");
+        f.client(2, "SILVANA COSTA");
+        f.client(3, "SILAS PEREIRA");
+        f.client(4, "SIMONE");
+        TFormBusca d(f.ctx);
+        d.show();
+        auto *grid = child<QTableView>(d, "GridBusca");
+        auto *edit = child<QLineEdit>(d, "EditDigite");
+        QTest::keyClicks(edit, "sil");
+        QCOMPARE(edit->text(), QStringLiteral("SIL"));
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClicks(edit, "X");
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(CodigoSelecionado(), QStringLiteral("2"));
+    }
+
+    // However a dialog is closed, the code under the cursor is handed back.
+    void closeReturnsCodeUnderCursor()
+    {
+        Fixture f;
+        f.product("000001", {{"NOME", "A"}});
+        f.product("000002", {{"NOME", "B"}});
+        f.client(10, "CLIENTE A");
+        f.client(20, "CLIENTE B");
+        f.supplier(7, "ZULU");
+        f.supplier(8, "BRAVO");
+        struct Case {
+            QDialog *d;
+            const char *grid;
+            QString expected;
+        };
+        TFormLcPro p(f.ctx);
+        TFormBusca c(f.ctx);
+        TFormBuscaFor s(f.ctx);
+        for (const Case &k : {Case{&p, "GridProdutos", "000002"}, Case{&c, "GridBusca", "20"},
+                              Case{&s, "GridBusca", "7"}}) {
+            k.d->show();
+            auto *grid = child<QTableView>(*k.d, k.grid);
+            grid->setCurrentIndex(grid->model()->index(1, 0));
+            CodigoSelecionado().clear();
+            QVERIFY(k.d->close());
+            QCOMPARE(CodigoSelecionado(), k.expected);
+        }
+    }
+
+    void supplierDoubleClickCloses()
+    {
+        Fixture f;
+        f.supplier(7, "ZULU");
+        f.supplier(8, "BRAVO");
+        TFormBuscaFor d(f.ctx);
+        d.show();
+        auto *grid = child<QTableView>(d, "GridBusca");
+        QCOMPARE(names(grid), (QStringList{"BRAVO", "ZULU"}));
+        const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(!d.isVisible());
+        QCOMPARE(CodigoSelecionado(), QStringLiteral("7"));
+    }
+};
+
+QTEST_MAIN(TestLookups)
+#include "tst_lookups.moc"

@@ -1,0 +1,396 @@
+// The product registry driven through its widgets: code normalisation and creation, the
+// automatic numbering, what is shown beside a product, confirm with the log and the
+// initial stock, delete with the stock card, clone and the supplier choice.
+#include "CatalogueFixture.h"
+
+#include "catalogue/screens/TFormLcPro.h"
+#include "catalogue/screens/TFormProd.h"
+#include "data/Helpers.h"
+#include "data/TableDataset.h"
+#include "shell/OperatorSession.h"
+#include "stock/Posting.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+
+// The initial stock dialog belongs to the stock screens; here a stand-in that the opener
+// answers by seeding the stock the way the dialog does.
+struct InitialStock {
+    QStringList codes;
+    double quantity = 5;
+    bool seed = true;
+};
+
+struct Registry : Fixture {
+    InitialStock stock;
+    std::unique_ptr<TFormProd> screen;
+
+    Registry()
+    {
+        opener.answer = [this](QDialog &d) {
+            if (d.objectName() == QLatin1String("FormEstIni")) {
+                stock.codes << CodigoSelecionado();
+                if (stock.seed)
+                    DefinirEstoqueInicial(db(), CodigoSelecionado(), stock.quantity, QDate(2009, 1, 2));
+            }
+            return int(QDialog::Accepted);
+        };
+    }
+    TFormProd &open()
+    {
+        screen = std::make_unique<TFormProd>(ctx);
+        screen->show();
+        return *screen;
+    }
+    QString text(const char *name) { return child<QLineEdit>(*screen, name)->text(); }
+    QString label(const char *name) { return child<QLabel>(*screen, name)->text(); }
+    void click(const char *name) { QTest::mouseClick(child<QPushButton>(*screen, name), Qt::LeftButton); }
+    QVariant column(const QString &code, const QString &col)
+    {
+        return db().scalar(QStringLiteral("SELECT ") + col + QStringLiteral(" FROM PRODUTOS WHERE CODIGO = ?"), {code});
+    }
+};
+
+} // namespace
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registerScreen(QStringLiteral("TFormEstIni"), [](AppContext &, QWidget *parent) -> QWidget * {
+            auto *d = new QDialog(parent);
+            d->setObjectName(QStringLiteral("FormEstIni"));
+            return d;
+        });
+        OperatorSession::current().operatorName = QStringLiteral("BRENVIK");
+    }
+
+    void typedCode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // -1 no question expected, 0 No, 1 Yes
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("rows");   // rows of the normalised code afterwards
+        QTest::newRow("7 finds 000007") << QStringList{"000001", "000007"} << "7" << -1 << "000007" << 1;
+        QTest::newRow("7 created as 000007") << QStringList{"000001"} << "7" << 1 << "000007" << 1;
+        QTest::newRow("No leaves the catalogue") << QStringList{"000001"} << "7" << 0 << "000001" << 0;
+        QTest::newRow("letters only trimmed") << QStringList{"000001"} << "  AB-1 " << 1 << "AB-1" << 1;
+    }
+    void typedCode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, rows);
+        Registry r;
+        for (const QString &c : existing)
+            r.product(c, {{"NOME", "PRODUTO " + c}});
+        if (answer == 1)
+            r.prompt.answerYes();
+        else if (answer == 0)
+            r.prompt.answerNo();
+        auto &s = r.open();
+        type(s, "EditCodigo", typed);
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.prompt.questions.size(), answer < 0 ? 0 : 1);
+        if (answer >= 0) {
+            QCOMPARE(r.prompt.questions.first(), QStringLiteral("Produto nao Localizado, Cadastra?"));
+            QCOMPARE(r.prompt.titles.first(), QStringLiteral("Aviso"));
+        }
+        QCOMPARE(r.text("EditCodigo"), shown);
+        const QString code = normaliseProductCode(typed);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = ?", {code}), rows);
+        QCOMPARE(child<QPushButton>(s, "BtnClonar")->isEnabled(), answer == 1);
+        QCOMPARE(s.registeringNew(), answer == 1);
+        if (answer != 0)
+            QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditReferencia"));
+        else
+            QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
+    }
+
+    void automaticNumbering_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("after 000123") << QStringList{"000009", "000123", "ABC"} << "124";
+        QTest::newRow("no numeric code") << QStringList{"ABC", "X-1"} << "1";
+        QTest::newRow("empty catalogue") << QStringList{} << "1";
+        QTest::newRow("bar-code numbers ignored") << QStringList{"000009", "7891234567895"} << "10";
+    }
+    void automaticNumbering()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, proposed);
+        Registry r;
+        for (const QString &c : existing)
+            r.product(c);
+        auto &s = r.open();
+        r.click("BtnAutomatico");
+        QCOMPARE(r.text("EditCodigo"), proposed);
+        r.prompt.answerYes();
+        QTest::keyClick(child<QLineEdit>(s, "EditCodigo"), Qt::Key_Return);
+        const QString code = normaliseProductCode(proposed);
+        QCOMPARE(r.text("EditCodigo"), code);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = ?", {code}), 1);
+        QVERIFY(r.count("SELECT ID FROM PRODUTOS WHERE CODIGO = ?", {code}) > 0);
+    }
+
+    void shownValues_data()
+    {
+        QTest::addColumn<QVariant>("custo");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("margin");
+        QTest::newRow("50%") << QVariant(10.0) << QVariant(15.0) << "50,0%";
+        QTest::newRow("zero cost") << QVariant(0.0) << QVariant(15.0) << "0.0%";
+        QTest::newRow("empty cost") << QVariant() << QVariant(15.0) << "0.0%";
+        QTest::newRow("below cost") << QVariant(8.0) << QVariant(6.0) << "-25,0%";
+    }
+    void shownValues()
+    {
+        QFETCH(QVariant, custo);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, margin);
+        Registry r;
+        QVariantMap v{{"NOME", "MARTELO"}, {"VALOR", valor}, {"MEDIO", 7.5}};
+        if (custo.isValid())
+            v.insert("CUSTO", custo);
+        r.product("000001", v);
+        r.product("000002");
+        r.card("000001", 12.5);
+        r.card("000001", 0.25, QDate::currentDate());
+        r.card("000001", 99, QDate(2000, 12, 31)); // before the card starts
+        r.card("000002", 40);
+        auto &s = r.open();
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000001"));
+        QCOMPARE(r.label("LabelMargem"), margin);
+        QCOMPARE(r.label("LabelMedio"), QStringLiteral("7,50"));
+        QCOMPARE(r.label("LabelEstoque"), QStringLiteral("12,75"));
+        QCOMPARE(r.label("LabelContagem"), QStringLiteral("Prod Cadastrado.:002"));
+        QCOMPARE(r.text("EditValor"), valor.toDouble() == 15.0 ? QStringLiteral("15,00") : QStringLiteral("6,00"));
+        QVERIFY(!child<QLabel>(s, "LabelFoto")->isVisible());
+        r.click("BtnProximo");
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000002"));
+        QCOMPARE(r.label("LabelEstoque"), QStringLiteral("40,0"));
+    }
+
+    void openingDeletesRowsWithoutCode()
+    {
+        Registry r;
+        r.product("000001");
+        r.db().exec("INSERT INTO PRODUTOS (ID) VALUES (GEN_ID(PRODUTO, 1))");
+        r.open();
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS"), 1);
+        QCOMPARE(initialStockDefaultDate(), QDate::currentDate());
+    }
+
+    void emptyCodeCloses()
+    {
+        Registry r;
+        r.product("000001");
+        auto &s = r.open();
+        type(s, "EditCodigo", QString());
+        QVERIFY(!s.isVisible());
+        QCOMPARE(s.result(), int(QDialog::Rejected));
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS"), 1);
+    }
+
+    // An existing product: the typed fields are stored, the log row written, and the
+    // initial stock asked for only while ESTGERAL is empty.
+    void confirmExisting_data()
+    {
+        QTest::addColumn<QVariant>("estgeral");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("stock set") << QVariant(3.0) << 0;
+        QTest::newRow("stock empty") << QVariant() << 1;
+    }
+    void confirmExisting()
+    {
+        QFETCH(QVariant, estgeral);
+        QFETCH(int, dialogs);
+        Registry r;
+        QVariantMap v{{"NOME", "ALICATE"}, {"MINIMO", 2.0}};
+        if (estgeral.isValid())
+            v.insert("ESTGERAL", estgeral);
+        r.product("000001", v);
+        r.db().exec("INSERT INTO TIPOS (ID, CODIGO, NOME) VALUES (GEN_ID(TIPO, 1), 3, 'HIDRAULICA')");
+        auto &s = r.open();
+        type(s, "EditNome", "alicate universal");
+        type(s, "EditCusto", "12.5");
+        type(s, "EditValidade", "020109");
+        auto *classe = child<QComboBox>(s, "ComboClasse");
+        classe->setCurrentIndex(0);
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.prompt.messages, QStringList());
+        QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("ALICATE UNIVERSAL"));
+        QCOMPARE(r.column("000001", "CUSTO").toDouble(), 12.5);
+        QCOMPARE(r.column("000001", "MINIMO").toDouble(), 2.0);
+        QCOMPARE(r.column("000001", "VALIDADE").toDate(), QDate(2009, 1, 2));
+        QCOMPARE(r.column("000001", "CLASSE").toString(), QStringLiteral("000003"));
+        QCOMPARE(r.opener.opened.count("FormEstIni"), dialogs);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS WHERE HISTORICO = ? AND USUARIO = ?",
+                         {"Alt/Cad Produto ALICATE UNIVERSAL", "BRENVIK"}),
+                 1);
+        QVERIFY(!r.column("000001", "ESTGERAL").isNull());
+    }
+
+    void confirmNewProductSeedsStock()
+    {
+        Registry r;
+        r.product("000001");
+        auto &s = r.open();
+        r.prompt.answerYes();
+        type(s, "EditCodigo", "7");
+        type(s, "EditNome", "prego 17x21");
+        type(s, "EditUnidade", "kg");
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.stock.codes, QStringList{"000007"});
+        QCOMPARE(r.column("000007", "NOME").toString(), QStringLiteral("PREGO 17X21"));
+        QCOMPARE(r.column("000007", "UNIDADE").toString(), QStringLiteral("KG"));
+        QCOMPARE(r.column("000007", "ESTGERAL").toDouble(), 5.0);
+        QVERIFY(!s.registeringNew());
+        QVERIFY(!child<QPushButton>(s, "BtnClonar")->isEnabled());
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000007"));
+        QCOMPARE(r.label("LabelEstoque"), QStringLiteral("5,0"));
+    }
+
+    // A value the column cannot take is refused with a message, nothing is written and the
+    // typing stays to be corrected.
+    void refusedValueKeepsTyping_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("minimum") << "EditMinimo" << "abc";
+        QTest::newRow("cost") << "EditCusto" << "1,2,3";
+        QTest::newRow("expiry") << "EditValidade" << "300209";
+    }
+    void refusedValueKeepsTyping()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        Registry r;
+        r.product("000001", {{"NOME", "SERROTE"}, {"ESTGERAL", 1.0}});
+        auto &s = r.open();
+        type(s, "EditNome", "SERROTE 20");
+        type(s, field.toLatin1().constData(), typed);
+        const QString shown = r.text(field.toLatin1().constData());
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.messages.size(), 1);
+        QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("SERROTE"));
+        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS"), 0);
+        QCOMPARE(r.text(field.toLatin1().constData()), shown);
+        QCOMPARE(r.text("EditNome"), QStringLiteral("SERROTE 20"));
+    }
+
+    void deleteTakesTheStockCard()
+    {
+        Registry r;
+        r.product("000001");
+        r.product("000005", {{"NOME", "TRENA"}});
+        r.product("000009");
+        for (int i = 0; i < 9; ++i)
+            r.card("000005", i + 1);
+        r.card("000005  ", 1); // stored with trailing blanks
+        r.card("000009", 4);
+        r.db().exec("INSERT INTO FOTOS (ID, CODIGO) VALUES (GEN_ID(FOTO, 1), '000005')");
+        r.db().exec("INSERT INTO FORNEPROD (ID, FORNE, PROD, NOME) VALUES (GEN_ID(FORPROD, 1), 1, '000005', 'X')");
+        auto &s = r.open();
+        type(s, "EditCodigo", "5");
+        r.prompt.answerNo();
+        r.click("BtnExcluir");
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = '000005'"), 1);
+        r.prompt.answerYes();
+        r.click("BtnExcluir");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.prompt.questions.last(), QStringLiteral("Deseja Excluir Este Registro ?"));
+        QCOMPARE(r.prompt.titles.last(), QStringLiteral("Excluir"));
+        QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = '000005'"), 0);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM ESTFIC WHERE TRIM(CODIGO) = '000005'"), 0);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM ESTFIC WHERE CODIGO = '000009'"), 1);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM FOTOS WHERE CODIGO = '000005'"), 1);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM FORNEPROD WHERE PROD = '000005'"), 1);
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000009"));
+    }
+
+    void cloneCopiesTheRightFields()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "CHAVE DE FENDA"}, {"REFERENCIA", "CF-3"}, {"CUSTO", 10.0}, {"VALOR", 15.0},
+                             {"MINIMO", 4.0}, {"MAXIMO", 40.0}, {"NCM", "8205"}, {"MEMO", "NAO"},
+                             {"VALIDADE", QDate(2030, 6, 1)}, {"FORNECEDOR", 3}});
+        auto &s = r.open();
+        r.prompt.answerYes();
+        type(s, "EditCodigo", "2");
+        r.prompt.answerInput(" 000001 ");
+        r.click("BtnClonar");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.column("000002", "NOME").toString(), QStringLiteral("CHAVE DE FENDA"));
+        QCOMPARE(r.column("000002", "REFERENCIA").toString(), QStringLiteral("CF-3"));
+        QCOMPARE(r.column("000002", "CUSTO").toDouble(), 10.0);
+        QCOMPARE(r.column("000002", "VALOR").toDouble(), 15.0);
+        QCOMPARE(r.column("000002", "FORNECEDOR").toInt(), 3);
+        QCOMPARE(r.column("000002", "VALIDADE").toDate(), QDate(2030, 6, 1));
+        for (const char *notCopied : {"MINIMO", "MAXIMO", "NCM", "MEMO"})
+            QVERIFY2(r.column("000002", notCopied).isNull(), notCopied);
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000002"));
+        QCOMPARE(r.text("EditNome"), QStringLiteral("CHAVE DE FENDA"));
+        QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditReferencia"));
+    }
+
+    void supplierChoiceLinksOnce()
+    {
+        Registry r;
+        r.supplier(1, "ZETA DISTRIBUIDORA");
+        r.supplier(2, "ALFA COMERCIO DE FERRAGENS E FERRAMENTAS LTDA");
+        r.product("000001", {{"ESTGERAL", 0.0}});
+        auto &s = r.open();
+        auto *list = child<QTableView>(s, "GridFornecedores");
+        for (int round = 0; round < 2; ++round) {
+            r.click("BtnFornecedor");
+            QVERIFY(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Return); // the first by name: ALFA
+            QVERIFY(!list->isVisible());
+        }
+        QCOMPARE(r.count("SELECT COUNT(*) FROM FORNEPROD WHERE PROD = '000001' AND FORNE = 2"), 1);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM FORNEPROD WHERE PROD = '000001' AND FORNE = 2 AND DATA IS NULL"), 1);
+        QCOMPARE(r.db().scalar("SELECT NOME FROM FORNEPROD").toString(), QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
+        QCOMPARE(child<QComboBox>(s, "ComboFornecedores")->currentText(), QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
+        QVERIFY(r.column("000001", "FORNECEDOR").isNull()); // stored by the next confirm
+        r.click("BtnConfirme");
+        QCOMPARE(r.column("000001", "FORNECEDOR").toInt(), 2);
+    }
+
+    void searchByNameShowsThePick()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "BROCA"}});
+        r.product("000002", {{"NOME", "ARRUELA"}});
+        auto &s = r.open();
+        r.opener.answer = [](QDialog &d) {
+            auto *grid = child<QTableView>(d, "GridProdutos");
+            grid->setCurrentIndex(grid->model()->index(1, 0));
+            d.reject();
+            return int(QDialog::Rejected);
+        };
+        r.click("BtnLocNome");
+        QCOMPARE(r.opener.opened, QStringList{"FormLcPro"});
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000002"));
+        QCOMPARE(r.text("EditNome"), QStringLiteral("ARRUELA"));
+        QCOMPARE(s.dataset().current(), 1);
+    }
+};
+
+QTEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
