@@ -66,6 +66,9 @@ int screenshot(const QString &className, const QString &file)
 int main(int argc, char **argv)
 {
     prepareFirebirdEnvironment();
+    for (int i = 1; i < argc; ++i) // a screenshot is rendered offscreen, with no display
+        if (qstrcmp(argv[i], "--screenshot") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Controle de Estoque / Brenvik - Firebird"));
     loadTranslations(app);
