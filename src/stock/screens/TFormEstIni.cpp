@@ -1,0 +1,105 @@
+#include "stock/screens/TFormEstIni.h"
+
+#include "data/Helpers.h"
+#include "shell/OperatorSession.h"
+#include "stock/Posting.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FormEstIni"));
+    setWindowTitle(QStringLiteral("Estoque Inicial"));
+
+    auto *headline = new QLabel(QStringLiteral("Informe o Estoque Inicial"), this);
+    headline->setObjectName(QStringLiteral("Label1"));
+    QFont bold = headline->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    headline->setFont(bold);
+
+    date_ = new QLineEdit(this);
+    date_->setObjectName(QStringLiteral("MaskEdit1"));
+    makeDateField(date_);
+    date_->setText(formatDate(initialStockDefaultDate()));
+
+    quantity_ = new QLineEdit(QStringLiteral("0"), this);
+    quantity_->setObjectName(QStringLiteral("Edit1"));
+    makeDecimalField(quantity_);
+
+    confirm_ = new QPushButton(QStringLiteral("&Confirme"), this);
+    confirm_->setObjectName(QStringLiteral("BitBtn1"));
+    confirm_->setAutoDefault(false);
+
+    auto *dateLabel = new QLabel(QStringLiteral("Data"), this);
+    dateLabel->setBuddy(date_);
+    auto *quantityLabel = new QLabel(QStringLiteral("Estoque"), this);
+    quantityLabel->setBuddy(quantity_);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(dateLabel, 0, 0);
+    grid->addWidget(date_, 0, 1);
+    grid->addWidget(quantityLabel, 1, 0);
+    grid->addWidget(quantity_, 1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(headline, 0, Qt::AlignHCenter);
+    layout->addLayout(grid);
+    layout->addWidget(confirm_, 0, Qt::AlignHCenter);
+
+    new EnterChain(this, {date_, quantity_, confirm_});
+    connect(confirm_, &QPushButton::clicked, this, &TFormEstIni::confirm);
+    setTabOrder(date_, quantity_);
+    setTabOrder(quantity_, confirm_);
+    date_->setFocus();
+}
+
+void TFormEstIni::confirm()
+{
+    const auto date = parseDate(dateFieldText(date_));
+    if (!date) {
+        ctx_.prompt.message(invalidDateMessage(date_->text()));
+        date_->setFocus();
+        return;
+    }
+    initialStockDefaultDate() = *date;
+    accept();
+}
+
+// Every way the dialog closes seeds the stock once.
+void TFormEstIni::done(int result)
+{
+    if (!seeded_) {
+        seeded_ = true;
+        seed();
+    }
+    QDialog::done(result);
+}
+
+void TFormEstIni::seed()
+{
+    const auto quantity = parseNumber(quantity_->text());
+    if (!quantity) {
+        // Nothing is seeded: ESTGERAL stays empty, so the registry asks again.
+        ctx_.prompt.message(QStringLiteral("    valor tem quer ser numerico      "));
+        return;
+    }
+    guarded(ctx_.prompt,
+            [&] { DefinirEstoqueInicial(ctx_.db, CodigoSelecionado(), *quantity, initialStockDefaultDate()); });
+}
+
+TAVRIN_REGISTER_SCREEN(TFormEstIni)
+
+} // namespace tavrin
