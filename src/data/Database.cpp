@@ -203,7 +203,12 @@ QSqlQuery Tx::run(const QString &sql, const QVariantList &params)
 int Tx::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    // Only data changes have a row count; the driver complains when asked for others.
+    const QString head = sql.trimmed().left(7).toUpper();
+    if (head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE")) ||
+        head.startsWith(QLatin1String("DELETE")) || head.startsWith(QLatin1String("MERGE")))
+        return q.numRowsAffected();
+    return 0;
 }
 
 std::vector<QSqlRecord> Tx::select(const QString &sql, const QVariantList &params)

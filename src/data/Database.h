@@ -61,6 +61,8 @@ public:
     void open(const QString &databaseName, const QString &user, const QString &password);
     void close();
     bool isOpen() const;
+    // True while a unit of work is running on this connection.
+    bool inUnit() const { return depth_ > 0; }
     const QString &databaseName() const { return databaseName_; }
     QSqlDatabase connection() const;
 
