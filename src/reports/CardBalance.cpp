@@ -1,0 +1,42 @@
+#include "reports/CardBalance.h"
+
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "stock/Posting.h"
+
+namespace tavrin {
+
+void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to, const std::function<bool(const CardBalance &)> &row)
+{
+    tx.forEach(QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC "
+                              "WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO ORDER BY CODIGO"),
+               {from, to}, [&](const QSqlQuery &q) {
+                   CardBalance b;
+                   b.codigo = PadRight(q.value(0).toString(), 14).trimmed();
+                   b.entradas = numberOr0(q.value(1));
+                   b.saidas = numberOr0(q.value(2));
+                   return row(b);
+               });
+}
+
+std::vector<CardBalance> cardBalances(Tx &tx, const QDate &from, const QDate &to)
+{
+    std::vector<CardBalance> out;
+    forEachCardBalance(tx, from, to, [&](const CardBalance &b) {
+        out.push_back(b);
+        return true;
+    });
+    return out;
+}
+
+std::vector<CardBalance> cardBalances(Database &db, const QDate &from, const QDate &to)
+{
+    return db.unit([&](Tx &tx) { return cardBalances(tx, from, to); });
+}
+
+std::vector<CardBalance> cardBalancesAt(Database &db, const QDate &ate)
+{
+    return cardBalances(db, cardStartDate(), ate);
+}
+
+} // namespace tavrin

@@ -1,0 +1,102 @@
+#include "reports/ReportFrame.h"
+
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "reports/engine/Report.h"
+
+namespace tavrin {
+
+CompanyData readCompany(Database &db)
+{
+    CompanyData c;
+    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ FROM EMPRESA"));
+    if (rows.empty())
+        return c;
+    const QSqlRecord &r = rows.front();
+    c.empresa = r.value(0).toString();
+    c.endereco = r.value(1).toString();
+    c.cidade = r.value(2).toString();
+    c.estado = r.value(3).toString();
+    c.cnpj = r.value(4).toString();
+    return c;
+}
+
+double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company, double width)
+{
+    using namespace report;
+    const Font caption{.pointSize = 8, .bold = true};
+    const Font value{.pointSize = 8};
+    band.addLabel(title, {0, 0, width, 6}, Align::Center, Font{.pointSize = 12, .bold = true});
+    const double top = 7, line = 4;
+    const QString captions[] = {QStringLiteral("EMPRESA"), QStringLiteral("ENDEREÇO"), QStringLiteral("CIDADE"),
+                                QStringLiteral("CNPJ")};
+    const QString values[] = {company.empresa, company.endereco, company.cidade, company.cnpj};
+    for (int i = 0; i < 4; ++i) {
+        const double y = top + i * line;
+        band.addLabel(captions[i], {0, y, 20, line}, Align::Left, caption);
+        band.addLabel(values[i], {21, y, i == 2 ? 40.0 : 75.0, line}, Align::Left, value);
+    }
+    const double yCity = top + 2 * line;
+    band.addLabel(QStringLiteral("ESTADO"), {62, yCity, 14, line}, Align::Left, caption);
+    band.addLabel(company.estado, {77, yCity, 8, line}, Align::Left, value);
+    return top + 4 * line;
+}
+
+QStringList familyChoices(Database &db, FamilyForm form)
+{
+    const QString sep = form == FamilyForm::Spaced ? QStringLiteral(" - ") : QStringLiteral("-");
+    QStringList out{QStringLiteral("000000") + sep + QStringLiteral("Todos")};
+    // Table order is the order the families were stored in, which ID follows.
+    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
+        out << formatNumber(QStringLiteral("000000"), intOr0(r.value(0))) + sep + r.value(1).toString();
+    return out;
+}
+
+QString valuationColumn(Valuation v)
+{
+    switch (v) {
+    case Valuation::Custo:
+        return QStringLiteral("CUSTO");
+    case Valuation::Venda:
+        return QStringLiteral("VALOR");
+    case Valuation::Medio:
+        return QStringLiteral("MEDIO");
+    }
+    return QStringLiteral("CUSTO");
+}
+
+QStringList valuationCaptions()
+{
+    return {QStringLiteral("Valor de custo"), QStringLiteral("Valor de venda"), QStringLiteral("Cusro medio")};
+}
+
+PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today)
+{
+    PeriodCheck c;
+    c.start = parseDate(startText, today);
+    if (!c.start) {
+        c.error = QStringLiteral("Erro em uma das datas") + invalidDateMessage(startText);
+        return c;
+    }
+    c.end = parseDate(endText, today);
+    if (!c.end)
+        c.error = QStringLiteral("Erro em uma das datas") + invalidDateMessage(endText);
+    return c;
+}
+
+std::optional<int> progressPercent(int row, int rows)
+{
+    if (rows <= 1 || row < 0)
+        return std::nullopt;
+    return static_cast<int>((static_cast<qint64>(row) * 10000) / (static_cast<qint64>(rows - 1) * 100));
+}
+
+int wholeNumberOr0(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace tavrin

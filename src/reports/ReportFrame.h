@@ -1,0 +1,63 @@
+#pragma once
+// What the stock reports share: the company block of the page header, the family and
+// valuation choices, the period check and the progress share.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavrin {
+
+class Database;
+
+namespace report {
+class Band;
+}
+
+// The single row of EMPRESA; every value blank when the table is empty.
+struct CompanyData {
+    QString empresa, endereco, cidade, estado, cnpj;
+};
+CompanyData readCompany(Database &db);
+
+// Adds the common page header to `band`: the report title centred and bold at the top,
+// then the company block ("EMPRESA", "ENDEREÇO", "CIDADE" with "ESTADO", "CNPJ") at the
+// left. Returns the height in mm the two take; the caller puts "DATA", "Pagina" and its own
+// lines to the right of the block or below it, and sets the band's height.
+double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company,
+                        double width = 195.9);
+// Every stock report's title begins so.
+inline QString stockTitle(const QString &name) { return QStringLiteral("Controle de Estoque - ") + name; }
+
+// The family chooser: "000000 - Todos" then "CCCCCC - NOME" per TIPOS row (spaced), or
+// "000000-Todos" and "CCCCCC-NOME" (compact), in table order.
+enum class FamilyForm { Spaced, Compact };
+QStringList familyChoices(Database &db, FamilyForm form);
+// The chosen family: the first six characters of the chosen text; "000000" is every family.
+inline QString familySelection(const QString &chosen) { return chosen.left(6); }
+inline bool allFamilies(const QString &selection) { return selection == QLatin1String("000000"); }
+
+// The valuation choice and the product column each option reads.
+enum class Valuation { Custo, Venda, Medio };
+QString valuationColumn(Valuation v); // CUSTO, VALOR, MEDIO
+QStringList valuationCaptions();       // "Valor de custo", "Valor de venda", "Cusro medio"
+
+// A checked period: both texts parsed, or the message the screens show for the first one
+// that is not a date ("Erro em uma das datas" directly followed by the parser's message).
+struct PeriodCheck {
+    std::optional<QDate> start, end;
+    QString error; // empty when both are dates
+    bool ok() const { return error.isEmpty(); }
+};
+PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today = QDate::currentDate());
+
+// The progress bar's value after source row `row` (0-based) of `rows`:
+// (row * 10000) div ((rows - 1) * 100). None when there is no share to compute (a single
+// row, where the division has no divisor, or no rows): the bar is then left as it is.
+std::optional<int> progressPercent(int row, int rows);
+
+// A supplier or client box: its whole number, or 0 when it does not hold one.
+int wholeNumberOr0(const QString &text);
+
+} // namespace tavrin

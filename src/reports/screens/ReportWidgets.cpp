@@ -1,0 +1,168 @@
+#include "reports/screens/ReportWidgets.h"
+
+#include "reports/screens/ReportPreview.h"
+#include "ui/AppContext.h"
+#include "ui/Fields.h"
+#include "ui/UserPrompt.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+FamilyChooser::FamilyChooser(FamilyForm form, QWidget *parent) : QComboBox(parent), form_(form)
+{
+    setObjectName(QStringLiteral("ComboFamilia"));
+    setEditable(false);
+    // The first item stands until load() reads the families.
+    addItem(form == FamilyForm::Spaced ? QStringLiteral("000000 - Todos") : QStringLiteral("000000-Todos"));
+    setCurrentIndex(0);
+}
+
+void FamilyChooser::load(Database &db)
+{
+    clear();
+    addItems(familyChoices(db, form_));
+    setCurrentIndex(0);
+}
+
+ValuationChoice::ValuationChoice(Valuation initial, QWidget *parent)
+    : QGroupBox(QStringLiteral("| Usar valores |"), parent)
+{
+    setObjectName(QStringLiteral("RadioValores"));
+    auto *lay = new QVBoxLayout(this);
+    const QStringList captions = valuationCaptions();
+    const char *names[] = {"RadioCusto", "RadioVenda", "RadioMedio"};
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i] = new QRadioButton(captions[i], this);
+        buttons_[i]->setObjectName(QString::fromLatin1(names[i]));
+        lay->addWidget(buttons_[i]);
+    }
+    setValue(initial);
+}
+
+Valuation ValuationChoice::value() const
+{
+    if (buttons_[1]->isChecked())
+        return Valuation::Venda;
+    if (buttons_[2]->isChecked())
+        return Valuation::Medio;
+    return Valuation::Custo;
+}
+
+void ValuationChoice::setValue(Valuation v) { button(v)->setChecked(true); }
+
+QRadioButton *ValuationChoice::button(Valuation v) const { return buttons_[static_cast<int>(v)]; }
+
+OutputChoice::OutputChoice(bool framedCaption, QWidget *parent)
+    : QGroupBox(framedCaption ? QStringLiteral("| Opção |") : QStringLiteral("Opção"), parent)
+{
+    setObjectName(QStringLiteral("RadioOpcao"));
+    auto *lay = new QVBoxLayout(this);
+    printer_ = new QRadioButton(QStringLiteral("Impressora"), this);
+    printer_->setObjectName(QStringLiteral("RadioImpressora"));
+    video_ = new QRadioButton(QStringLiteral("Video/Impressora"), this);
+    video_->setObjectName(QStringLiteral("RadioVideo"));
+    lay->addWidget(printer_);
+    lay->addWidget(video_);
+    video_->setChecked(true);
+}
+
+bool OutputChoice::printAtOnce() const { return printer_->isChecked(); }
+
+void OutputChoice::setPrintAtOnce(bool atOnce) { (atOnce ? printer_ : video_)->setChecked(true); }
+
+ProgressBox::ProgressBox(QWidget *parent) : QGroupBox(QStringLiteral("Progresso"), parent)
+{
+    setObjectName(QStringLiteral("GroupProgresso"));
+    auto *lay = new QVBoxLayout(this);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("ProgressBar1"));
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    lay->addWidget(bar_);
+}
+
+void ProgressBox::step(int row, int rows)
+{
+    const auto percent = progressPercent(row, rows);
+    if (!percent)
+        return;
+    bar_->setValue(*percent);
+    bar_->repaint();
+}
+
+QString printTooltip()
+{
+    return QStringLiteral("Imprimir Relatorio\n"
+                          "Caso haja problema com a impressão\n"
+                          "talves seja necessario configurar a impressora\n"
+                          "no menu \"Configuração da impressora\"");
+}
+
+QString periodTooltip()
+{
+    return QStringLiteral("Informar o periodo em que o sistema deva\n"
+                          "Gerar o balancete, pode ser de qualquer\n"
+                          "periodo");
+}
+
+QPushButton *makePrintButton(QWidget *parent, bool withTooltip)
+{
+    auto *b = new QPushButton(QStringLiteral("&Imprimir"), parent);
+    b->setObjectName(QStringLiteral("BtnImprimir"));
+    b->setAutoDefault(false);
+    if (withTooltip)
+        b->setToolTip(printTooltip());
+    return b;
+}
+
+QPushButton *makeCloseButton(QWidget *screen, const QString &text, const QString &tooltip)
+{
+    auto *b = new QPushButton(text, screen);
+    b->setObjectName(QStringLiteral("BtnSair"));
+    b->setAutoDefault(false);
+    if (!tooltip.isEmpty())
+        b->setToolTip(tooltip);
+    QObject::connect(b, &QPushButton::clicked, screen, &QWidget::close);
+    return b;
+}
+
+void makePeriodField(QLineEdit *edit, bool withTooltip)
+{
+    makeDateField(edit);
+    if (withTooltip)
+        edit->setToolTip(periodTooltip());
+}
+
+std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end)
+{
+    PeriodCheck c = checkPeriod(dateFieldText(start), dateFieldText(end));
+    if (!c.ok()) {
+        prompt.message(c.error);
+        start->setFocus();
+        start->setCursorPosition(0);
+        return std::nullopt;
+    }
+    return c;
+}
+
+void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, bool printAtOnce, bool allowPdf)
+{
+    if (printAtOnce) {
+        QString error;
+        if (!report::printNow(doc, &error))
+            ctx.prompt.message(error);
+        return;
+    }
+    report::ReportPreview::Options options;
+    options.allowPdf = allowPdf;
+    report::ReportPreview preview(doc, ctx.prompt, options, parent);
+    ctx.opener.open(preview);
+}
+
+} // namespace tavrin

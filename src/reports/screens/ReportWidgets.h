@@ -1,0 +1,99 @@
+#pragma once
+// The parts every report parameter screen shares: the family chooser, the valuation and
+// output choices, the print and close buttons, the period boxes, the progress box, and
+// showing a laid-out report.
+#include "reports/ReportFrame.h"
+#include "reports/engine/Document.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace tavrin {
+
+struct AppContext;
+class Database;
+class UserPrompt;
+
+// The family chooser, filled from TIPOS; the first item ("all families") is selected.
+class FamilyChooser : public QComboBox {
+    Q_OBJECT
+public:
+    FamilyChooser(FamilyForm form, QWidget *parent = nullptr);
+    void load(Database &db);
+    QString selection() const { return familySelection(currentText()); } // "000000": all
+
+private:
+    FamilyForm form_;
+};
+
+// "| Usar valores |": "Valor de custo", "Valor de venda", "Cusro medio".
+class ValuationChoice : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ValuationChoice(Valuation initial = Valuation::Custo, QWidget *parent = nullptr);
+    Valuation value() const;
+    void setValue(Valuation v);
+    QRadioButton *button(Valuation v) const;
+
+private:
+    QRadioButton *buttons_[3] = {};
+};
+
+// "Opção" (or "| Opção |"): "Impressora" prints at once, "Video/Impressora" (the default)
+// shows the preview first.
+class OutputChoice : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit OutputChoice(bool framedCaption = false, QWidget *parent = nullptr);
+    bool printAtOnce() const;
+    void setPrintAtOnce(bool atOnce);
+
+private:
+    QRadioButton *printer_;
+    QRadioButton *video_;
+};
+
+// The progress bar in a box captioned "Progresso", 0 to 100.
+class ProgressBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ProgressBox(QWidget *parent = nullptr);
+    // After source row `row` (0-based) of `rows`: the share done, redrawn at once. With a
+    // single row the bar stays as it is.
+    void step(int row, int rows);
+    QProgressBar *bar() const { return bar_; }
+
+private:
+    QProgressBar *bar_;
+};
+
+// The four-line tooltip of the print buttons, and the three-line one of the period boxes.
+QString printTooltip();
+QString periodTooltip();
+
+// "&Imprimir", optionally with the print tooltip; objectName "BtnImprimir".
+QPushButton *makePrintButton(QWidget *parent, bool withTooltip = true);
+// The close button ("&Retorna", "&Retornar", "&Sair"); objectName "BtnSair"; closes `screen`.
+QPushButton *makeCloseButton(QWidget *screen, const QString &text, const QString &tooltip = QString());
+// A date box of a period: the date mask and, when asked, the period tooltip.
+void makePeriodField(QLineEdit *edit, bool withTooltip = true);
+
+// Checks the two period boxes. On failure shows "Erro em uma das datas" + the parser's
+// message, puts the cursor back in the first box and answers nothing.
+std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end);
+
+// Shows a laid-out report in the modal preview (through the context's opener) and waits
+// for it to close. With `printAtOnce` it goes straight to the default printer instead; a
+// printing failure is shown.
+void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, bool printAtOnce = false,
+                bool allowPdf = true);
+
+} // namespace tavrin

@@ -1,0 +1,197 @@
+#include "reports/screens/TFormFicMov2.h"
+
+#include "data/Helpers.h"
+#include "reports/StockCardReport.h"
+#include "reports/screens/ReportWidgets.h"
+#include "shell/OperatorSession.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tavrin {
+
+namespace {
+const QString kNotFound = QStringLiteral("        Produto Nao Localizado          ");
+const QString kLeaveBlank = QStringLiteral("Deixar em branco para não selecionar");
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &tooltip = QString())
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (!tooltip.isEmpty())
+        e->setToolTip(tooltip);
+    return e;
+}
+} // namespace
+
+TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), ficha_(makeFichaTable())
+{
+    setObjectName(QStringLiteral("FormFicMov2"));
+    setWindowTitle(QStringLiteral("Ficha de Movimento"));
+
+    editCodigo_ = lineEdit(this, "EditCodigo", QStringLiteral("Codigo do Produto"));
+    editCodigo_->setMaxLength(14);
+    makeUpperCase(editCodigo_);
+    const QString periodHint = QStringLiteral("Periodo para filtro de data");
+    editInicio_ = lineEdit(this, "MaskInicio", periodHint);
+    editFim_ = lineEdit(this, "MaskFim", periodHint);
+    makePeriodField(editInicio_, false);
+    makePeriodField(editFim_, false);
+    btnLocalizar_ = new QPushButton(QStringLiteral("&Localizar"), this);
+    btnLocalizar_->setObjectName(QStringLiteral("BtnLocalizar"));
+    btnLocalizar_->setAutoDefault(false);
+    editNome_ = lineEdit(this, "EditNome", QStringLiteral("Nome do produto"));
+    editNome_->setReadOnly(true);
+    btnImprimir_ = makePrintButton(this, false);
+    QPushButton *btnSair = makeCloseButton(this, QStringLiteral("&Sair"), QStringLiteral("Retorna ao menu Principal"));
+    editFornecedor_ = lineEdit(this, "EditFornecedor");
+    editCliente_ = lineEdit(this, "EditCliente");
+    for (QLineEdit *e : {editInicio_, editFim_})
+        e->setMaximumWidth(90);
+    for (QLineEdit *e : {editFornecedor_, editCliente_})
+        e->setMaximumWidth(90);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Codigo Produto"), this), 0, 0);
+    grid->addWidget(editCodigo_, 0, 1);
+    grid->addWidget(btnLocalizar_, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Periodo"), this), 1, 0);
+    auto *period = new QHBoxLayout;
+    period->addWidget(editInicio_);
+    period->addWidget(new QLabel(QStringLiteral("a"), this));
+    period->addWidget(editFim_);
+    period->addStretch();
+    grid->addLayout(period, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Nome"), this), 2, 0);
+    grid->addWidget(editNome_, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Fornecedor"), this), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Cliente"), this), 4, 0);
+    int row = 3;
+    for (QLineEdit *e : {editFornecedor_, editCliente_}) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(e);
+        line->addWidget(new QLabel(kLeaveBlank, this));
+        line->addStretch();
+        grid->addLayout(line, row++, 1, 1, 2);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnImprimir_);
+    buttons->addWidget(btnSair);
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    setTabOrder(editCodigo_, editInicio_);
+    setTabOrder(editInicio_, editFim_);
+    setTabOrder(editFim_, btnLocalizar_);
+    setTabOrder(btnLocalizar_, editNome_);
+    setTabOrder(editNome_, btnImprimir_);
+    setTabOrder(btnImprimir_, btnSair);
+    setTabOrder(btnSair, editFornecedor_);
+    setTabOrder(editFornecedor_, editCliente_);
+
+    new EnterChain(this, {editCodigo_, editInicio_, editFim_, btnImprimir_});
+    // Enter in the supplier box goes back to the period start (not a chain of its own: a
+    // second chain over the period start would swallow its Enter).
+    editFornecedor_->installEventFilter(this);
+    editCodigo_->installEventFilter(this);
+
+    connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { localizar(); }); });
+    connect(btnImprimir_, &QPushButton::clicked, this, &TFormFicMov2::imprimir);
+    setMinimumWidth(560);
+}
+
+bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editCodigo_ && event->type() == QEvent::FocusOut) {
+        // Focus that leaves with the window (a message box, another screen) is not the
+        // operator leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            guarded(ctx_.prompt, [this] { leaveCodigo(); });
+    }
+    if (watched == editFornecedor_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editInicio_->setFocus(Qt::TabFocusReason);
+            editInicio_->selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormFicMov2::leaveCodigo()
+{
+    editCodigo_->setText(normaliseProductCode(editCodigo_->text()));
+    if (editCodigo_->text().isEmpty())
+        return;
+    if (const auto nome = productName(ctx_.db, editCodigo_->text())) {
+        editNome_->setText(*nome);
+        return;
+    }
+    ctx_.prompt.message(kNotFound);
+    editCodigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormFicMov2::localizar()
+{
+    std::unique_ptr<QWidget> screen(createScreen(QStringLiteral("TFormLcPro"), ctx_, this));
+    auto *search = qobject_cast<QDialog *>(screen.get());
+    if (!search)
+        return;
+    ctx_.opener.open(*search);
+    const QString codigo = CodigoSelecionado();
+    if (const auto nome = codigo.isEmpty() ? std::nullopt : productName(ctx_.db, codigo)) {
+        editCodigo_->setText(codigo);
+        editNome_->setText(*nome);
+    }
+    editInicio_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormFicMov2::imprimir()
+{
+    ficha_.clear();
+    for (QLineEdit *e : {editFornecedor_, editCliente_}) {
+        bool whole = false;
+        e->text().trimmed().toInt(&whole);
+        if (!whole)
+            e->setText(QStringLiteral("0"));
+    }
+    const auto period = checkPeriodFields(ctx_.prompt, editInicio_, editFim_);
+    if (!period)
+        return;
+    guarded(ctx_.prompt, [&] {
+        StockCardFilter filter;
+        filter.codigo = editCodigo_->text();
+        filter.from = *period->start;
+        filter.to = *period->end;
+        filter.fornecedor = wholeNumberOr0(editFornecedor_->text());
+        filter.cliente = wholeNumberOr0(editCliente_->text());
+        fillFicha(ctx_.db, filter, ficha_);
+
+        TFormFicQui doc(ficha_, readCompany(ctx_.db));
+        // A code no product has still lists its rows; the name is then blank.
+        doc.setProduct(productName(ctx_.db, filter.codigo).value_or(QString()), dateFieldText(editInicio_),
+                       dateFieldText(editFim_));
+        const report::Document laidOut = doc.layout();
+        showReport(ctx_, laidOut, this);
+    });
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormFicMov2)

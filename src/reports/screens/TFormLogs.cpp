@@ -1,0 +1,67 @@
+#include "reports/screens/TFormLogs.h"
+
+#include "reports/LogReport.h"
+#include "reports/screens/ReportWidgets.h"
+#include "shell/OperatorSession.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorHandler.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+TFormLogs::TFormLogs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FormLogs"));
+    setWindowTitle(QStringLiteral(":: Relatorio de Log do Sistema"));
+
+    auto *lay = new QVBoxLayout(this);
+    auto *label1 = new QLabel(QStringLiteral("Relatório de controle de acesso"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = label1->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    label1->setFont(f);
+    auto *label2 = new QLabel(QStringLiteral("Cadastro e alteração do sistema"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    lay->addWidget(label1);
+    lay->addWidget(label2);
+    lay->addSpacing(12);
+
+    auto *buttons = new QHBoxLayout;
+    btnConfirmar_ = new QPushButton(QStringLiteral("&Confirmar"), this);
+    btnConfirmar_->setObjectName(QStringLiteral("BtnConfirmar"));
+    btnConfirmar_->setAutoDefault(false);
+    auto *btnRetornar = new QPushButton(QStringLiteral("&Retornar"), this);
+    btnRetornar->setObjectName(QStringLiteral("BtnRetornar"));
+    btnRetornar->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(btnConfirmar_);
+    buttons->addWidget(btnRetornar);
+    lay->addLayout(buttons);
+
+    connect(btnConfirmar_, &QPushButton::clicked, this, &TFormLogs::confirm);
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(360);
+}
+
+void TFormLogs::confirm()
+{
+    btnConfirmar_->setEnabled(false);
+    guarded(ctx_.prompt, [this] {
+        LogReport report(OperatorSession::current().companyName);
+        report.load(ctx_.db);
+        const report::Document doc = report.layout();
+        showReport(ctx_, doc, this);
+    });
+    btnConfirmar_->setEnabled(true);
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormLogs)

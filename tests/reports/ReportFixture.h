@@ -1,0 +1,105 @@
+// Shared by the report tests: a fresh database, the scripted prompt, an opener that keeps
+// the preview from blocking, fixture writers, and reading a laid-out page as lines.
+#pragma once
+#include "support/TestDatabase.h"
+
+#include "data/Database.h"
+#include "reports/engine/Document.h"
+#include "ui/AppContext.h"
+#include "ui/ScriptedPrompt.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QStringList>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace tavrin::test {
+
+// Records the screens opened and lets the test answer them; nothing is shown.
+class AnsweringOpener : public ScreenOpener {
+public:
+    std::function<int(QDialog &)> answer;
+    QStringList opened;
+    int open(QDialog &screen) override
+    {
+        opened << screen.objectName();
+        return answer ? answer(screen) : QDialog::Rejected;
+    }
+};
+
+struct ReportFixture {
+    TestDatabase t;
+    ScriptedPrompt prompt;
+    AnsweringOpener opener;
+    AppContext ctx{t.db(), t.settings(), prompt, opener};
+    Database &db() { return t.db(); }
+
+    void product(const QString &code, const QString &name)
+    {
+        db().unit([&](Tx &tx) {
+            tx.insert(QStringLiteral("PRODUTOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO"))},
+                                                   {QStringLiteral("CODIGO"), code},
+                                                   {QStringLiteral("NOME"), name}});
+        });
+    }
+    // One card row; an invalid `id` draws one from the generator. Null values stay empty.
+    void card(const QString &code, const QDate &date, const QString &historico, const QVariant &entrada,
+              const QVariant &saida = QVariant(), const QVariant &pedido = QVariant(),
+              const QVariant &cliente = QVariant(), const QVariant &ccusto = QVariant(), int id = 0)
+    {
+        db().unit([&](Tx &tx) {
+            tx.insert(QStringLiteral("ESTFIC"),
+                      {{QStringLiteral("ID"), id > 0 ? id : tx.nextId(QStringLiteral("EstFic"))},
+                       {QStringLiteral("CODIGO"), code},
+                       {QStringLiteral("DATA"), date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate))},
+                       {QStringLiteral("HISTORICO"), historico},
+                       {QStringLiteral("ENTRADA"), entrada},
+                       {QStringLiteral("SAIDA"), saida},
+                       {QStringLiteral("PEDIDO"), pedido},
+                       {QStringLiteral("CLIENTE"), cliente},
+                       {QStringLiteral("CCUSTO"), ccusto}});
+        });
+    }
+    void company(const QString &name, const QString &address, const QString &city, const QString &state,
+                 const QString &cnpj)
+    {
+        db().exec(QStringLiteral("UPDATE EMPRESA SET EMPRESA = ?, ENDERECO = ?, CIDADE = ?, ESTADO = ?, CNPJ = ?"),
+                  {name, address, city, state, cnpj});
+    }
+};
+
+// The texts of a page grouped in printed lines (items sharing a top edge), each line's
+// texts from left to right.
+inline QList<QStringList> pageRows(const report::Document &doc, int page)
+{
+    std::map<long, std::vector<const report::DocItem *>> rows;
+    for (const report::DocItem &it : doc.pages[size_t(page)].items)
+        if (it.kind == report::DocItem::Kind::Text && !it.text.isEmpty())
+            rows[std::lround(it.rect.top() * 10)].push_back(&it);
+    QList<QStringList> out;
+    for (auto &[y, items] : rows) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](auto *a, auto *b) { return a->rect.left() < b->rect.left(); });
+        QStringList line;
+        for (auto *it : items)
+            line << it->text;
+        out << line;
+    }
+    return out;
+}
+
+template <typename T>
+T *child(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("widget %s not found", name);
+    return c;
+}
+
+} // namespace tavrin::test
