@@ -1,21 +1,33 @@
 #include "shell/screens/Startup.h"
 
+#include "shell/ProgramEnd.h"
 #include "shell/Session.h"
+#include "shell/screens/TForm1.h"
+#include "shell/screens/TFormErro.h"
 #include "ui/AppContext.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 namespace tavrin {
 
-int runProgram(AppContext &, Session &session)
+int runProgram(AppContext &ctx, Session &session)
 {
+    setProgramEndHook([](int code) { QCoreApplication::exit(code); });
+    session.onServerFailure = [&ctx](const QString &address) {
+        TFormErro screen(ctx);
+        screen.setServerAddress(address);
+        ctx.opener.open(screen);
+        return screen.choice();
+    };
     if (session.open() == Session::Result::Aborted)
         return 0;
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral(":: Controle de Estoque 12 Brenvik ::"));
-    w.showMaximized();
-    return QApplication::exec();
+    TForm1 main(ctx);
+    // Nobody logged in, or the attempts ran out: the main window never becomes usable.
+    if (programEnding() || !main.loggedIn())
+        return programEndCode();
+    main.showMaximized();
+    const int rc = QApplication::exec();
+    return programEnding() ? programEndCode() : rc;
 }
 
 } // namespace tavrin

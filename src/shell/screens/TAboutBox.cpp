@@ -1,0 +1,47 @@
+#include "shell/screens/TAboutBox.h"
+
+#include "data/Settings.h"
+#include "ui/AppContext.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+TAboutBox::TAboutBox(AppContext &ctx, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TAboutBox"));
+    setWindowTitle(QStringLiteral("Brenvik"));
+    auto *v = new QVBoxLayout(this);
+    auto *product = new QLabel(QStringLiteral("Controle de Estoque 12"), this);
+    QFont f = product->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 3);
+    product->setFont(f);
+    v->addWidget(product);
+    auto *maker = new QLabel(ctx.settings.makerName(), this);
+    maker->setObjectName(QStringLiteral("fabricante"));
+    v->addWidget(maker);
+    auto *email = new QLabel(ctx.settings.makerEmail(), this);
+    email->setObjectName(QStringLiteral("email"));
+    email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(email);
+    const QString site = ctx.settings.makerWebSite();
+    auto *web = new QPushButton(site, this);
+    web->setObjectName(QStringLiteral("site"));
+    web->setAutoDefault(false);
+    v->addWidget(web);
+    auto *back = new QPushButton(QStringLiteral("&Retornar"), this);
+    back->setObjectName(QStringLiteral("retornar"));
+    v->addWidget(back);
+    connect(web, &QPushButton::clicked, this, [site] { QDesktopServices::openUrl(QUrl::fromUserInput(site)); });
+    connect(back, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TAboutBox)

@@ -1,0 +1,71 @@
+#include "shell/screens/TFormCalender.h"
+
+#include "data/Regional.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tavrin {
+
+TFormCalender::TFormCalender(AppContext &, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFormCalender"));
+    setWindowTitle(QStringLiteral("Calendario Brenvik"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFixedSize(330, 290);
+
+    auto *back = new QPushButton(QStringLiteral("<"), this);
+    back->setObjectName(QStringLiteral("mesAnterior"));
+    back->setGeometry(10, 10, 32, 28);
+    back->setAutoDefault(false);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("tituloMes"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setGeometry(46, 10, 238, 28);
+    QFont f = title_->font();
+    f.setBold(true);
+    title_->setFont(f);
+    auto *forward = new QPushButton(QStringLiteral(">"), this);
+    forward->setObjectName(QStringLiteral("mesSeguinte"));
+    forward->setGeometry(288, 10, 32, 28);
+    forward->setAutoDefault(false);
+
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(QStringLiteral("calendario"));
+    calendar_->setGeometry(10, 44, 310, 196);
+    calendar_->setNavigationBarVisible(false);
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
+    calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setSelectedDate(QDate::currentDate());
+
+    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setGeometry(120, 250, 90, 30);
+    ok->setDefault(true);
+
+    connect(back, &QPushButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
+    connect(forward, &QPushButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &TFormCalender::refreshTitle);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    refreshTitle();
+}
+
+QString TFormCalender::monthTitle() const
+{
+    return title_->text();
+}
+
+void TFormCalender::refreshTitle()
+{
+    const QStringList &names = Regional::current().monthNames;
+    const int m = calendar_->monthShown();
+    const QString name = m >= 1 && m <= names.size() ? names.at(m - 1) : QString::number(m);
+    title_->setText(name + QStringLiteral(", ") + QString::number(calendar_->yearShown()));
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormCalender)

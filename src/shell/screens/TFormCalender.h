@@ -1,0 +1,24 @@
+#pragma once
+#include <QDialog>
+
+class QCalendarWidget;
+class QLabel;
+
+namespace tavrin {
+
+struct AppContext;
+
+// The desk calendar of F3: a month grid with its title in the regional month names.
+class TFormCalender : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormCalender(AppContext &ctx, QWidget *parent = nullptr);
+    QString monthTitle() const;
+
+private:
+    void refreshTitle();
+    QCalendarWidget *calendar_;
+    QLabel *title_;
+};
+
+} // namespace tavrin

@@ -1,0 +1,79 @@
+#include "shell/screens/TFormErro.h"
+
+#include "ui/AppContext.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+TFormErro::TFormErro(AppContext &, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFormErro"));
+    setWindowTitle(QStringLiteral(".: Problema da Conexão :."));
+    setFixedSize(520, 250);
+
+    auto *texts = new QWidget(this);
+    texts->setGeometry(10, 5, 380, 195);
+    auto *v = new QVBoxLayout(texts);
+    auto *title = new QLabel(QStringLiteral("Erro ao Conectar com o servidor"), texts);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    title->setFont(f);
+    v->addWidget(title);
+    address_ = new QLabel(QStringLiteral("IP do servidor : "), texts);
+    address_->setObjectName(QStringLiteral("enderecoServidor"));
+    v->addWidget(address_);
+    for (const char *line : {"Verificar se o computador esta conectado a rede local ",
+                             "Se esse computador for o servidor click em Conectar",
+                             "Se for um terminal aborte e verifique as conexão /hub e tente novamente"}) {
+        auto *l = new QLabel(QString::fromUtf8(line), texts);
+        l->setWordWrap(true);
+        v->addWidget(l);
+    }
+
+    auto *abort = new QPushButton(QStringLiteral("Abortar"), this);
+    abort->setObjectName(QStringLiteral("abortar"));
+    abort->setGeometry(10, 205, 120, 32);
+    auto *connect = new QPushButton(QStringLiteral("Conectar"), this);
+    connect->setObjectName(QStringLiteral("conectar"));
+    connect->setGeometry(400, 205, 110, 32);
+
+    // Covers the texts and "Abortar", leaving "Conectar" in view.
+    networkPanel_ = new QFrame(this);
+    networkPanel_->setObjectName(QStringLiteral("painelRede"));
+    networkPanel_->setFrameShape(QFrame::Box);
+    networkPanel_->setAutoFillBackground(true);
+    networkPanel_->setGeometry(5, 5, 388, 240);
+    auto *pv = new QVBoxLayout(networkPanel_);
+    for (const char *line : {"Para configurar a sua Rede", "No menu superior, na tela principal do programa,  ",
+                             "Acesse o menu Setup", "Acesso IP do Servidor", "e digite o IP fixo do Servidor",
+                             "faça isso em todos os computadores da rede,", "para colocar o sistema em rede"})
+        pv->addWidget(new QLabel(QString::fromUtf8(line), networkPanel_));
+    networkPanel_->hide();
+
+    QObject::connect(abort, &QPushButton::clicked, this, [this] {
+        choice_ = Session::FailureChoice::Abort;
+        reject();
+    });
+    QObject::connect(connect, &QPushButton::clicked, this, [this] {
+        choice_ = Session::FailureChoice::Connect;
+        accept();
+    });
+}
+
+void TFormErro::setServerAddress(const QString &address)
+{
+    address_->setText(QStringLiteral("IP do servidor : ") + address);
+    networkPanel_->setVisible(address.trimmed() == QLatin1String("REDE"));
+    if (networkPanel_->isVisibleTo(this))
+        networkPanel_->raise();
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormErro)

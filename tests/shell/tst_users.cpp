@@ -1,0 +1,207 @@
+// The users screen typed into: rights as sums of the ticked bits, the first user current
+// after confirming, passwords stored only protected and never read back, deletion.
+#include "ShellFixture.h"
+
+#include "data/Helpers.h"
+#include "data/TableDataset.h"
+#include "shell/screens/TFormManSen.h"
+
+#include <QCheckBox>
+#include <QTableView>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+struct UsersFixture : ShellFixture {
+    int ana, beto;
+    UsersFixture()
+    {
+        ana = addUser(db(), QStringLiteral("ANA"), QStringLiteral("A1"), QStringLiteral("N"), 1);
+        beto = addUser(db(), QStringLiteral("BETO"), QStringLiteral("B1"), QStringLiteral("N"), 127);
+    }
+    QVariant column(int id, const char *col)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM BRENVIK WHERE ID = ?").arg(QLatin1String(col)), {id});
+    }
+};
+
+QCheckBox *box(QWidget &w, int bit)
+{
+    return w.findChild<QCheckBox *>(QStringLiteral("direito%1").arg(bit));
+}
+
+int ticked(QWidget &w)
+{
+    int sum = 0;
+    for (int bit : {1, 2, 4, 8, 16, 32, 64})
+        if (box(w, bit)->isChecked())
+            sum += bit;
+    return sum;
+}
+
+void clickRow(TFormManSen &s, int row)
+{
+    auto *grid = s.findChild<QTableView *>(QStringLiteral("grade"));
+    const QRect r = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void setTicks(QWidget &w, int rights)
+{
+    for (int bit : {1, 2, 4, 8, 16, 32, 64})
+        if (box(w, bit)->isChecked() != bool(rights & bit))
+            QTest::mouseClick(box(w, bit), Qt::LeftButton, {}, QPoint(5, box(w, bit)->height() / 2));
+}
+} // namespace
+
+class TestUsers : public QObject {
+    Q_OBJECT
+private slots:
+    void confirmStoresTheTickedSumAndReturnsToTheFirstUser();
+    void newUserWithNothingTicked();
+    void passwordsAreProtectedAndNeverReadBack();
+    void movingToAnotherRowStoresTheTyping();
+    void deleteAsks();
+    void keys();
+};
+
+void TestUsers::confirmStoresTheTickedSumAndReturnsToTheFirstUser()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    QCOMPARE(s.windowTitle(), QStringLiteral("Manutenção de Senha"));
+    QCOMPARE(ticked(s), 127); // BRENVIK, the first user
+    clickRow(s, 1);
+    QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("nome"))->text(), QStringLiteral("ANA"));
+    QCOMPARE(ticked(s), 1);
+    setTicks(s, 2 | 64);
+    click(s, "confirmar");
+    QCOMPARE(f.column(f.ana, "CODVEND").toInt(), 66);
+    QCOMPARE(s.users().current(), 0);
+    QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("nome"))->text(), QStringLiteral("BRENVIK"));
+    // The boxes follow the first user now current: confirming again must not give it ANA's rights.
+    QCOMPARE(ticked(s), 127);
+    click(s, "confirmar");
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT CODVEND FROM BRENVIK WHERE NOME = 'BRENVIK'")).toInt(), 127);
+    QVERIFY(f.prompt.messages.isEmpty());
+}
+
+void TestUsers::newUserWithNothingTicked()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    click(s, "novo");
+    QCOMPARE(ticked(s), 0);
+    QVERIFY(s.findChild<QLineEdit *>(QStringLiteral("nome"))->text().isEmpty());
+    QTest::keyClicks(s.findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("novato"));
+    QTest::keyClicks(s.findChild<QLineEdit *>(QStringLiteral("master")), QStringLiteral("n"));
+    click(s, "confirmar");
+    const auto rows =
+        f.db().select(QStringLiteral("SELECT ID, SENHA, MASTER, CODVEND FROM BRENVIK WHERE NOME = 'NOVATO'"));
+    QCOMPARE(int(rows.size()), 1);
+    QVERIFY(rows[0].value(0).toInt() > f.beto); // from the generator
+    QCOMPARE(rows[0].value(2).toString(), QStringLiteral("N"));
+    QCOMPARE(rows[0].value(3).toInt(), 0);
+    // No password typed: the empty password, protected like any other.
+    QVERIFY(isProtectedPassword(rows[0].value(1).toString()));
+    QVERIFY(passwordMatches(rows[0].value(1).toString(), QString()));
+    QCOMPARE(s.users().count(), 4);
+    QCOMPARE(s.users().current(), 0);
+}
+
+void TestUsers::passwordsAreProtectedAndNeverReadBack()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    auto *password = s.findChild<QLineEdit *>(QStringLiteral("senha"));
+    clickRow(s, 2); // BETO
+    QVERIFY(password->text().isEmpty());
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    const QString before = f.column(f.beto, "SENHA").toString();
+
+    // Left empty: the stored password stays exactly as it was.
+    click(s, "confirmar");
+    QCOMPARE(f.column(f.beto, "SENHA").toString(), before);
+
+    clickRow(s, 2);
+    QTest::keyClicks(password, QStringLiteral("novasenha123"));
+    QCOMPARE(password->text(), QStringLiteral("NOVASENHA1")); // upper case, 10 characters at most
+    click(s, "confirmar");
+    const QString after = f.column(f.beto, "SENHA").toString();
+    QVERIFY(isProtectedPassword(after));
+    QVERIFY(passwordMatches(after, QStringLiteral("NOVASENHA1")));
+    QVERIFY(!passwordMatches(after, QStringLiteral("B1")));
+    QCOMPARE(f.column(f.beto, "CODVEND").toInt(), 127);
+    clickRow(s, 2);
+    QVERIFY(password->text().isEmpty());
+}
+
+void TestUsers::movingToAnotherRowStoresTheTyping()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    clickRow(s, 1); // ANA, rights 1
+    typeInto(s.findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("ANINHA"));
+    typeInto(s.findChild<QLineEdit *>(QStringLiteral("senha")), QStringLiteral("X9"));
+    setTicks(s, 8); // not stored by moving
+    clickRow(s, 2);
+    QCOMPARE(f.column(f.ana, "NOME").toString(), QStringLiteral("ANINHA"));
+    QVERIFY(passwordMatches(f.column(f.ana, "SENHA").toString(), QStringLiteral("X9")));
+    QCOMPARE(f.column(f.ana, "CODVEND").toInt(), 1);
+    QCOMPARE(ticked(s), 127); // BETO's
+
+    // Retornar discards typing not yet stored.
+    typeInto(s.findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("ROBERTO"));
+    click(s, "retornar");
+    QCOMPARE(f.column(f.beto, "NOME").toString(), QStringLiteral("BETO"));
+}
+
+void TestUsers::deleteAsks()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    clickRow(s, 1);
+    f.prompt.answerNo();
+    click(s, "excluir");
+    QCOMPARE(f.prompt.questions, QStringList{QStringLiteral("Excluir Usuario?")});
+    QCOMPARE(f.prompt.titles, QStringList{QStringLiteral("Confirma")});
+    QVERIFY(f.column(f.ana, "ID").isValid());
+    f.prompt.answerYes();
+    click(s, "excluir");
+    QVERIFY(!f.column(f.ana, "ID").isValid());
+    QCOMPARE(s.users().count(), 2);
+    QCOMPARE(ticked(s), intOr0(s.users().value(QStringLiteral("CODVEND"))));
+    QVERIFY(f.prompt.unexpected.isEmpty());
+}
+
+void TestUsers::keys()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    auto *name = s.findChild<QLineEdit *>(QStringLiteral("nome"));
+    auto *password = s.findChild<QLineEdit *>(QStringLiteral("senha"));
+    auto *master = s.findChild<QLineEdit *>(QStringLiteral("master"));
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(password->hasFocus());
+    QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(master->hasFocus());
+    // A key on "&Novo" sends the operator to the name, without adding a row.
+    auto *novo = s.findChild<QWidget *>(QStringLiteral("novo"));
+    novo->setFocus();
+    QTest::keyClick(novo, Qt::Key_Space);
+    QVERIFY(name->hasFocus());
+    QCOMPARE(s.users().count(), 3);
+}
+
+QTEST_MAIN(TestUsers)
+#include "tst_users.moc"
