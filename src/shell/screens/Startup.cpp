@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace tavrin {
 
@@ -25,6 +26,9 @@ int runProgram(AppContext &ctx, Session &session)
     // Nobody logged in, or the attempts ran out: the main window never becomes usable.
     if (programEnding() || !main.loggedIn())
         return programEndCode();
+    // Without a window manager to honour the maximised state, take the whole screen anyway.
+    if (QScreen *screen = main.screen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     const int rc = QApplication::exec();
     return programEnding() ? programEndCode() : rc;
