@@ -5,6 +5,7 @@
 #include "shell/screens/TForm1.h"
 #include "shell/screens/TFormErro.h"
 #include "ui/AppContext.h"
+#include "ui/Termination.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,6 +23,7 @@ int runProgram(AppContext &ctx, Session &session)
     };
     if (session.open() == Session::Result::Aborted)
         return 0;
+    quitOnTerminationSignals();
     TForm1 main(ctx);
     // Nobody logged in, or the attempts ran out: the main window never becomes usable.
     if (programEnding() || !main.loggedIn())
