@@ -11,27 +11,17 @@
 #include "ui/ErrorHandler.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/Translations.h"
 
 #include <QDir>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTranslator>
 #include <QWidget>
 
 using namespace tavrin;
 
 namespace {
-
-void loadTranslations(QApplication &app)
-{
-    // Qt's own texts in Portuguese: "&Sim", "&Não", "Cancelar" ...
-    auto *tr = new QTranslator(&app);
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (tr->load(QStringLiteral("qtbase_pt_BR"), dir) || tr->load(QStringLiteral("qtbase_pt"), dir))
-        app.installTranslator(tr);
-}
 
 // Renders one screen offscreen on a fresh demo database and saves it as PNG.
 int screenshot(const QString &className, const QString &file)
@@ -71,7 +61,7 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Controle de Estoque / Brenvik - Firebird"));
-    loadTranslations(app);
+    loadQtTranslations(app);
     const QStringList args = app.arguments();
 
     const int shot = args.indexOf(QStringLiteral("--screenshot"));
