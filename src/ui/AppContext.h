@@ -6,6 +6,7 @@ namespace tavrin {
 
 class Database;
 class Settings;
+class SharedDatasets;
 class UserPrompt;
 
 // Opens child screens. The program shows them modally; a test replaces it to answer them.
@@ -15,13 +16,14 @@ public:
     virtual int open(QDialog &screen);
 };
 
-// What every screen is given: the database, the installation settings, the prompt and
-// the opener of child screens.
+// What every screen is given: the database, the installation settings, the prompt, the
+// opener of child screens and the shared datasets of the run (none in most tests).
 struct AppContext {
     Database &db;
     Settings &settings;
     UserPrompt &prompt;
     ScreenOpener &opener;
+    SharedDatasets *tables = nullptr;
 };
 
 } // namespace tavrin

@@ -3,6 +3,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/Helpers.h"
 #include "data/Passwords.h"
+#include "data/SharedDatasets.h"
 #include "data/TableDataset.h"
 
 #include <QSqlRecord>
@@ -240,6 +241,33 @@ private slots:
         // Deleting applies at once.
         products.remove();
         QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 2);
+    }
+
+    void sharedDatasets()
+    {
+        TestDatabase t;
+        SharedDatasets tables(t.db());
+        QVERIFY(!tables.TabProd.isOpen()); // the module opens nothing itself
+        tables.TabSenha.open();
+        const int next = t.db().scalar("SELECT GEN_ID(SENHA, 0) FROM RDB$DATABASE").toInt() + 1;
+        tables.TabSenha.insert();
+        QCOMPARE(tables.TabSenha.value("ID").toInt(), next); // before anything is typed
+        tables.TabSenha.cancel();
+
+        for (const char *code : {"K2", "K1"})
+            t.db().exec("INSERT INTO KITMASTER (CODIGO, NOME) VALUES (?, 'KIT')", {QString::fromLatin1(code)});
+        tables.TabkitMaster.open();
+        QCOMPARE(tables.TabkitMaster.value("CODIGO").toString(), QString("K1"));
+        tables.TabkitMaster.insert();
+        QVERIFY(tables.TabkitMaster.value("ID").isNull()); // no identifier drawn
+        tables.TabkitMaster.setValue("CODIGO", "K3");
+        tables.TabkitMaster.post();
+        QVERIFY(tables.TabkitMaster.value("ID").toInt() > 0); // numbered by the database
+
+        tables.TabEmpresa.open();
+        tables.TabEmpresa.setValue("EMPRESA", "LOJA");
+        tables.TabEmpresa.post();
+        QCOMPARE(t.db().scalar("SELECT EMPRESA FROM EMPRESA").toString(), QString("LOJA"));
     }
 
     void identifierInjectionIsRefused()

@@ -5,6 +5,7 @@
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
 #include "data/Settings.h"
+#include "data/SharedDatasets.h"
 #include "shell/Session.h"
 #include "shell/screens/Startup.h"
 #include "ui/AppContext.h"
@@ -85,9 +86,12 @@ int main(int argc, char **argv)
     QtUserPrompt prompt;
     app.prompt = &prompt;
     ScreenOpener opener;
+    // The long-lived objects in the order the program has always made them: the session,
+    // then the shared datasets; the main window comes in runProgram.
     Database db;
-    AppContext ctx{db, settings, prompt, opener};
     Session session(settings, db);
+    SharedDatasets tables(db);
+    AppContext ctx{db, settings, prompt, opener, &tables};
     int rc = 0;
     guarded(prompt, [&] { rc = runProgram(ctx, session); });
     return rc;
