@@ -1,7 +1,9 @@
 #include "data/Database.h"
 
 #include <QAtomicInt>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -140,6 +142,12 @@ void Database::loadMetadata()
                        return true;
                    });
     });
+}
+
+void Database::pauseAfterConflict(int attempt)
+{
+    const int ceiling = qMin(20, 2 + 2 * attempt);
+    QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, ceiling + 1)));
 }
 
 int Database::columnWidth(const QString &table, const QString &column) const

@@ -85,7 +85,7 @@ public:
     // The value as it will be stored: text cut to the column's width.
     QVariant fitted(const QString &table, const QString &column, const QVariant &value) const;
 
-    int maxAttempts = 10;
+    int maxAttempts = 30;
     // Seam for tests: called inside every unit before it commits.
     std::function<void()> beforeCommit;
 
@@ -95,6 +95,8 @@ private:
     void commit();
     void rollback();
     void loadMetadata();
+    // A short random pause, so that stations that collided do not collide again at once.
+    static void pauseAfterConflict(int attempt);
     [[noreturn]] void fail(const QSqlError &error, const QString &context) const;
 
     QString connectionName_;
@@ -143,6 +145,7 @@ auto Database::unit(F &&work) -> std::invoke_result_t<F, Tx &>
                                              "a operação não foi gravada. Tente novamente.\n") +
                                   e.text(),
                               e.sqlcode());
+            pauseAfterConflict(attempt);
         } catch (...) {
             if (depth_ > 0)
                 --depth_;
