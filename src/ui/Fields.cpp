@@ -35,8 +35,12 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
     for (int i = 0; i < chain_.size(); ++i) {
         if (chain_[i] != owner)
             continue;
-        if (qobject_cast<QAbstractButton *>(chain_[i].data()))
-            return false; // Enter on a button presses it
+        if (auto *button = qobject_cast<QAbstractButton *>(chain_[i].data())) {
+            // Enter on the button at the end of the chain presses it, as the operators expect.
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
         for (int j = i + 1; j < chain_.size(); ++j) {
             if (chain_[j] && chain_[j]->isEnabled() && chain_[j]->isVisible()) {
                 chain_[j]->setFocus(Qt::TabFocusReason);
@@ -48,6 +52,31 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+namespace {
+class EnterClicksButtons : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+} // namespace
+
+void installEnterClicksButtons(QObject *application)
+{
+    application->installEventFilter(new EnterClicksButtons(application));
 }
 
 void makeUpperCase(QLineEdit *edit)

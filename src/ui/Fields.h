@@ -10,7 +10,8 @@ class QWidget;
 namespace tavrin {
 
 // Enter (and keypad Enter) in a field of the chain moves the focus to the next one; the
-// last is as a rule the confirm button, which then only takes the focus. The key is consumed.
+// last is as a rule the confirm button, which takes the focus, and Enter on it presses it.
+// The key is consumed.
 class EnterChain : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
 private:
     QList<QPointer<QWidget>> chain_;
 };
+
+// Enter on a focused button presses it, in every window (installed on the application).
+void installEnterClicksButtons(QObject *application);
 
 // Typing turns into upper case.
 void makeUpperCase(QLineEdit *edit);

@@ -43,6 +43,24 @@ private slots:
         QTest::keyClick(b, Qt::Key_Enter); // keypad Enter too; the hidden field is passed over
         QCOMPARE(QApplication::focusWidget(), ok);
         QCOMPARE(clicked, 0); // reaching the button does not press it
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(clicked, 1); // Enter on it does
+    }
+
+    void enterPressesAFocusedButtonAnywhere()
+    {
+        installEnterClicksButtons(qApp);
+        QDialog d;
+        auto *b = new QPushButton("&Imprimir", &d);
+        b->setAutoDefault(false);
+        int clicked = 0;
+        connect(b, &QPushButton::clicked, [&] { ++clicked; });
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+        QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked, 2);
     }
 
     void fieldBehaviours()

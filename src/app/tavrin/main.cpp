@@ -10,6 +10,7 @@
 #include "shell/screens/Startup.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/Translations.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     Application app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Controle de Estoque / Brenvik - Firebird"));
     loadQtTranslations(app);
+    installEnterClicksButtons(&app);
     const QStringList args = app.arguments();
 
     const int shot = args.indexOf(QStringLiteral("--screenshot"));
