@@ -119,6 +119,38 @@ private slots:
             QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
     }
 
+    // Typing another code while the shown product holds typed changes: they are stored,
+    // whether the code is then created, refused or found only after rereading the list.
+    void typingAnotherCodeKeepsTheChanges_data()
+    {
+        QTest::addColumn<int>("answer"); // -1 the code exists, 0 No, 1 Yes
+        QTest::newRow("new code created") << 1;
+        QTest::newRow("new code refused") << 0;
+        QTest::newRow("made by another station") << -1;
+    }
+    void typingAnotherCodeKeepsTheChanges()
+    {
+        QFETCH(int, answer);
+        Registry r;
+        r.product("000001", {{"NOME", "ALICATE"}, {"ESTGERAL", 1.0}});
+        auto &s = r.open();
+        if (answer < 0)
+            r.product("000007", {{"NOME", "TRENA"}}); // not in the list the screen read
+        else if (answer == 1)
+            r.prompt.answerYes();
+        else
+            r.prompt.answerNo();
+        type(s, "EditNome", "alicate de bico");
+        type(s, "EditCodigo", "7");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.prompt.messages, QStringList());
+        QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("ALICATE DE BICO"));
+        QCOMPARE(r.text("EditCodigo"), answer == 0 ? QStringLiteral("000001") : QStringLiteral("000007"));
+        QCOMPARE(r.text("EditNome"), answer == 0 ? QStringLiteral("ALICATE DE BICO")
+                                     : answer < 0 ? QStringLiteral("TRENA")
+                                                  : QString());
+    }
+
     void automaticNumbering_data()
     {
         QTest::addColumn<QStringList>("existing");

@@ -118,6 +118,9 @@ private slots:
         click(*s, "BtnUltimo");
         QCOMPARE(child<QLineEdit>(*s, "EditCodigo")->text(), QStringLiteral("000012"));
         auto *grid = child<QTableView>(*s, "GridCodigos");
+        // A click on the row already under the cursor shows it as stored too.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QCOMPARE(child<QLineEdit>(*s, "EditCodigo")->text(), QStringLiteral("12"));
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QCOMPARE(child<QLineEdit>(*s, "EditCodigo")->text(), QStringLiteral("1")); // as stored
         f.prompt.answerYes();

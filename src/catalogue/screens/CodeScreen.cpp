@@ -105,6 +105,13 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
                     showRow(false);
                 });
             });
+    // A click on the row already under the cursor moves nothing but shows it all the same.
+    auto showClicked = [this](const QModelIndex &i) {
+        if (i.isValid() && i.row() == ds_->current())
+            showRow(false);
+    };
+    connect(grid_, &QTableView::clicked, this, showClicked);
+    connect(grid_, &QTableView::doubleClicked, this, showClicked);
 
     guarded(ctx_.prompt, [this] {
         Hold hold(syncing_);

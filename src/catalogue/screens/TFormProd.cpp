@@ -515,7 +515,10 @@ void TFormProd::leaveCode()
     }
     const QString code = normaliseProductCode(typed);
     setCodeText(code);
+    // What was typed for the product on screen is stored before another is looked up or
+    // created: rereading the list below would otherwise drop it.
     stageEdits();
+    ds_->post();
     bool found;
     {
         Hold sync(syncing_);
@@ -593,6 +596,7 @@ void TFormProd::onLocNome()
     if (code.isEmpty())
         return;
     stageEdits();
+    ds_->post();
     {
         Hold hold(syncing_);
         if (!ds_->locate(kCodigo, code)) {
