@@ -25,6 +25,10 @@ constexpr int kLongestPauseMs = 20;
 
 template <typename F> auto postingUnit(Database &db, F &&work)
 {
+    // Inside a unit of the caller's the posting joins that transaction: rerunning it alone
+    // would repeat the rows it wrote before the conflict, so the caller's unit reruns it all.
+    if (db.inUnit())
+        return db.unit(work);
     struct Restore {
         Database &db;
         int saved;
@@ -48,6 +52,14 @@ template <typename F> auto postingUnit(Database &db, F &&work)
     throw Error(QStringLiteral("Produto %1 não localizado; o movimento não foi gravado.").arg(codigo));
 }
 
+// A code longer than its column matches no row; the database would refuse it as a parameter
+// instead of answering that there is none.
+bool fits(Tx &tx, const char *table, const char *column, const QString &code)
+{
+    const int width = tx.database().columnWidth(QString::fromLatin1(table), QString::fromLatin1(column));
+    return width == 0 || code.size() <= width;
+}
+
 struct LockedProduct {
     int id = 0;
     double medio = 0;
@@ -57,6 +69,8 @@ struct LockedProduct {
 // locked until the transaction ends so that the average is computed from the stored value.
 std::optional<LockedProduct> lockProduct(Tx &tx, const QString &codigo)
 {
+    if (!fits(tx, "PRODUTOS", "CODIGO", codigo))
+        return std::nullopt;
     const auto rows = tx.select(QStringLiteral("SELECT ID, MEDIO FROM PRODUTOS WHERE CODIGO = ? "
                                                "ORDER BY ID ROWS 1 WITH LOCK"),
                                 {codigo});
@@ -93,8 +107,10 @@ template <typename T> void putIfSet(QVariantMap &values, const char *column, con
         values.insert(QString::fromLatin1(column), *value);
 }
 
-double balance(Tx &tx, const QString &sql, const QVariantList &params)
+double balance(Tx &tx, const QString &codigo, const QString &sql, const QVariantList &params)
 {
+    if (!fits(tx, "ESTFIC", "CODIGO", codigo))
+        return 0;
     const auto rows = tx.select(sql, params);
     if (rows.empty())
         return 0;
@@ -104,6 +120,8 @@ double balance(Tx &tx, const QString &sql, const QVariantList &params)
 std::vector<KitComponent> readKit(Tx &tx, const QString &kit, double quantidade)
 {
     std::vector<KitComponent> parts;
+    if (!fits(tx, "KITPROD", "CODIGO", kit.trimmed()))
+        return parts;
     tx.forEach(QStringLiteral("SELECT CODPROD, NOME, QUANT FROM KITPROD WHERE CODIGO = ? ORDER BY ID"), {kit.trimmed()},
                [&](const QSqlQuery &q) {
                    KitComponent c;
@@ -125,7 +143,7 @@ QDate cardStartDate()
 
 double SaldoEstoque(Tx &tx, const QString &codigo, const QDate &ate)
 {
-    return balance(tx,
+    return balance(tx, codigo,
                    QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC "
                                   "WHERE CODIGO = ? AND DATA BETWEEN ? AND ?"),
                    {codigo, cardStartDate(), ate});
@@ -138,7 +156,8 @@ double SaldoEstoque(Database &db, const QString &codigo, const QDate &ate)
 
 double SaldoFichaTotal(Tx &tx, const QString &codigo)
 {
-    return balance(tx, QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"), {codigo});
+    return balance(tx, codigo, QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"),
+                   {codigo});
 }
 
 double SaldoFichaTotal(Database &db, const QString &codigo)
@@ -192,6 +211,8 @@ void AtualizarEntrada(Tx &tx, const QString &codigo, double quantidade, std::opt
 
 void AtualizarSaida(Tx &tx, const QString &codigo, double quantidade)
 {
+    if (!fits(tx, "PRODUTOS", "CODIGO", codigo))
+        productNotFound(codigo);
     const int changed = tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = COALESCE(ESTGERAL, 0) - ? "
                                                "WHERE ID = (SELECT FIRST 1 ID FROM PRODUTOS WHERE CODIGO = ? "
                                                "ORDER BY ID)"),
@@ -305,6 +326,8 @@ std::vector<KitComponent> LancarKit(Database &db, const QString &kit, Movimento 
 void DefinirEstoqueInicial(Tx &tx, const QString &codigo, double quantidade, const QDate &data)
 {
     const QString code = codigo.trimmed();
+    if (!fits(tx, "PRODUTOS", "CODIGO", code))
+        productNotFound(code);
     const int changed = tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = ? "
                                                "WHERE ID = (SELECT FIRST 1 ID FROM PRODUTOS WHERE CODIGO = ? "
                                                "ORDER BY ID)"),

@@ -18,9 +18,9 @@ class Tx;
 // stations posting the same product at once never lose a change; a conflict reruns the
 // whole posting.
 //
-// The forms taking a Database run a transaction of their own and retry it on a conflict;
-// call them outside any unit. Inside a unit of the caller's (an invoice posting all of its
-// items at once), use the forms taking the unit's Tx: the caller's unit then retries.
+// The forms taking a Database run a transaction of their own and retry it on a conflict.
+// Inside a unit of the caller's (an invoice posting all of its items at once) they join it,
+// as the forms taking the unit's Tx do, and the caller's unit retries the whole.
 
 // The card balance counts rows dated from this day on.
 QDate cardStartDate(); // 1 January 2001

@@ -115,7 +115,8 @@ void TestEstIni::confirmSeedsAndCarriesTheDate()
     retype(quantityField(dialog.get()), QStringLiteral("15"));
     QTest::keyClick(quantityField(dialog.get()), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), confirmButton(dialog.get()));
-    QTest::mouseClick(confirmButton(dialog.get()), Qt::LeftButton);
+    QVERIFY(dialog->isVisible()); // reaching the button does not press it
+    QTest::keyClick(confirmButton(dialog.get()), Qt::Key_Return);
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));

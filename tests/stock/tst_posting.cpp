@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -281,6 +282,8 @@ void TestPosting::supplierLinkedOnce()
     QCOMPARE(links[0].value(2).toDate(), kDay);
 }
 
+// A posting for a code that is no product is refused as such (not as a database failure),
+// before anything is written; a code longer than any product code is no product either.
 void TestPosting::unknownProductIsRefused()
 {
     TestDatabase t;
@@ -288,9 +291,22 @@ void TestPosting::unknownProductIsRefused()
     EntryValues v;
     v.custo = 1;
     v.fornecedor = SupplierLink{7, QStringLiteral("X"), kDay};
-    QVERIFY_THROWS_EXCEPTION(Error, LancarEntrada(db, row(QStringLiteral("000099")), 1, v));
-    QVERIFY_THROWS_EXCEPTION(Error, LancarSaida(db, row(QStringLiteral("000099")), 1));
-    QVERIFY_THROWS_EXCEPTION(Error, DefinirEstoqueInicial(db, QStringLiteral("000099"), 1, kDay));
+    for (const QString &code : {QStringLiteral("000099"), QStringLiteral("ABCDEFGHIJKLMNOPQ")}) {
+        const std::function<void()> postings[] = {[&] { LancarEntrada(db, row(code), 1, v); },
+                                                  [&] { LancarSaida(db, row(code), 1); },
+                                                  [&] { DefinirEstoqueInicial(db, code, 1, kDay); }};
+        for (const auto &post : postings) {
+            try {
+                post();
+                QFAIL(qPrintable(code + QStringLiteral(" was posted")));
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(e.text()));
+            } catch (const Error &) {
+            }
+        }
+        QCOMPARE(SaldoEstoque(db, code, QDate::currentDate()), 0.0);
+        QCOMPARE(SaldoFichaTotal(db, code), 0.0);
+    }
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 0);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FORNEPROD")), 0);
 }
@@ -393,7 +409,22 @@ void TestPosting::kitPostsComponentRowsOnly()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FORNEPROD")), 0);
 
     QVERIFY(LancarKit(db, QStringLiteral("NADA"), Movimento::Entrada, 3, base).empty());
+    // A code longer than any kit code names no kit.
+    QVERIFY(LancarKit(db, QStringLiteral("ABCDEFGHIJKLM"), Movimento::Entrada, 3, base).empty());
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 6);
+
+    // Inside a unit of the caller's, a conflict halfway through the kit reruns the caller's
+    // whole unit: each component gets its row once.
+    int conflicts = 1, units = 0;
+    db.unit([&](Tx &) {
+        ++units;
+        LancarKit(db, QStringLiteral("K1"), Movimento::Saida, 1, base, [&](const KitComponent &c) {
+            if (c.codigo == QStringLiteral("000022") && conflicts-- > 0)
+                throw DbError(QStringLiteral("update conflicts with concurrent update"), -913);
+        });
+    });
+    QCOMPARE(units, 2);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 9);
 }
 
 void TestPosting::initialStockReplacesEstgeral()

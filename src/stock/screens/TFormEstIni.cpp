@@ -41,7 +41,9 @@ TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
 
     confirm_ = new QPushButton(QStringLiteral("&Confirme"), this);
     confirm_->setObjectName(QStringLiteral("BitBtn1"));
-    confirm_->setAutoDefault(false);
+    // Enter in the fields only moves the focus (the chain takes the key); Enter on the
+    // button, which the chain ends on, presses it.
+    confirm_->setAutoDefault(true);
 
     auto *dateLabel = new QLabel(QStringLiteral("Data"), this);
     dateLabel->setBuddy(date_);
