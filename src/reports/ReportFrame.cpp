@@ -71,18 +71,52 @@ QStringList valuationCaptions()
     return {QStringLiteral("Valor de custo"), QStringLiteral("Valor de venda"), QStringLiteral("Cusro medio")};
 }
 
-PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today)
+QString dateFailureMessage(DateFailure how, const QString &invalidText)
+{
+    switch (how) {
+    case DateFailure::NamedError:
+        return QStringLiteral("Erro em uma das datas") + invalidDateMessage(invalidText);
+    case DateFailure::MonthlyBalance:
+        return QStringLiteral("      data informada errada...      ");
+    case DateFailure::Inventory:
+        return QStringLiteral("   Informar a data      ");
+    case DateFailure::ParserMessage:
+        return invalidDateMessage(invalidText);
+    case DateFailure::Silent:
+        break;
+    }
+    return QString();
+}
+
+namespace {
+PeriodCheck check(const QString &startText, const std::optional<QString> &endText, QDate today, DateFailure how)
 {
     PeriodCheck c;
-    c.start = parseDate(startText, today);
-    if (!c.start) {
-        c.error = QStringLiteral("Erro em uma das datas") + invalidDateMessage(startText);
+    const auto failed = [&](const QString &text) {
+        c.start.reset();
+        c.end.reset();
+        c.invalidText = text;
+        c.error = dateFailureMessage(how, text);
         return c;
-    }
-    c.end = parseDate(endText, today);
+    };
+    c.start = parseDate(startText, today);
+    if (!c.start)
+        return failed(startText);
+    c.end = endText ? parseDate(*endText, today) : c.start;
     if (!c.end)
-        c.error = QStringLiteral("Erro em uma das datas") + invalidDateMessage(endText);
+        return failed(*endText);
     return c;
+}
+} // namespace
+
+PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today, DateFailure how)
+{
+    return check(startText, endText, today, how);
+}
+
+PeriodCheck checkDate(const QString &text, DateFailure how, QDate today)
+{
+    return check(text, std::nullopt, today, how);
 }
 
 std::optional<int> progressPercent(int row, int rows)

@@ -43,14 +43,28 @@ enum class Valuation { Custo, Venda, Medio };
 QString valuationColumn(Valuation v); // CUSTO, VALOR, MEDIO
 QStringList valuationCaptions();       // "Valor de custo", "Valor de venda", "Cusro medio"
 
-// A checked period: both texts parsed, or the message the screens show for the first one
-// that is not a date ("Erro em uma das datas" directly followed by the parser's message).
+// How a report screen reacts to a date box that does not hold a date.
+enum class DateFailure {
+    NamedError,     // "Erro em uma das datas" directly followed by the parser's message
+    MonthlyBalance, // "      data informada errada...      "
+    Inventory,      // "   Informar a data      "
+    ParserMessage,  // the parser's own message: the run stops
+    Silent,         // nothing is shown; the print button is enabled again
+};
+// The message shown for `invalidText`; empty for Silent.
+QString dateFailureMessage(DateFailure how, const QString &invalidText);
+
+// A checked period: both texts parsed, or the message of `how` for the first one that is
+// not a date. checkDate checks a screen's single date box; `end` is then the same date.
 struct PeriodCheck {
     std::optional<QDate> start, end;
-    QString error; // empty when both are dates
-    bool ok() const { return error.isEmpty(); }
+    QString invalidText; // the first text that is not a date
+    QString error;       // the message to show; empty when silent or when both are dates
+    bool ok() const { return start && end; }
 };
-PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today = QDate::currentDate());
+PeriodCheck checkPeriod(const QString &startText, const QString &endText, QDate today = QDate::currentDate(),
+                        DateFailure how = DateFailure::NamedError);
+PeriodCheck checkDate(const QString &text, DateFailure how, QDate today = QDate::currentDate());
 
 // The progress bar's value after source row `row` (0-based) of `rows`:
 // (row * 10000) div ((rows - 1) * 100). None when there is no share to compute (a single

@@ -26,7 +26,6 @@ WorkingTable makeFichaTable()
 
 void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
 {
-    ficha.clear();
     QString sql = QStringLiteral("SELECT CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, CLIENTE, CCUSTO "
                                  "FROM ESTFIC WHERE CODIGO = ? AND DATA BETWEEN ? AND ?");
     QVariantList params{filter.codigo, filter.from, filter.to};
@@ -42,6 +41,7 @@ void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
     // it among rows of one date.
     sql += QStringLiteral(" ORDER BY ID");
     db.unit([&](Tx &tx) {
+        ficha.clear(); // a unit retried after a conflict starts over
         tx.forEach(sql, params, [&](const QSqlQuery &q) {
             const QVariant nfiscal = q.value(5);
             ficha.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),

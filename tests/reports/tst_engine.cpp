@@ -319,6 +319,24 @@ private slots:
         QCOMPARE(cr.r.accumulator(QStringLiteral("geral")).value(), 0.0); // cleared where printed
     }
 
+    // A source refilled in place with its fields in another order (a new query into the
+    // same result object) still groups by the named field.
+    void groupKeyFollowsARefilledSource()
+    {
+        QueryResult q = classRows({{QStringLiteral("1"), 2}, {QStringLiteral("2"), 1}});
+        ClassReport cr(&q);
+        QVERIFY(indexOf(flatten(layout(cr.r)), QStringLiteral("Total 2:1")) >= 0);
+        q = QueryResult({QStringLiteral("CLASSE"), QStringLiteral("CODIGO"), QStringLiteral("NOME"),
+                         QStringLiteral("VALOR")},
+                        {{QStringLiteral("7"), QStringLiteral("000001"), QStringLiteral("A"), 1.0},
+                         {QStringLiteral("7"), QStringLiteral("000002"), QStringLiteral("B"), 2.0},
+                         {QStringLiteral("8"), QStringLiteral("000003"), QStringLiteral("C"), 4.0}});
+        const auto items = flatten(layout(cr.r));
+        QCOMPARE(countOf(items, QStringLiteral("Grupo: 7")), 1);
+        QCOMPARE(countOf(items, QStringLiteral("Grupo: 8")), 1);
+        QCOMPARE(items[size_t(indexOf(items, QStringLiteral("Total 7:2"))) + 1].text, QStringLiteral("3,00"));
+    }
+
     void emptySourcePrintsHeadersAndZeroTotals()
     {
         QueryResult q(QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("CLASSE"),

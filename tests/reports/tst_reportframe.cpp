@@ -5,6 +5,7 @@
 #include "reports/CardBalance.h"
 #include "reports/ReportFrame.h"
 #include "reports/screens/ReportWidgets.h"
+#include "ui/Fields.h"
 
 #include <QProgressBar>
 #include <QRadioButton>
@@ -43,20 +44,51 @@ private slots:
     void period_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("end"); // empty: a single date box
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
-        QTest::newRow("leap day") << "29/02/08" << "31/12/08" << "";
-        QTest::newRow("no 31 February") << "31/02/10" << "01/03/10" << "Erro em uma das datas'31/02/10' não é uma data válida";
-        QTest::newRow("end checked too") << "01/01/10" << "__/__/__" << "Erro em uma das datas'__/__/__' não é uma data válida";
+        const int named = int(DateFailure::NamedError);
+        QTest::newRow("leap day") << "29/02/08" << "31/12/08" << named << true << "";
+        QTest::newRow("no 31 February") << "31/02/10" << "01/03/10" << named << false
+                                        << "Erro em uma das datas'31/02/10' não é uma data válida";
+        QTest::newRow("end checked too") << "01/01/10" << "00/01/10" << named << false
+                                         << "Erro em uma das datas'00/01/10' não é uma data válida";
+        QTest::newRow("monthly balance") << "01/13/10" << "31/01/10" << int(DateFailure::MonthlyBalance) << false
+                                         << "      data informada errada...      ";
+        QTest::newRow("inventory, one date") << "32/01/10" << "" << int(DateFailure::Inventory) << false
+                                             << "   Informar a data      ";
+        QTest::newRow("stock position") << "01/01/10" << "31/02/10" << int(DateFailure::ParserMessage) << false
+                                        << "'31/02/10' não é uma data válida";
+        QTest::newRow("silent") << "" << "31/01/10" << int(DateFailure::Silent) << false << "";
+        QTest::newRow("one good date") << "15/06/75" << "" << int(DateFailure::Inventory) << true << "";
     }
     void period()
     {
         QFETCH(QString, start);
         QFETCH(QString, end);
+        QFETCH(int, how);
+        QFETCH(bool, ok);
         QFETCH(QString, error);
-        const PeriodCheck c = checkPeriod(start, end, QDate(2024, 6, 1));
+        const auto reaction = DateFailure(how);
+        const QDate today(2024, 6, 1);
+        const PeriodCheck c = end.isEmpty() ? checkDate(start, reaction, today)
+                                            : checkPeriod(start, end, today, reaction);
         QCOMPARE(c.error, error);
-        QCOMPARE(c.ok(), error.isEmpty());
+        QCOMPARE(c.ok(), ok);
+        if (ok && end.isEmpty())
+            QCOMPARE(*c.end, *c.start);
+
+        // The screens' form: the message, if any, and only the named error moves the cursor.
+        ScriptedPrompt prompt;
+        QLineEdit first, second, other;
+        makeDateField(&first);
+        makeDateField(&second);
+        QTest::keyClicks(&first, QString(start).remove(u'/'));
+        QTest::keyClicks(&second, QString(end).remove(u'/'));
+        const auto fields = checkPeriodFields(prompt, &first, end.isEmpty() ? nullptr : &second, reaction);
+        QCOMPARE(fields.has_value(), ok);
+        QCOMPARE(prompt.messages, error.isEmpty() ? QStringList() : QStringList{error});
     }
 
     void familyChooser()

@@ -195,6 +195,42 @@ private slots:
         QCOMPARE(f.prompt.messages, messages);
     }
 
+    // Enter walks code, period start, period end, print, and Enter there prints; Enter in
+    // the supplier box goes back to the period start.
+    void enterChain()
+    {
+        ReportFixture f;
+        seedCard(f);
+        TFormFicMov2 d(f.ctx);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        if (!QTest::qWaitForWindowActive(&d))
+            QSKIP("no window focus on this platform");
+        auto *codigo = child<QLineEdit>(d, "EditCodigo");
+        auto *inicio = child<QLineEdit>(d, "MaskInicio");
+        auto *fim = child<QLineEdit>(d, "MaskFim");
+        codigo->setFocus();
+        QTest::keyClicks(codigo, QStringLiteral("42"));
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), inicio);
+        QTest::keyClicks(inicio, QStringLiteral("010124"));
+        QTest::keyClick(inicio, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), fim);
+        QTest::keyClicks(fim, QStringLiteral("310124"));
+        QTest::keyClick(fim, Qt::Key_Return);
+        auto *imprimir = child<QPushButton>(d, "BtnImprimir");
+        QCOMPARE(QApplication::focusWidget(), imprimir);
+        QTest::keyClick(imprimir, Qt::Key_Return);
+        QCOMPARE(f.opener.opened, QStringList{"ReportPreview"});
+        QCOMPARE(d.ficha().rowCount(), 5);
+
+        auto *fornecedor = child<QLineEdit>(d, "EditFornecedor");
+        fornecedor->setFocus();
+        QTest::keyClick(fornecedor, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), inicio);
+        QCOMPARE(f.prompt.messages, QStringList());
+    }
+
     // "&Localizar" opens the product search and takes the code it hands back.
     void localizar()
     {

@@ -89,7 +89,11 @@ Group &Report::addGroup(const QString &field)
 {
     return addGroup([field, index = -1, from = static_cast<const Source *>(nullptr)](const Source &s,
                                                                                    int row) mutable {
-        if (from != &s) {
+        // The index is cached per source, and checked: a source refilled in place (the
+        // same object) may bring its fields in another order.
+        const QStringList &names = s.fieldNames();
+        if (from != &s || index < 0 || index >= names.size() ||
+            names[index].compare(field, Qt::CaseInsensitive) != 0) {
             from = &s;
             index = s.fieldIndex(field);
         }

@@ -139,16 +139,19 @@ void makePeriodField(QLineEdit *edit, bool withTooltip)
         edit->setToolTip(periodTooltip());
 }
 
-std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end)
+std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end, DateFailure how)
 {
-    PeriodCheck c = checkPeriod(dateFieldText(start), dateFieldText(end));
-    if (!c.ok()) {
+    PeriodCheck c = end ? checkPeriod(dateFieldText(start), dateFieldText(end), QDate::currentDate(), how)
+                        : checkDate(dateFieldText(start), how);
+    if (c.ok())
+        return c;
+    if (!c.error.isEmpty())
         prompt.message(c.error);
+    if (how == DateFailure::NamedError) {
         start->setFocus();
         start->setCursorPosition(0);
-        return std::nullopt;
     }
-    return c;
+    return std::nullopt;
 }
 
 void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, bool printAtOnce, bool allowPdf)

@@ -86,9 +86,11 @@ QPushButton *makeCloseButton(QWidget *screen, const QString &text, const QString
 // A date box of a period: the date mask and, when asked, the period tooltip.
 void makePeriodField(QLineEdit *edit, bool withTooltip = true);
 
-// Checks the two period boxes. On failure shows "Erro em uma das datas" + the parser's
-// message, puts the cursor back in the first box and answers nothing.
-std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end);
+// Checks the two period boxes (`end` null: a single date box) and answers nothing on
+// failure, after the reaction `how`: its message, if any, and for NamedError the cursor
+// back in the first box. Re-enabling a disabled print button is the caller's.
+std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *start, QLineEdit *end,
+                                             DateFailure how = DateFailure::NamedError);
 
 // Shows a laid-out report in the modal preview (through the context's opener) and waits
 // for it to close. With `printAtOnce` it goes straight to the default printer instead; a

@@ -108,6 +108,9 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent)
     // second chain over the period start would swallow its Enter).
     editFornecedor_->installEventFilter(this);
     editCodigo_->installEventFilter(this);
+    // The chain ends on the print button, where Enter prints; a push button that is not
+    // a dialog default ignores Enter on its own.
+    btnImprimir_->installEventFilter(this);
 
     connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { localizar(); }); });
     connect(btnImprimir_, &QPushButton::clicked, this, &TFormFicMov2::imprimir);
@@ -123,9 +126,13 @@ bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)
         if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             guarded(ctx_.prompt, [this] { leaveCodigo(); });
     }
-    if (watched == editFornecedor_ && event->type() == QEvent::KeyPress) {
+    if ((watched == editFornecedor_ || watched == btnImprimir_) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == btnImprimir_) {
+                btnImprimir_->click();
+                return true;
+            }
             editInicio_->setFocus(Qt::TabFocusReason);
             editInicio_->selectAll();
             return true;
