@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -43,7 +45,17 @@ QString QtUserPrompt::openFile(const QString &title, const QString &filter)
 
 QString QtUserPrompt::saveFile(const QString &title, const QString &filter, const QString &suggestedName)
 {
-    return QFileDialog::getSaveFileName(parentOr(parent_), title, suggestedName, filter);
+    QString chosenFilter;
+    QString name = QFileDialog::getSaveFileName(parentOr(parent_), title, suggestedName, filter, &chosenFilter);
+    // A name typed without an extension takes the one of the chosen file type, so that the
+    // caller writes the format the operator picked.
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+        static const QRegularExpression ext(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+        const QRegularExpressionMatch m = ext.match(chosenFilter);
+        if (m.hasMatch())
+            name += u'.' + m.captured(1);
+    }
+    return name;
 }
 
 } // namespace tavrin
