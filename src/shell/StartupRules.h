@@ -9,6 +9,9 @@ bool dateSettingsOk(const QString &todayText);
 QStringList dateSettingsWarning();
 QString statusBarText(const QString &operatorName);
 
+// The program's title: the caption of a message box that names no title of its own. Not
+// Qt's application display name, which the platforms append to every window's caption.
+inline const QString kApplicationTitle = QStringLiteral("Controle de Estoque / Brenvik - Firebird");
 inline const QString kBackupReminder = QStringLiteral(
     "** Faça backup do sistema regularmente **\n** Utilize o aplicativo instalado junto com o programa  **");
 inline const QString kExitLogText = QStringLiteral("Saiu do sistema nessa data e hora ");

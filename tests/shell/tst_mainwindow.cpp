@@ -10,6 +10,8 @@
 #include "shell/screens/TFormCalender.h"
 #include "ui/ScreenRegistry.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -105,6 +107,7 @@ private slots:
     void dateSettings_data();
     void dateSettings();
     void f3OpensOneCalendar();
+    void calendarClosesWithEnterAnywhere();
     void f2StartsTheCalculatorWithoutAShell();
     void backupAndClose();
 };
@@ -267,6 +270,25 @@ void TestMainWindow::f3OpensOneCalendar()
     QTest::keyClick(w.menuBar(), Qt::Key_F3);
     QApplication::processEvents();
     QCOMPARE(f.opener.opened.count(QStringLiteral("TFormCalender")), 2);
+}
+
+void TestMainWindow::calendarClosesWithEnterAnywhere()
+{
+    ShellFixture f;
+    for (const char *focus : {"calendario", "mesAnterior", "ok"}) {
+        TFormCalender c(f.ctx);
+        c.show();
+        QApplication::setActiveWindow(&c);
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        QWidget *w = c.findChild<QWidget *>(QString::fromLatin1(focus));
+        if (auto *cal = qobject_cast<QCalendarWidget *>(w))
+            w = cal->findChild<QAbstractItemView *>(); // the month grid itself
+        w->setFocus();
+        const QString title = c.monthTitle();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY2(c.result() == QDialog::Accepted, focus);
+        QCOMPARE(c.monthTitle(), title); // Enter did not step a month
+    }
 }
 
 void TestMainWindow::f2StartsTheCalculatorWithoutAShell()

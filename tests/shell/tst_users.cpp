@@ -7,6 +7,7 @@
 #include "shell/screens/TFormManSen.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace tavrin;
@@ -62,6 +63,7 @@ private slots:
     void newUserWithNothingTicked();
     void passwordsAreProtectedAndNeverReadBack();
     void movingToAnotherRowStoresTheTyping();
+    void gridKeysMoveTheFieldsAndTheSameRowKeepsTyping();
     void deleteAsks();
     void keys();
 };
@@ -161,6 +163,38 @@ void TestUsers::movingToAnotherRowStoresTheTyping()
     QCOMPARE(f.column(f.beto, "NOME").toString(), QStringLiteral("BETO"));
 }
 
+void TestUsers::gridKeysMoveTheFieldsAndTheSameRowKeepsTyping()
+{
+    UsersFixture f;
+    TFormManSen s(f.ctx);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    auto *grid = s.findChild<QTableView *>(QStringLiteral("grade"));
+    auto *name = s.findChild<QLineEdit *>(QStringLiteral("nome"));
+    auto *password = s.findChild<QLineEdit *>(QStringLiteral("senha"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(s.users().current(), 1);
+    QCOMPARE(name->text(), QStringLiteral("ANA"));
+    QCOMPARE(ticked(s), 1);
+    typeInto(name, QStringLiteral("ANINHA"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down); // leaving the row stores its typing
+    QCOMPARE(f.column(f.ana, "NOME").toString(), QStringLiteral("ANINHA"));
+    QCOMPARE(name->text(), QStringLiteral("BETO"));
+    QCOMPARE(ticked(s), 127);
+
+    // A click on the row already current keeps the password typed for it.
+    typeInto(password, QStringLiteral("NOVA"));
+    clickRow(s, 2);
+    QCOMPARE(password->text(), QStringLiteral("NOVA"));
+    click(s, "confirmar");
+    QVERIFY(passwordMatches(f.column(f.beto, "SENHA").toString(), QStringLiteral("NOVA")));
+    QCOMPARE(f.column(f.beto, "CODVEND").toInt(), 127);
+    QVERIFY(f.prompt.messages.isEmpty());
+}
+
 void TestUsers::deleteAsks()
 {
     UsersFixture f;
@@ -172,10 +206,17 @@ void TestUsers::deleteAsks()
     QCOMPARE(f.prompt.questions, QStringList{QStringLiteral("Excluir Usuario?")});
     QCOMPARE(f.prompt.titles, QStringList{QStringLiteral("Confirma")});
     QVERIFY(f.column(f.ana, "ID").isValid());
+    // The grid moves its own row as the deleted one goes; the screen must still drop the
+    // deleted row, not another.
     f.prompt.answerYes();
-    click(s, "excluir");
+    s.findChild<QPushButton *>(QStringLiteral("excluir"))->click();
+    QCOMPARE(f.prompt.questions.size(), 2);
     QVERIFY(!f.column(f.ana, "ID").isValid());
     QCOMPARE(s.users().count(), 2);
+    QCOMPARE(s.users().valueAt(0, QStringLiteral("NOME")).toString(), QStringLiteral("BRENVIK"));
+    QCOMPARE(s.users().valueAt(1, QStringLiteral("NOME")).toString(), QStringLiteral("BETO"));
+    QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("nome"))->text(),
+             s.users().value(QStringLiteral("NOME")).toString());
     QCOMPARE(ticked(s), intOr0(s.users().value(QStringLiteral("CODVEND"))));
     QVERIFY(f.prompt.unexpected.isEmpty());
 }

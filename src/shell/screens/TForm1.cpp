@@ -14,7 +14,6 @@
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -185,7 +184,6 @@ TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral(":: Controle de Estoque 12 Brenvik ::"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Controle de Estoque / Brenvik - Firebird"));
 
     buildMenu();
     auto *central = new QWidget(this);

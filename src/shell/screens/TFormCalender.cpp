@@ -3,7 +3,9 @@
 #include "data/Regional.h"
 #include "ui/ScreenRegistry.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -50,7 +52,22 @@ TFormCalender::TFormCalender(AppContext &, QWidget *parent) : QDialog(parent)
     connect(forward, &QPushButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &TFormCalender::refreshTitle);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    // The month grid keeps Enter to itself; there it closes the calendar as "&OK" would.
+    if (auto *grid = calendar_->findChild<QAbstractItemView *>())
+        grid->installEventFilter(this);
     refreshTitle();
+}
+
+bool TFormCalender::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString TFormCalender::monthTitle() const

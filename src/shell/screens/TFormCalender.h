@@ -15,6 +15,9 @@ public:
     explicit TFormCalender(AppContext &ctx, QWidget *parent = nullptr);
     QString monthTitle() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refreshTitle();
     QCalendarWidget *calendar_;

@@ -11,6 +11,7 @@
 #include "ui/UserPrompt.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,12 +124,17 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     });
     connect(users_, &TableDataset::currentChanged, this, [this] { showRow(); });
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex &i) { rowClicked(i.row()); });
+    // The arrow keys move the grid's row too: the fields and boxes must follow it, or the
+    // next confirmation would store them on a row other than the one highlighted.
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) { rowClicked(i.row()); });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { rowClicked(i.row()); });
     connect(new_, &QPushButton::clicked, this, &TFormManSen::newUser);
     connect(del, &QPushButton::clicked, this, &TFormManSen::removeUser);
     connect(ok, &QPushButton::clicked, this, &TFormManSen::confirm);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 
+    const Busy busy(busy_);
     guarded(ctx_.prompt, [&] { users_->open(); });
     showRow();
     showRights();
@@ -159,9 +165,9 @@ void TFormManSen::showRow()
     master_->setText(users_->value(QStringLiteral("MASTER")).toString());
     // The stored password is never read back into the box.
     password_->clear();
-    filling_ = false;
     if (users_->current() >= 0)
         grid_->selectRow(users_->current());
+    filling_ = false;
 }
 
 void TFormManSen::showRights()
@@ -184,18 +190,27 @@ void TFormManSen::stagePassword()
 
 void TFormManSen::rowClicked(int row)
 {
-    // Moving to another row stores the typing of the current one, its rights untouched.
-    guarded(ctx_.prompt, [&] {
-        if (row != users_->current())
+    // Only the operator's own moves: the grid also moves while rows are inserted, deleted
+    // or reloaded, and the dataset must not change rows under those operations.
+    if (row < 0 || filling_ || busy_)
+        return;
+    if (row != users_->current()) {
+        // Moving to another row stores the typing of the current one, its rights untouched.
+        const bool moved = guarded(ctx_.prompt, [&] {
             stagePassword();
-        users_->setCurrent(row);
-    });
-    showRow();
+            users_->setCurrent(row);
+        });
+        showRow(); // back on the current row when the store was refused
+        if (!moved)
+            return;
+    }
+    // The same row again keeps what was typed (a password typed is not yet stored).
     showRights();
 }
 
 void TFormManSen::newUser()
 {
+    const Busy busy(busy_);
     guarded(ctx_.prompt, [&] {
         stagePassword();
         users_->insert();
@@ -207,6 +222,7 @@ void TFormManSen::newUser()
 
 void TFormManSen::removeUser()
 {
+    const Busy busy(busy_);
     if (ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
         guarded(ctx_.prompt, [&] { users_->remove(); });
     showRow();
@@ -219,6 +235,7 @@ void TFormManSen::confirm()
     for (int i = 0; i < 7; ++i)
         if (rights_[size_t(i)]->isChecked())
             sum += kBits[i];
+    const Busy busy(busy_);
     // A store the database refuses is shown and the typing kept, rather than reloaded away.
     const bool stored = guarded(ctx_.prompt, [&] {
         if (users_->current() < 0)

@@ -42,6 +42,12 @@ private:
     std::array<QCheckBox *, 7> rights_{};
     QPushButton *new_;
     bool filling_ = false;
+    bool busy_ = false;
+    struct Busy {
+        bool &flag;
+        explicit Busy(bool &f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    };
 };
 
 } // namespace tavrin
