@@ -13,9 +13,19 @@ namespace {
 QWidget *parentOr(QWidget *p) { return p ? p : QApplication::activeWindow(); }
 } // namespace
 
+ReturnFocus::ReturnFocus() : window_(QApplication::activeWindow()) {}
+
+ReturnFocus::~ReturnFocus()
+{
+    // Without a window manager nobody gives the keyboard back to the window underneath.
+    if (window_ && window_->isVisible())
+        window_->activateWindow();
+}
+
 void QtUserPrompt::message(const QString &text, const QString &title)
 {
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+    ReturnFocus focus;
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationName() : title, text,
                     QMessageBox::Ok, parentOr(parent_));
     box.setObjectName(QStringLiteral("mensagem"));
     box.exec();
@@ -23,6 +33,7 @@ void QtUserPrompt::message(const QString &text, const QString &title)
 
 bool QtUserPrompt::question(const QString &text, const QString &title)
 {
+    ReturnFocus focus;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parentOr(parent_));
     box.setObjectName(QStringLiteral("pergunta"));
     box.setDefaultButton(QMessageBox::No);
@@ -31,6 +42,7 @@ bool QtUserPrompt::question(const QString &text, const QString &title)
 
 bool QtUserPrompt::input(const QString &title, const QString &label, QString &value)
 {
+    ReturnFocus focus;
     bool ok = false;
     const QString v = QInputDialog::getText(parentOr(parent_), title, label, QLineEdit::Normal, value, &ok);
     if (ok)

@@ -1,7 +1,22 @@
 #pragma once
 #include "ui/UserPrompt.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace tavrin {
+
+// Gives the keyboard back to the window that had it when a modal window closes.
+class ReturnFocus {
+public:
+    ReturnFocus();
+    ~ReturnFocus();
+    ReturnFocus(const ReturnFocus &) = delete;
+    ReturnFocus &operator=(const ReturnFocus &) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
 
 // The real prompt: Qt's message boxes and file dialogs, No preselected on questions.
 class QtUserPrompt : public UserPrompt {

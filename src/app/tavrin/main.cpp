@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "data/SharedDatasets.h"
 #include "shell/Session.h"
+#include "shell/StartupRules.h"
 #include "shell/screens/Startup.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
@@ -62,7 +63,9 @@ int main(int argc, char **argv)
         if (qstrcmp(argv[i], "--screenshot") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Controle de Estoque / Brenvik - Firebird"));
+    // The application title names the program on the task bar and captions untitled
+    // messages; a display name would be appended to every window caption instead.
+    QApplication::setApplicationName(kApplicationTitle);
     loadQtTranslations(app);
     installEnterClicksButtons(&app);
     const QStringList args = app.arguments();
