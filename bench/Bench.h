@@ -11,6 +11,11 @@ bool registerBench(const char *name, BenchFunction fn);
 // The value of "--name VALUE" in args, or the fallback.
 QString option(const QStringList &args, const QString &name, const QString &fallback = QString());
 
+// The database a benchmark works on, at `file`: a copy of `given`, or, when none is given,
+// a new one filled with `products` products and `cardRows` stock-card rows. False (with
+// the reason on stderr) when it cannot be made.
+bool prepareDatabase(const QString &given, const QString &file, int products, int cardRows);
+
 } // namespace tavrin::bench
 
 #define TAVRIN_BENCH(name, fn) \

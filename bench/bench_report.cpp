@@ -228,17 +228,8 @@ int runReport(const QStringList &args)
     const QString outDir = keep.isEmpty() ? dir.path() : keep;
     QDir().mkpath(outDir);
     try {
-        if (given.isEmpty()) {
-            out() << "building " << products << " products and " << rows << " card rows..." << Qt::endl;
-            createDatabase(file, QStringLiteral("BENCH1"));
-            Database db;
-            db.open(file, QStringLiteral("SYSDBA"), QString());
-            buildBenchDatabase(db, products, rows);
-        } else if (!QFile::copy(given, file)) {
-            QTextStream(stderr) << "não foi possível copiar " << given << "\n";
+        if (!bench::prepareDatabase(given, file, products, rows))
             return 1;
-        }
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         Database db;
         db.open(file, QStringLiteral("SYSDBA"), QString());

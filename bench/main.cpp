@@ -1,8 +1,12 @@
 #include "Bench.h"
 
+#include "data/Database.h"
+#include "data/DatabaseCreator.h"
+#include "data/DemoData.h"
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QTextStream>
@@ -27,6 +31,28 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 {
     const int i = args.indexOf(name);
     return (i >= 0 && i + 1 < args.size()) ? args[i + 1] : fallback;
+}
+
+bool prepareDatabase(const QString &given, const QString &file, int products, int cardRows)
+{
+    try {
+        if (given.isEmpty()) {
+            QTextStream(stdout) << "building " << products << " products and " << cardRows << " card rows..."
+                                << Qt::endl;
+            createDatabase(file, QStringLiteral("BENCH1"));
+            Database db;
+            db.open(file, QStringLiteral("SYSDBA"), QString());
+            buildBenchDatabase(db, products, cardRows);
+        } else if (!QFile::copy(given, file)) {
+            QTextStream(stderr) << "não foi possível copiar " << given << "\n";
+            return false;
+        }
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return false;
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace tavrin::bench

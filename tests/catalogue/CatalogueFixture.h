@@ -1,6 +1,7 @@
 // Shared by the catalogue screen tests: a fresh database, the scripted prompt, an opener
 // that answers child screens, and small writers of fixture rows.
 #pragma once
+#include "support/ScreenTesting.h"
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
@@ -16,18 +17,6 @@
 #include <functional>
 
 namespace tavrin::test {
-
-// Opens nothing on screen: records which screens were opened and lets the test answer them.
-class AnsweringOpener : public ScreenOpener {
-public:
-    std::function<int(QDialog &)> answer;
-    QStringList opened;
-    int open(QDialog &screen) override
-    {
-        opened << screen.objectName();
-        return answer ? answer(screen) : QDialog::Rejected;
-    }
-};
 
 struct Fixture {
     TestDatabase t;
@@ -76,15 +65,6 @@ struct Fixture {
         return db().scalar(sql, params).toInt();
     }
 };
-
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("widget %s not found", name);
-    return c;
-}
 
 inline void type(QWidget &screen, const char *field, const QString &text, bool enter = true)
 {

@@ -1,6 +1,7 @@
 // Shared by the report tests: a fresh database, the scripted prompt, an opener that keeps
 // the preview from blocking, fixture writers, and reading a laid-out page as lines.
 #pragma once
+#include "support/ScreenTesting.h"
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
@@ -19,18 +20,6 @@
 #include <map>
 
 namespace tavrin::test {
-
-// Records the screens opened and lets the test answer them; nothing is shown.
-class AnsweringOpener : public ScreenOpener {
-public:
-    std::function<int(QDialog &)> answer;
-    QStringList opened;
-    int open(QDialog &screen) override
-    {
-        opened << screen.objectName();
-        return answer ? answer(screen) : QDialog::Rejected;
-    }
-};
 
 struct ReportFixture {
     TestDatabase t;
@@ -91,15 +80,6 @@ inline QList<QStringList> pageRows(const report::Document &doc, int page)
         out << line;
     }
     return out;
-}
-
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("widget %s not found", name);
-    return c;
 }
 
 } // namespace tavrin::test
