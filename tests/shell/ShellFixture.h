@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMap>
 #include <QtTest>
 
@@ -135,6 +138,17 @@ inline void answerBox(TestOpener &opener, const QString &name, const QString &pa
         click(d, "ok");
         return d.result();
     };
+}
+
+// The entry of a main-window menu, by their captions; null when there is none.
+inline QAction *menuEntry(QMainWindow &w, const QString &menu, const QString &entry)
+{
+    for (QAction *m : w.menuBar()->actions())
+        if (m->text() == menu && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == entry)
+                    return a;
+    return nullptr;
 }
 
 } // namespace tavrin::test

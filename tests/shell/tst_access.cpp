@@ -23,16 +23,6 @@ const bool registeredTestScreen = registerScreen(QStringLiteral("TelaDeTeste"), 
     return d;
 });
 
-QAction *menuEntry(QMainWindow &w, const QString &menu, const QString &entry)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->text() == menu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == entry)
-                    return a;
-    return nullptr;
-}
-
 struct AccessFixture : ShellFixture {
     AccessFixture()
     {

@@ -77,16 +77,6 @@ const QList<QPair<QString, QStringList>> &expectedMenus()
     return menus;
 }
 
-QAction *menuEntry(QMainWindow &w, const QString &menu, const QString &entry)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->text() == menu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == entry)
-                    return a;
-    return nullptr;
-}
-
 // The area between the button row and the status bar, in window coordinates.
 QRect logoArea(TForm1 &w)
 {
