@@ -91,10 +91,10 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
     connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNovo(); }); });
     connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onExcluir(); }); });
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(primeiro, &QPushButton::clicked, this, [this] { move(&TableDataset::first); });
-    connect(anterior, &QPushButton::clicked, this, [this] { move(&TableDataset::prior); });
-    connect(proximo, &QPushButton::clicked, this, [this] { move(&TableDataset::next); });
-    connect(ultimo, &QPushButton::clicked, this, [this] { move(&TableDataset::last); });
+    connect(primeiro, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.first(); }); });
+    connect(anterior, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.prior(); }); });
+    connect(proximo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.next(); }); });
+    connect(ultimo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.last(); }); });
     // Clicks and keys in the list show the code as stored.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -141,11 +141,11 @@ void CodeScreen::showRow(bool formatted)
     editNome_->setText(ds_->value(table_.nameColumn).toString());
 }
 
-void CodeScreen::move(void (TableDataset::*step)())
+void CodeScreen::move(const std::function<void(TableDataset &)> &step)
 {
     guarded(ctx_.prompt, [&] {
         Hold hold(syncing_);
-        (ds_->*step)();
+        step(*ds_);
         syncGrid();
         showRow(table_.padded);
     });

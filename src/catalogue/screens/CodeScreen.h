@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -27,7 +29,7 @@ private:
     void onNovo();
     void onConfirme();
     void onExcluir();
-    void move(void (TableDataset::*step)());
+    void move(const std::function<void(TableDataset &)> &step);
 
     AppContext &ctx_;
     CodeTable table_;

@@ -306,10 +306,10 @@ void TFormProd::buildUi()
     connect(btnAjudaFoto, &QPushButton::clicked, this, run(&TFormProd::onAjudaFoto));
     connect(btnFornecedor, &QPushButton::clicked, this, run(&TFormProd::onEscolherFornecedor));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnPrimeiro, &QPushButton::clicked, this, [this] { move(&TableDataset::first); });
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { move(&TableDataset::prior); });
-    connect(btnProximo, &QPushButton::clicked, this, [this] { move(&TableDataset::next); });
-    connect(btnUltimo, &QPushButton::clicked, this, [this] { move(&TableDataset::last); });
+    connect(btnPrimeiro, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.first(); }); });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.prior(); }); });
+    connect(btnProximo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.next(); }); });
+    connect(btnUltimo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.last(); }); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (syncing_ || !current.isValid())
@@ -712,7 +712,7 @@ void TFormProd::chooseSupplier()
     });
 }
 
-void TFormProd::move(void (TableDataset::*step)())
+void TFormProd::move(const std::function<void(TableDataset &)> &step)
 {
     guarded(ctx_.prompt, [&] {
         stageEdits();
@@ -720,7 +720,7 @@ void TFormProd::move(void (TableDataset::*step)())
         btnClonar_->setEnabled(false);
         {
             Hold hold(syncing_);
-            (ds_->*step)();
+            step(*ds_);
         }
         showCurrent();
     });

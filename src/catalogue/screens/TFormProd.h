@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+
+#include <functional>
 #include <QHash>
 #include <QList>
 
@@ -60,7 +62,7 @@ private:
     void onAjudaFoto();
     void onEscolherFornecedor();
     void chooseSupplier();
-    void move(void (TableDataset::*step)());
+    void move(const std::function<void(TableDataset &)> &step);
     void openInitialStock();
 
     AppContext &ctx_;
