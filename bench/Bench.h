@@ -18,7 +18,7 @@ bool prepareDatabase(const QString &given, const QString &file, int products, in
 
 } // namespace tavrin::bench
 
-#define TAVRIN_BENCH(name, fn) \
-    namespace {                \
-    const bool bench_registered_##fn = ::tavrin::bench::registerBench(name, fn); \
+#define TAVRIN_BENCH(name, fn)                                                                                         \
+    namespace {                                                                                                        \
+    const bool bench_registered_##fn = ::tavrin::bench::registerBench(name, fn);                                       \
     }

@@ -108,7 +108,8 @@ void setUpListing(Listing &l, const CompanyData &company)
     const double w = r.page.printableWidth();
     Band &ph = r.pageHeader();
     const double h = addCompanyHeader(ph, stockTitle(QStringLiteral("Listagem de Produtos")), company, w);
-    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), Font{.pointSize = 8});
+    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "),
+                     Font{.pointSize = 8});
     ph.addSystemText(SystemField::PageNumber, {w - 60, 11, 60, 4}, Align::Right, QStringLiteral("Pagina "),
                      Font{.pointSize = 8});
     ph.height = h + 1;
@@ -260,9 +261,15 @@ int runReport(const QStringList &args)
         card.directMs = bestMs(2, [&] {
             card.directPages = drawDirect(
                 outDir + QStringLiteral("/ficha-direct.pdf"), stockTitle(QStringLiteral("Ficha de Movimento")), company,
-                {QStringLiteral("Data"), QStringLiteral("Historico"), QStringLiteral("Forne"), QStringLiteral("Cliente"),
-                 QStringLiteral("C Custo"), QStringLiteral("Entrada"), QStringLiteral("Saida")},
-                {{0, 16, false}, {18, 72, false}, {92, 16, true}, {110, 16, true}, {128, 16, true}, {146, 24, true},
+                {QStringLiteral("Data"), QStringLiteral("Historico"), QStringLiteral("Forne"),
+                 QStringLiteral("Cliente"), QStringLiteral("C Custo"), QStringLiteral("Entrada"),
+                 QStringLiteral("Saida")},
+                {{0, 16, false},
+                 {18, 72, false},
+                 {92, 16, true},
+                 {110, 16, true},
+                 {128, 16, true},
+                 {146, 24, true},
                  {171.9, 24, true}},
                 ficha.rowCount(), [&](int r, std::vector<QString> &c) {
                     c[0] = formatDate(ficha.value(r, fi).toDate());
@@ -278,8 +285,8 @@ int runReport(const QStringList &args)
 
         // Every product.
         Listing listing;
-        listing.rows = QueryResult::fromRecords(db.select(
-            QStringLiteral("SELECT CODIGO, NOME, UNIDADE, CUSTO, VALOR FROM PRODUTOS ORDER BY CODIGO")));
+        listing.rows = QueryResult::fromRecords(
+            db.select(QStringLiteral("SELECT CODIGO, NOME, UNIDADE, CUSTO, VALOR FROM PRODUTOS ORDER BY CODIGO")));
         out() << "listing: " << listing.rows.rowCount() << " products" << Qt::endl;
         setUpListing(listing, company);
         Figures list;
@@ -291,19 +298,19 @@ int runReport(const QStringList &args)
         }
         const QueryResult &lr = listing.rows;
         list.directMs = bestMs(2, [&] {
-            list.directPages = drawDirect(
-                outDir + QStringLiteral("/listagem-direct.pdf"), stockTitle(QStringLiteral("Listagem de Produtos")),
-                company,
-                {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UN"), QStringLiteral("CUSTO"),
-                 QStringLiteral("VENDA")},
-                {{0, 24, false}, {26, 90, false}, {118, 12, false}, {132, 30, true}, {165.9, 30, true}}, lr.rowCount(),
-                [&](int r, std::vector<QString> &c) {
-                    c[0] = lr.value(r, 0).toString();
-                    c[1] = lr.value(r, 1).toString();
-                    c[2] = lr.value(r, 2).toString();
-                    c[3] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 3)));
-                    c[4] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 4)));
-                });
+            list.directPages =
+                drawDirect(outDir + QStringLiteral("/listagem-direct.pdf"),
+                           stockTitle(QStringLiteral("Listagem de Produtos")), company,
+                           {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UN"),
+                            QStringLiteral("CUSTO"), QStringLiteral("VENDA")},
+                           {{0, 24, false}, {26, 90, false}, {118, 12, false}, {132, 30, true}, {165.9, 30, true}},
+                           lr.rowCount(), [&](int r, std::vector<QString> &c) {
+                               c[0] = lr.value(r, 0).toString();
+                               c[1] = lr.value(r, 1).toString();
+                               c[2] = lr.value(r, 2).toString();
+                               c[3] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 3)));
+                               c[4] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 4)));
+                           });
         });
         print(QStringLiteral("listing"), list);
 

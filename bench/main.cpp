@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     auto &all = tavrin::bench::benches();
     if (args.isEmpty() || !all.contains(args.first())) {
-        QTextStream(stderr) << "uso: tavrin-bench NOME [opções]\nNOMEs: " << all.keys().join(QStringLiteral(", ")) << "\n";
+        QTextStream(stderr) << "uso: tavrin-bench NOME [opções]\nNOMEs: " << all.keys().join(QStringLiteral(", "))
+                            << "\n";
         return 2;
     }
     return all.value(args.first())(args.mid(1));

@@ -5,7 +5,10 @@
 
 namespace tavrin {
 
-CodeTable CodeTable::families() { return {QStringLiteral("TIPOS"), QStringLiteral("NOME"), QStringLiteral("Tipo"), true}; }
+CodeTable CodeTable::families()
+{
+    return {QStringLiteral("TIPOS"), QStringLiteral("NOME"), QStringLiteral("Tipo"), true};
+}
 
 CodeTable CodeTable::costCentres()
 {

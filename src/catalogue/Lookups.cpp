@@ -7,7 +7,9 @@
 
 namespace tavrin {
 
-RowsModel::RowsModel(QStringList headers, QObject *parent) : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+RowsModel::RowsModel(QStringList headers, QObject *parent) : QAbstractTableModel(parent), headers_(std::move(headers))
+{
+}
 
 void RowsModel::setRows(QVector<QVariantList> rows)
 {
@@ -23,8 +25,14 @@ QVariant RowsModel::cell(int row, int column) const
     return rows_[row].value(column);
 }
 
-int RowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_.size(); }
-int RowsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : headers_.size(); }
+int RowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_.size();
+}
+int RowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : headers_.size();
+}
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {

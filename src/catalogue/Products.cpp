@@ -11,7 +11,10 @@
 
 namespace tavrin {
 
-int productCount(Database &db) { return intOr0(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS"))); }
+int productCount(Database &db)
+{
+    return intOr0(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
+}
 
 QString productCountText(int count)
 {
@@ -25,16 +28,15 @@ QString nextAutomaticCode(Database &db)
     bool any = false;
     qint64 greatest = std::numeric_limits<qint64>::min();
     db.unit([&](Tx &tx) {
-        tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {},
-                   [&](const QSqlQuery &q) {
-                       bool ok = false;
-                       const int n = q.value(0).toString().trimmed().toInt(&ok);
-                       if (ok) {
-                           any = true;
-                           greatest = qMax<qint64>(greatest, n);
-                       }
-                       return true;
-                   });
+        tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {}, [&](const QSqlQuery &q) {
+            bool ok = false;
+            const int n = q.value(0).toString().trimmed().toInt(&ok);
+            if (ok) {
+                any = true;
+                greatest = qMax<qint64>(greatest, n);
+            }
+            return true;
+        });
     });
     return any ? QString::number(greatest + 1) : QStringLiteral("1");
 }
@@ -59,8 +61,7 @@ int createProduct(Database &db, const QString &codigo)
 int deleteProduct(Database &db, int productId, const QString &codigo)
 {
     return db.unit([&](Tx &tx) {
-        const int cards =
-            tx.exec(QStringLiteral("DELETE FROM ESTFIC WHERE TRIM(CODIGO) = ?"), {codigo.trimmed()});
+        const int cards = tx.exec(QStringLiteral("DELETE FROM ESTFIC WHERE TRIM(CODIGO) = ?"), {codigo.trimmed()});
         tx.exec(QStringLiteral("DELETE FROM PRODUTOS WHERE ID = ?"), {productId});
         return cards;
     });
@@ -80,13 +81,12 @@ QString marginText(double valor, double custo)
 
 QVariantMap cloneValues(const QSqlRecord &source)
 {
-    static const QStringList texts = {QStringLiteral("NOME"),     QStringLiteral("REFERENCIA"),
-                                      QStringLiteral("CLASSE"),   QStringLiteral("UNIDADE"),
-                                      QStringLiteral("IMPFISCAL"), QStringLiteral("LOCACAO"),
-                                      QStringLiteral("COR"),      QStringLiteral("GARANTIA"),
-                                      QStringLiteral("NUMERO")};
-    static const QStringList readable = {QStringLiteral("FORNECEDOR"), QStringLiteral("CUSTO"),
-                                         QStringLiteral("VALOR"), QStringLiteral("VALIDADE")};
+    static const QStringList texts = {
+        QStringLiteral("NOME"),    QStringLiteral("REFERENCIA"), QStringLiteral("CLASSE"),
+        QStringLiteral("UNIDADE"), QStringLiteral("IMPFISCAL"),  QStringLiteral("LOCACAO"),
+        QStringLiteral("COR"),     QStringLiteral("GARANTIA"),   QStringLiteral("NUMERO")};
+    static const QStringList readable = {QStringLiteral("FORNECEDOR"), QStringLiteral("CUSTO"), QStringLiteral("VALOR"),
+                                         QStringLiteral("VALIDADE")};
     QVariantMap out;
     for (const QString &c : texts)
         out.insert(c, source.value(c));
@@ -104,7 +104,10 @@ QStringList familyEntries(Database &db)
     return out;
 }
 
-QString familyCodeOf(const QString &entry) { return entry.left(6); }
+QString familyCodeOf(const QString &entry)
+{
+    return entry.left(6);
+}
 
 QStringList linkedSupplierNames(Database &db, const QString &codigo)
 {

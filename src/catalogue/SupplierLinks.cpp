@@ -15,6 +15,9 @@ QVector<QVariantList> listSupplierLinks(Database &db)
     return out;
 }
 
-void deleteSupplierLink(Database &db, int id) { db.exec(QStringLiteral("DELETE FROM FORNEPROD WHERE ID = ?"), {id}); }
+void deleteSupplierLink(Database &db, int id)
+{
+    db.exec(QStringLiteral("DELETE FROM FORNEPROD WHERE ID = ?"), {id});
+}
 
 } // namespace tavrin

@@ -3,9 +3,9 @@
 #include <QAtomicInt>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 namespace tavrin {
 
@@ -27,17 +27,17 @@ void checkIdentifier(const QString &name)
 
 // ---------------------------------------------------------------- Database
 
-Database::Database()
-    : connectionName_(QStringLiteral("tavrin-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+Database::Database() : connectionName_(QStringLiteral("tavrin-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
 
 Database::~Database()
 {
     close();
 }
 
-QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 void Database::open(const QString &databaseName, const QString &user, const QString &password)
 {
@@ -160,7 +160,10 @@ bool Database::hasColumn(const QString &table, const QString &column) const
     return columns_.value(table.toUpper()).contains(column.toUpper());
 }
 
-QStringList Database::columns(const QString &table) const { return columns_.value(table.toUpper()); }
+QStringList Database::columns(const QString &table) const
+{
+    return columns_.value(table.toUpper());
+}
 
 QVariant Database::fitted(const QString &table, const QString &column, const QVariant &value) const
 {

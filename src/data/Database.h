@@ -69,8 +69,7 @@ public:
     // Runs `work(Tx&)` as one transaction: committed when it returns, rolled back when it
     // throws. An update conflict with another station reruns the whole unit, up to
     // `maxAttempts` times. A unit inside a unit joins the outer transaction.
-    template <typename F>
-    auto unit(F &&work) -> std::invoke_result_t<F, Tx &>;
+    template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>;
 
     // Each of these is a unit of its own.
     int nextId(const QString &generator);
@@ -106,8 +105,7 @@ private:
     QHash<QString, QStringList> columns_;
 };
 
-template <typename F>
-auto Database::unit(F &&work) -> std::invoke_result_t<F, Tx &>
+template <typename F> auto Database::unit(F &&work) -> std::invoke_result_t<F, Tx &>
 {
     using R = std::invoke_result_t<F, Tx &>;
     if (depth_ > 0) {

@@ -82,8 +82,9 @@ void createDatabase(const QString &path, const QString &initialPassword, const Q
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     {
-        QString create = QStringLiteral("CREATE DATABASE '%1' USER '%2'").arg(QString(path).replace(u'\'', QStringLiteral("''")),
-                                                                              QString(user).replace(u'\'', QStringLiteral("''")));
+        QString create = QStringLiteral("CREATE DATABASE '%1' USER '%2'")
+                             .arg(QString(path).replace(u'\'', QStringLiteral("''")),
+                                  QString(user).replace(u'\'', QStringLiteral("''")));
         if (!password.isEmpty())
             create += QStringLiteral(" PASSWORD '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''")));
         create += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252");

@@ -8,41 +8,45 @@
 namespace tavrin {
 
 namespace {
-QString code6(int n) { return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0')); }
+QString code6(int n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
+}
 
 void insertFamilies(Tx &tx, const QStringList &names)
 {
     for (int i = 0; i < names.size(); ++i)
         tx.insert(QStringLiteral("TIPOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Tipo"))},
-                                             {QStringLiteral("CODIGO"), i + 1},
-                                             {QStringLiteral("NOME"), names[i]}});
+                                            {QStringLiteral("CODIGO"), i + 1},
+                                            {QStringLiteral("NOME"), names[i]}});
 }
 
 void insertCostCentres(Tx &tx, const QStringList &names)
 {
     for (int i = 0; i < names.size(); ++i)
         tx.insert(QStringLiteral("GENERO"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Genero"))},
-                                              {QStringLiteral("CODIGO"), i + 1},
-                                              {QStringLiteral("GENERO"), names[i]}});
+                                             {QStringLiteral("CODIGO"), i + 1},
+                                             {QStringLiteral("GENERO"), names[i]}});
 }
 
 void insertSupplier(Tx &tx, int code, const QString &name, const QString &city, const QString &uf)
 {
-    tx.insert(QStringLiteral("FORNECEDOR"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Forne"))},
-                                              {QStringLiteral("CODIGO"), code},
-                                              {QStringLiteral("NOME"), name},
-                                              {QStringLiteral("CIDADE"), city},
-                                              {QStringLiteral("ESTADO"), uf},
-                                              {QStringLiteral("FONE"), QStringLiteral("(11) 3%1-0000").arg(code, 3, 10, QChar(u'0'))}});
+    tx.insert(QStringLiteral("FORNECEDOR"),
+              {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Forne"))},
+               {QStringLiteral("CODIGO"), code},
+               {QStringLiteral("NOME"), name},
+               {QStringLiteral("CIDADE"), city},
+               {QStringLiteral("ESTADO"), uf},
+               {QStringLiteral("FONE"), QStringLiteral("(11) 3%1-0000").arg(code, 3, 10, QChar(u'0'))}});
 }
 
 void insertClient(Tx &tx, int code, const QString &name, const QString &city, const QString &uf)
 {
     tx.insert(QStringLiteral("CLIENTES"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Cliente"))},
-                                            {QStringLiteral("CODIGO"), code},
-                                            {QStringLiteral("NOME"), name},
-                                            {QStringLiteral("CIDADE"), city},
-                                            {QStringLiteral("ESTADO"), uf}});
+                                           {QStringLiteral("CODIGO"), code},
+                                           {QStringLiteral("NOME"), name},
+                                           {QStringLiteral("CIDADE"), city},
+                                           {QStringLiteral("ESTADO"), uf}});
 }
 } // namespace
 
@@ -59,10 +63,14 @@ void seedDemo(Database &db)
                             QStringLiteral("TINTAS E ACESSORIOS")});
         insertCostCentres(tx, {QStringLiteral("LOJA"), QStringLiteral("OFICINA"), QStringLiteral("OBRAS"),
                                QStringLiteral("ADMINISTRACAO")});
-        insertSupplier(tx, 1, QStringLiteral("DISTRIBUIDORA PAULISTA DE FERRAGENS"), QStringLiteral("SAO PAULO"), QStringLiteral("SP"));
-        insertSupplier(tx, 2, QStringLiteral("ELETRO SUL MATERIAIS ELETRICOS"), QStringLiteral("CURITIBA"), QStringLiteral("PR"));
-        insertSupplier(tx, 3, QStringLiteral("HIDRO NORTE TUBOS E CONEXOES"), QStringLiteral("JOINVILLE"), QStringLiteral("SC"));
-        insertSupplier(tx, 4, QStringLiteral("FIXAR PARAFUSOS INDUSTRIAIS"), QStringLiteral("CAXIAS DO SUL"), QStringLiteral("RS"));
+        insertSupplier(tx, 1, QStringLiteral("DISTRIBUIDORA PAULISTA DE FERRAGENS"), QStringLiteral("SAO PAULO"),
+                       QStringLiteral("SP"));
+        insertSupplier(tx, 2, QStringLiteral("ELETRO SUL MATERIAIS ELETRICOS"), QStringLiteral("CURITIBA"),
+                       QStringLiteral("PR"));
+        insertSupplier(tx, 3, QStringLiteral("HIDRO NORTE TUBOS E CONEXOES"), QStringLiteral("JOINVILLE"),
+                       QStringLiteral("SC"));
+        insertSupplier(tx, 4, QStringLiteral("FIXAR PARAFUSOS INDUSTRIAIS"), QStringLiteral("CAXIAS DO SUL"),
+                       QStringLiteral("RS"));
         insertSupplier(tx, 5, QStringLiteral("COLORMIX TINTAS"), QStringLiteral("GUARULHOS"), QStringLiteral("SP"));
         insertClient(tx, 1, QStringLiteral("CONSTRUTORA HORIZONTE"), QStringLiteral("CAMPINAS"), QStringLiteral("SP"));
         insertClient(tx, 2, QStringLiteral("JOSE CARLOS DA SILVA"), QStringLiteral("VALINHOS"), QStringLiteral("SP"));
@@ -122,14 +130,16 @@ void seedDemo(Database &db)
             QDate d = today.addDays(-90);
             for (int k = 0; k < 12; ++k) {
                 const bool entry = k == 0 || k % 4 == 0;
-                const double q = entry ? std::round(p.min * (2 + rng.bounded(3))) : std::max(1.0, std::round(p.min * (0.2 + rng.bounded(60) / 100.0)));
+                const double q = entry ? std::round(p.min * (2 + rng.bounded(3)))
+                                       : std::max(1.0, std::round(p.min * (0.2 + rng.bounded(60) / 100.0)));
                 QVariantMap row{{QStringLiteral("ID"), tx.nextId(QStringLiteral("EstFic"))},
                                 {QStringLiteral("CODIGO"), code},
                                 {QStringLiteral("DATA"), d}};
                 if (entry) {
                     const double c = std::round(p.cost * (0.95 + rng.bounded(10) / 100.0) * 100) / 100;
-                    row.insert(QStringLiteral("HISTORICO"), k == 0 ? QStringLiteral("Estoque Inicial")
-                                                                   : QStringLiteral("NF:%1 OBS:COMPRA").arg(1000 + n * 10 + k));
+                    row.insert(QStringLiteral("HISTORICO"),
+                               k == 0 ? QStringLiteral("Estoque Inicial")
+                                      : QStringLiteral("NF:%1 OBS:COMPRA").arg(1000 + n * 10 + k));
                     row.insert(QStringLiteral("ENTRADA"), q);
                     row.insert(QStringLiteral("VALOR"), c);
                     row.insert(QStringLiteral("PEDIDO"), p.supplier);
@@ -151,28 +161,29 @@ void seedDemo(Database &db)
                 if (d > today)
                     d = today;
             }
-            tx.insert(QStringLiteral("PRODUTOS"),
-                      {{QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO"))},
-                       {QStringLiteral("CODIGO"), code},
-                       {QStringLiteral("NOME"), QString::fromUtf8(p.name)},
-                       {QStringLiteral("CLASSE"), code6(p.family)},
-                       {QStringLiteral("UNIDADE"), QString::fromUtf8(p.unit)},
-                       {QStringLiteral("CUSTO"), lastCost},
-                       {QStringLiteral("MEDIO"), average},
-                       {QStringLiteral("VALOR"), std::round(lastCost * 165) / 100},
-                       {QStringLiteral("MINIMO"), p.min},
-                       {QStringLiteral("MAXIMO"), p.min * 6},
-                       {QStringLiteral("FORNECEDOR"), p.supplier},
-                       {QStringLiteral("LOCACAO"), QString::fromUtf8(p.loc)},
-                       {QStringLiteral("IMPFISCAL"), QStringLiteral("1800")},
-                       {QStringLiteral("ESTGERAL"), stock}});
-            tx.insert(QStringLiteral("FORNEPROD"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("ForProd"))},
-                                                     {QStringLiteral("FORNE"), p.supplier},
-                                                     {QStringLiteral("PROD"), code},
-                                                     {QStringLiteral("NOME"), QStringLiteral("FORNECEDOR %1").arg(p.supplier)}});
+            tx.insert(QStringLiteral("PRODUTOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO"))},
+                                                   {QStringLiteral("CODIGO"), code},
+                                                   {QStringLiteral("NOME"), QString::fromUtf8(p.name)},
+                                                   {QStringLiteral("CLASSE"), code6(p.family)},
+                                                   {QStringLiteral("UNIDADE"), QString::fromUtf8(p.unit)},
+                                                   {QStringLiteral("CUSTO"), lastCost},
+                                                   {QStringLiteral("MEDIO"), average},
+                                                   {QStringLiteral("VALOR"), std::round(lastCost * 165) / 100},
+                                                   {QStringLiteral("MINIMO"), p.min},
+                                                   {QStringLiteral("MAXIMO"), p.min * 6},
+                                                   {QStringLiteral("FORNECEDOR"), p.supplier},
+                                                   {QStringLiteral("LOCACAO"), QString::fromUtf8(p.loc)},
+                                                   {QStringLiteral("IMPFISCAL"), QStringLiteral("1800")},
+                                                   {QStringLiteral("ESTGERAL"), stock}});
+            tx.insert(QStringLiteral("FORNEPROD"),
+                      {{QStringLiteral("ID"), tx.nextId(QStringLiteral("ForProd"))},
+                       {QStringLiteral("FORNE"), p.supplier},
+                       {QStringLiteral("PROD"), code},
+                       {QStringLiteral("NOME"), QStringLiteral("FORNECEDOR %1").arg(p.supplier)}});
         }
-        tx.exec(QStringLiteral("UPDATE FORNEPROD fp SET NOME = (SELECT SUBSTRING(f.NOME FROM 1 FOR 30) FROM FORNECEDOR f "
-                               "WHERE f.CODIGO = fp.FORNE)"));
+        tx.exec(
+            QStringLiteral("UPDATE FORNEPROD fp SET NOME = (SELECT SUBSTRING(f.NOME FROM 1 FOR 30) FROM FORNECEDOR f "
+                           "WHERE f.CODIGO = fp.FORNE)"));
     });
 }
 
@@ -187,7 +198,8 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
         insertCostCentres(tx, {QStringLiteral("LOJA"), QStringLiteral("OFICINA"), QStringLiteral("OBRAS"),
                                QStringLiteral("ADMINISTRACAO"), QStringLiteral("FILIAL")});
         for (int i = 1; i <= 50; ++i) {
-            insertSupplier(tx, i, QStringLiteral("FORNECEDOR %1 LTDA").arg(i), QStringLiteral("SAO PAULO"), QStringLiteral("SP"));
+            insertSupplier(tx, i, QStringLiteral("FORNECEDOR %1 LTDA").arg(i), QStringLiteral("SAO PAULO"),
+                           QStringLiteral("SP"));
             insertClient(tx, i, QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("CAMPINAS"), QStringLiteral("SP"));
         }
         // Products and card rows are made by the database itself: one statement per chunk.
@@ -208,8 +220,8 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
     auto setIndexes = [&db](bool active) {
         db.unit([active](Tx &tx) {
             for (const char *ix : {"IX_ESTFIC_CODIGO_DATA", "IX_ESTFIC_DATA"})
-                tx.exec(QStringLiteral("ALTER INDEX %1 %2").arg(QLatin1String(ix),
-                                                               active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+                tx.exec(QStringLiteral("ALTER INDEX %1 %2")
+                            .arg(QLatin1String(ix), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         });
     };
     setIndexes(false);
@@ -230,12 +242,14 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                         "Q = 1 + CAST(FLOOR(RAND() * 20) AS INTEGER); "
                         "IF (RAND() < 0.45) THEN "
                         "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, VALOR, CLIENTE) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
+                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) "
+                        "DAY TO :D0), "
                         "'NF:' || (1000 + :I) || ' OBS:COMPRA', 2 * :Q, 1000 + :I, 1 + MOD(:K, 50), "
                         "CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 0); "
                         "ELSE "
                         "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, SAIDA, NFISCAL, VALOR, CLIENTE, CCUSTO) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) DAY TO :D0), "
+                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) "
+                        "DAY TO :D0), "
                         "'VENDA', :Q, 0, CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 1 + MOD(:I, 50), 1 + MOD(:I, 5)); "
                         "I = I + 1; END END"),
                     {n, products, start});

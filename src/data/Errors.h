@@ -26,9 +26,8 @@ public:
     // Update conflict or deadlock with another transaction: the unit of work may be retried.
     bool isConflict() const noexcept
     {
-        return sqlcode_ == -913 ||
-               (sqlcode_ == -901 && (text().contains(QLatin1String("lock conflict")) ||
-                                     text().contains(QLatin1String("deadlock"))));
+        return sqlcode_ == -913 || (sqlcode_ == -901 && (text().contains(QLatin1String("lock conflict")) ||
+                                                         text().contains(QLatin1String("deadlock"))));
     }
 
 private:

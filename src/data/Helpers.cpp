@@ -84,7 +84,10 @@ std::optional<double> parseNumber(const QString &text)
     return v;
 }
 
-double toNumberOr0(const QString &text) { return parseNumber(text).value_or(0.0); }
+double toNumberOr0(const QString &text)
+{
+    return parseNumber(text).value_or(0.0);
+}
 
 double numberOr0(const QVariant &v)
 {
@@ -117,13 +120,18 @@ QString SqlDateLocal(const QString &dateText)
 {
     const QDate d = toDate(dateText);
     const QChar sep = Regional::current().dateSeparator;
-    return u'\'' + d.toString(QStringLiteral("MM") + sep + QStringLiteral("dd") + sep + QStringLiteral("yyyy")) +
-           u'\'';
+    return u'\'' + d.toString(QStringLiteral("MM") + sep + QStringLiteral("dd") + sep + QStringLiteral("yyyy")) + u'\'';
 }
 
-QString IsDate(const QString &text) { return parseDate(text) ? QStringLiteral("S") : QStringLiteral("N"); }
+QString IsDate(const QString &text)
+{
+    return parseDate(text) ? QStringLiteral("S") : QStringLiteral("N");
+}
 
-QString IsFloat(const QString &text) { return parseNumber(text) ? QStringLiteral("S") : QStringLiteral("N"); }
+QString IsFloat(const QString &text)
+{
+    return parseNumber(text) ? QStringLiteral("S") : QStringLiteral("N");
+}
 
 QString FormatRight(const QString &pattern, int width, double number)
 {

@@ -11,7 +11,7 @@ namespace tavrin {
 // separator. A two-digit year falls in the hundred years that start 50 years before the
 // current year; a four-digit year is taken as written. `today` is a seam for tests.
 std::optional<QDate> parseDate(const QString &text, QDate today = QDate::currentDate());
-QDate toDate(const QString &text); // throws ConversionError
+QDate toDate(const QString &text);     // throws ConversionError
 QString formatDate(const QDate &date); // "dd/mm/yy" with the regional separator, "" for null
 int expandYear(int twoDigitYear, int currentYear);
 
@@ -19,8 +19,8 @@ int expandYear(int twoDigitYear, int currentYear);
 QString invalidDateMessage(const QString &text);
 
 std::optional<double> parseNumber(const QString &text); // regional decimal separator
-double toNumberOr0(const QString &text);                 // unreadable text is 0
-double numberOr0(const QVariant &v);                      // null is 0
+double toNumberOr0(const QString &text);                // unreadable text is 0
+double numberOr0(const QVariant &v);                    // null is 0
 int intOr0(const QVariant &v);
 
 QString SqlDate(const QString &dateText);      // '12/31/2009'; throws ConversionError

@@ -161,8 +161,7 @@ QString formatGeneral(double value)
             mant.chop(1);
         mant.replace(u'.', Regional::current().decimalSeparator);
         const int exponent = ex.toInt();
-        return mant + u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) +
-               QString::number(std::abs(exponent));
+        return mant + u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));
     }
     Decimal d = toDecimal(value);
     std::string intDigits = d.digits.substr(0, static_cast<size_t>(d.intDigits));

@@ -20,7 +20,10 @@ void ensureSodium()
 }
 } // namespace
 
-QString normalisePassword(const QString &typed) { return typed.trimmed().toUpper(); }
+QString normalisePassword(const QString &typed)
+{
+    return typed.trimmed().toUpper();
+}
 
 QString protectPassword(const QString &typed)
 {
@@ -32,7 +35,10 @@ QString protectPassword(const QString &typed)
     return QString::fromLatin1(out);
 }
 
-bool isProtectedPassword(const QString &stored) { return stored.trimmed().startsWith(QLatin1String("$argon2id$")); }
+bool isProtectedPassword(const QString &stored)
+{
+    return stored.trimmed().startsWith(QLatin1String("$argon2id$"));
+}
 
 bool passwordMatches(const QString &stored, const QString &typed)
 {

@@ -38,15 +38,18 @@ Regional fromLocale(const QLocale &loc)
 Regional Regional::brazilian()
 {
     Regional r;
-    r.monthNames = {QStringLiteral("janeiro"),  QStringLiteral("fevereiro"), QStringLiteral("março"),
-                    QStringLiteral("abril"),    QStringLiteral("maio"),      QStringLiteral("junho"),
-                    QStringLiteral("julho"),    QStringLiteral("agosto"),    QStringLiteral("setembro"),
-                    QStringLiteral("outubro"),  QStringLiteral("novembro"),  QStringLiteral("dezembro")};
+    r.monthNames = {QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
+                    QStringLiteral("abril"),   QStringLiteral("maio"),      QStringLiteral("junho"),
+                    QStringLiteral("julho"),   QStringLiteral("agosto"),    QStringLiteral("setembro"),
+                    QStringLiteral("outubro"), QStringLiteral("novembro"),  QStringLiteral("dezembro")};
     r.longTimeFormat = QStringLiteral("hh:mm:ss");
     return r;
 }
 
-Regional Regional::fromSystem() { return fromLocale(QLocale::system()); }
+Regional Regional::fromSystem()
+{
+    return fromLocale(QLocale::system());
+}
 
 Regional Regional::fromSetting(const QString &setting)
 {
@@ -58,7 +61,13 @@ Regional Regional::fromSetting(const QString &setting)
     return fromLocale(QLocale(s));
 }
 
-const Regional &Regional::current() { return storage(); }
-void Regional::setCurrent(const Regional &r) { storage() = r; }
+const Regional &Regional::current()
+{
+    return storage();
+}
+void Regional::setCurrent(const Regional &r)
+{
+    storage() = r;
+}
 
 } // namespace tavrin

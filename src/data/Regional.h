@@ -12,7 +12,7 @@ struct Regional {
     QChar dateSeparator = u'/';
     QChar decimalSeparator = u',';
     QChar thousandsSeparator = u'.';
-    QStringList monthNames;       // 12 full names, January first
+    QStringList monthNames; // 12 full names, January first
     QString longTimeFormat = QStringLiteral("hh:mm:ss");
 
     static Regional brazilian();

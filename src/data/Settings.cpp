@@ -36,8 +36,14 @@ QString Settings::dataDirArgument(const QStringList &args)
 
 Settings::Settings(QString dataDir) : dataDir_(std::move(dataDir)) {}
 
-QString Settings::filePath(const QString &name) const { return QDir(dataDir_).filePath(name); }
-QString Settings::iniPath() const { return filePath(QStringLiteral("Tavrin.ini")); }
+QString Settings::filePath(const QString &name) const
+{
+    return QDir(dataDir_).filePath(name);
+}
+QString Settings::iniPath() const
+{
+    return filePath(QStringLiteral("Tavrin.ini"));
+}
 
 QString Settings::value(const QString &key, const QString &fallback) const
 {
@@ -56,8 +62,14 @@ void Settings::setValue(const QString &key, const QString &value)
     QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QString Settings::databaseUser() const { return value(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA")); }
-QString Settings::databasePassword() const { return value(QStringLiteral("Banco/Senha")); }
+QString Settings::databaseUser() const
+{
+    return value(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA"));
+}
+QString Settings::databasePassword() const
+{
+    return value(QStringLiteral("Banco/Senha"));
+}
 
 QString Settings::databaseFile() const
 {
@@ -69,7 +81,10 @@ QString Settings::databaseFile() const
     return value(QStringLiteral("Banco/Arquivo"), def);
 }
 
-QString Settings::defaultServerAddress() const { return value(QStringLiteral("Banco/ServidorPadrao")); }
+QString Settings::defaultServerAddress() const
+{
+    return value(QStringLiteral("Banco/ServidorPadrao"));
+}
 
 QString Settings::calculatorCommand() const
 {
@@ -81,7 +96,10 @@ QString Settings::calculatorCommand() const
     return value(QStringLiteral("Sistema/Calculadora"), def);
 }
 
-QString Settings::makerName() const { return value(QStringLiteral("Fabricante/Nome"), QStringLiteral("Tavrin Sistemas")); }
+QString Settings::makerName() const
+{
+    return value(QStringLiteral("Fabricante/Nome"), QStringLiteral("Tavrin Sistemas"));
+}
 QString Settings::makerEmail() const
 {
     return value(QStringLiteral("Fabricante/Email"), QStringLiteral("suporte@tavrin.example"));
@@ -90,8 +108,14 @@ QString Settings::makerWebSite() const
 {
     return value(QStringLiteral("Fabricante/Site"), QStringLiteral("https://tavrin.example"));
 }
-QString Settings::initialPassword() const { return value(QStringLiteral("Sistema/SenhaInicial")); }
-QString Settings::regionalOverride() const { return value(QStringLiteral("Sistema/Regional"), QStringLiteral("pt_BR")); }
+QString Settings::initialPassword() const
+{
+    return value(QStringLiteral("Sistema/SenhaInicial"));
+}
+QString Settings::regionalOverride() const
+{
+    return value(QStringLiteral("Sistema/Regional"), QStringLiteral("pt_BR"));
+}
 
 void Settings::writeDefaults()
 {

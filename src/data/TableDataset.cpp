@@ -50,7 +50,10 @@ void TableDataset::load()
     emit currentChanged(current_);
 }
 
-void TableDataset::open() { load(); }
+void TableDataset::open()
+{
+    load();
+}
 
 void TableDataset::close()
 {
@@ -233,7 +236,10 @@ void TableDataset::remove()
     emit currentChanged(current_);
 }
 
-int TableDataset::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_.size(); }
+int TableDataset::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_.size();
+}
 
 int TableDataset::columnCount(const QModelIndex &parent) const
 {

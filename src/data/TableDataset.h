@@ -50,11 +50,11 @@ public:
     QVariant valueAt(int row, const QString &column) const;
     void setValue(const QString &column, const QVariant &value); // enters edit mode
 
-    void insert();  // appends a new current row
+    void insert(); // appends a new current row
     void edit();
-    void post();    // applies the insert or update; throws DbError
-    void cancel();  // forgets the pending insert or edit
-    void remove();  // deletes the current row at once
+    void post();   // applies the insert or update; throws DbError
+    void cancel(); // forgets the pending insert or edit
+    void remove(); // deletes the current row at once
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;

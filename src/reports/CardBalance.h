@@ -24,7 +24,8 @@ struct CardBalance {
 std::vector<CardBalance> cardBalances(Database &db, const QDate &from, const QDate &to);
 std::vector<CardBalance> cardBalances(Tx &tx, const QDate &from, const QDate &to);
 // Streams the same rows, for reports over many products; return false to stop.
-void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to, const std::function<bool(const CardBalance &)> &row);
+void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to,
+                        const std::function<bool(const CardBalance &)> &row);
 
 // The balance as at `ate`: from the card's first counted day (1 January 2001).
 std::vector<CardBalance> cardBalancesAt(Database &db, const QDate &ate);

@@ -8,7 +8,8 @@ using namespace report;
 
 LogReport::LogReport(const QString &companyName)
 {
-    rows_.setFields({QStringLiteral("ID"), QStringLiteral("DATA"), QStringLiteral("HISTORICO"), QStringLiteral("USUARIO")});
+    rows_.setFields(
+        {QStringLiteral("ID"), QStringLiteral("DATA"), QStringLiteral("HISTORICO"), QStringLiteral("USUARIO")});
     report_.page = PageSetup::a4();
     report_.title = QStringLiteral("Relatório de Controle de Acesso do Sistema");
     report_.setSource(&rows_);

@@ -25,23 +25,31 @@ CompanyData readCompany(Database &db);
 // then the company block ("EMPRESA", "ENDEREÇO", "CIDADE" with "ESTADO", "CNPJ") at the
 // left. Returns the height in mm the two take; the caller puts "DATA", "Pagina" and its own
 // lines to the right of the block or below it, and sets the band's height.
-double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company,
-                        double width = 195.9);
+double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company, double width = 195.9);
 // Every stock report's title begins so.
-inline QString stockTitle(const QString &name) { return QStringLiteral("Controle de Estoque - ") + name; }
+inline QString stockTitle(const QString &name)
+{
+    return QStringLiteral("Controle de Estoque - ") + name;
+}
 
 // The family chooser: "000000 - Todos" then "CCCCCC - NOME" per TIPOS row (spaced), or
 // "000000-Todos" and "CCCCCC-NOME" (compact), in table order.
 enum class FamilyForm { Spaced, Compact };
 QStringList familyChoices(Database &db, FamilyForm form);
 // The chosen family: the first six characters of the chosen text; "000000" is every family.
-inline QString familySelection(const QString &chosen) { return chosen.left(6); }
-inline bool allFamilies(const QString &selection) { return selection == QLatin1String("000000"); }
+inline QString familySelection(const QString &chosen)
+{
+    return chosen.left(6);
+}
+inline bool allFamilies(const QString &selection)
+{
+    return selection == QLatin1String("000000");
+}
 
 // The valuation choice and the product column each option reads.
 enum class Valuation { Custo, Venda, Medio };
 QString valuationColumn(Valuation v); // CUSTO, VALOR, MEDIO
-QStringList valuationCaptions();       // "Valor de custo", "Valor de venda", "Cusro medio"
+QStringList valuationCaptions();      // "Valor de custo", "Valor de venda", "Cusro medio"
 
 // How a report screen reacts to a date box that does not hold a date.
 enum class DateFailure {

@@ -90,9 +90,8 @@ TFormFicQui::TFormFicQui(const Source &ficha, const CompanyData &company)
     ch.height = 6.5;
     ch.addLine(0, 0.3, w, 0.3);
     const std::pair<QString, Col> captions[] = {
-        {QStringLiteral("Data"), data},       {QStringLiteral("Historico"), hist},
-        {QStringLiteral("Forne"), forne},     {QStringLiteral("Cliente"), cliente},
-        {QStringLiteral("C Custo"), ccusto},  {QStringLiteral("Entrada"), entrada},
+        {QStringLiteral("Data"), data},       {QStringLiteral("Historico"), hist}, {QStringLiteral("Forne"), forne},
+        {QStringLiteral("Cliente"), cliente}, {QStringLiteral("C Custo"), ccusto}, {QStringLiteral("Entrada"), entrada},
         {QStringLiteral("Saida"), saida}};
     for (const auto &[text, c] : captions)
         ch.addLabel(text, {c.x, 1.2, c.width, 4}, c.align, bold);

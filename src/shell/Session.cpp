@@ -71,8 +71,14 @@ Session::Session(Settings &settings, Database &db) : settings_(settings), db_(db
     };
 }
 
-QString Session::setupFile() const { return settings_.filePath(QStringLiteral("SetupRede.Ini")); }
-QString Session::localDatabaseName() const { return settings_.databaseFile(); }
+QString Session::setupFile() const
+{
+    return settings_.filePath(QStringLiteral("SetupRede.Ini"));
+}
+QString Session::localDatabaseName() const
+{
+    return settings_.databaseFile();
+}
 
 Session::Result Session::open()
 {

@@ -111,7 +111,10 @@ public:
 };
 } // namespace
 
-void makeDecimalField(QLineEdit *edit) { edit->installEventFilter(new DecimalKeyFilter(edit)); }
+void makeDecimalField(QLineEdit *edit)
+{
+    edit->installEventFilter(new DecimalKeyFilter(edit));
+}
 
 void makeDateField(QLineEdit *edit)
 {

@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tavrin {
 
 namespace {
-QWidget *parentOr(QWidget *p) { return p ? p : QApplication::activeWindow(); }
+QWidget *parentOr(QWidget *p)
+{
+    return p ? p : QApplication::activeWindow();
+}
 } // namespace
 
 ReturnFocus::ReturnFocus() : window_(QApplication::activeWindow()) {}

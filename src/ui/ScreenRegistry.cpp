@@ -24,6 +24,9 @@ QWidget *createScreen(const QString &className, AppContext &ctx, QWidget *parent
     return it == factories().constEnd() ? nullptr : (*it)(ctx, parent);
 }
 
-QStringList registeredScreens() { return factories().keys(); }
+QStringList registeredScreens()
+{
+    return factories().keys();
+}
 
 } // namespace tavrin

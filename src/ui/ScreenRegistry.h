@@ -19,11 +19,11 @@ QStringList registeredScreens();
 
 } // namespace tavrin
 
-#define TAVRIN_REGISTER_SCREEN(Class)                                                                      \
-    namespace {                                                                                            \
-    const bool registered_##Class = ::tavrin::registerScreen(                                              \
-        QStringLiteral(#Class), [](::tavrin::AppContext &ctx, QWidget *parent) -> QWidget * {               \
-            using namespace ::tavrin;                                                                      \
-            return new Class(ctx, parent);                                                                 \
-        });                                                                                                \
+#define TAVRIN_REGISTER_SCREEN(Class)                                                                                  \
+    namespace {                                                                                                        \
+    const bool registered_##Class =                                                                                    \
+        ::tavrin::registerScreen(QStringLiteral(#Class), [](::tavrin::AppContext &ctx, QWidget *parent) -> QWidget * { \
+            using namespace ::tavrin;                                                                                  \
+            return new Class(ctx, parent);                                                                             \
+        });                                                                                                            \
     }

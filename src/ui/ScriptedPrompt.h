@@ -18,12 +18,36 @@ public:
         bool yes = false; // question answer; input accepted
     };
 
-    ScriptedPrompt &expectMessage() { steps_.push_back({Step::Message, {}, false}); return *this; }
-    ScriptedPrompt &answerYes() { steps_.push_back({Step::Question, {}, true}); return *this; }
-    ScriptedPrompt &answerNo() { steps_.push_back({Step::Question, {}, false}); return *this; }
-    ScriptedPrompt &answerInput(const QString &text, bool ok = true) { steps_.push_back({Step::Input, text, ok}); return *this; }
-    ScriptedPrompt &answerOpenFile(const QString &path) { steps_.push_back({Step::OpenFile, path, true}); return *this; }
-    ScriptedPrompt &answerSaveFile(const QString &path) { steps_.push_back({Step::SaveFile, path, true}); return *this; }
+    ScriptedPrompt &expectMessage()
+    {
+        steps_.push_back({Step::Message, {}, false});
+        return *this;
+    }
+    ScriptedPrompt &answerYes()
+    {
+        steps_.push_back({Step::Question, {}, true});
+        return *this;
+    }
+    ScriptedPrompt &answerNo()
+    {
+        steps_.push_back({Step::Question, {}, false});
+        return *this;
+    }
+    ScriptedPrompt &answerInput(const QString &text, bool ok = true)
+    {
+        steps_.push_back({Step::Input, text, ok});
+        return *this;
+    }
+    ScriptedPrompt &answerOpenFile(const QString &path)
+    {
+        steps_.push_back({Step::OpenFile, path, true});
+        return *this;
+    }
+    ScriptedPrompt &answerSaveFile(const QString &path)
+    {
+        steps_.push_back({Step::SaveFile, path, true});
+        return *this;
+    }
     // When true (the default), a message box that was not announced is recorded and accepted.
     bool allowMessages = true;
 

@@ -60,10 +60,7 @@ struct Fixture {
                                                    {QStringLiteral("NOME"), name}});
         });
     }
-    int count(const QString &sql, const QVariantList &params = {})
-    {
-        return db().scalar(sql, params).toInt();
-    }
+    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
 };
 
 inline void type(QWidget &screen, const char *field, const QString &text, bool enter = true)

@@ -32,8 +32,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("contains") << "PARAF" << QStringList{"CHAVE PARAFUSADORA", "PARAFUSO 3MM"};
-        QTest::newRow("empty keeps all") << "" << QStringList{"CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
-                                                              "LUVA 100 ALGODAO", "PARAFUSO 3MM", "PREGO",
+        QTest::newRow("empty keeps all") << "" << QStringList{"CHAVE PARAFUSADORA",
+                                                              "DESCONTO 100% ALGODAO",
+                                                              "LUVA 100 ALGODAO",
+                                                              "PARAFUSO 3MM",
+                                                              "PREGO",
                                                               "TUBO 1/2' PVC"};
         QTest::newRow("percent is literal") << "100%" << QStringList{"DESCONTO 100% ALGODAO"};
         QTest::newRow("quote") << "1/2'" << QStringList{"TUBO 1/2' PVC"};
@@ -45,7 +48,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, listed);
         Fixture f;
-        const QStringList all{"PARAFUSO 3MM", "PREGO", "CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
+        const QStringList all{"PARAFUSO 3MM",     "PREGO",        "CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
                               "LUVA 100 ALGODAO", "TUBO 1/2' PVC"};
         for (int i = 0; i < all.size(); ++i)
             f.product(QStringLiteral("%1").arg(i + 1, 6, 10, QChar(u'0')), {{"NOME", all[i]}});
@@ -127,8 +130,8 @@ private slots:
         TFormLcPro p(f.ctx);
         TFormBusca c(f.ctx);
         TFormBuscaFor s(f.ctx);
-        for (const Case &k : {Case{&p, "GridProdutos", "000002"}, Case{&c, "GridBusca", "20"},
-                              Case{&s, "GridBusca", "7"}}) {
+        for (const Case &k :
+             {Case{&p, "GridProdutos", "000002"}, Case{&c, "GridBusca", "20"}, Case{&s, "GridBusca", "7"}}) {
             k.d->show();
             auto *grid = child<QTableView>(*k.d, k.grid);
             grid->setCurrentIndex(grid->model()->index(1, 0));

@@ -34,7 +34,10 @@ void cadFoto(Fixture &f, const QString &code)
     QVERIFY(!w.isVisible()); // closes whatever happened
 }
 
-bool reddish(QRgb c) { return qRed(c) > 150 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool reddish(QRgb c)
+{
+    return qRed(c) > 150 && qGreen(c) < 60 && qBlue(c) < 60;
+}
 } // namespace
 
 class TestPhotos : public QObject {

@@ -80,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("answer"); // -1 no question expected, 0 No, 1 Yes
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("rows");   // rows of the normalised code afterwards
+        QTest::addColumn<int>("rows"); // rows of the normalised code afterwards
         QTest::newRow("7 finds 000007") << QStringList{"000001", "000007"} << "7" << -1 << "000007" << 1;
         QTest::newRow("7 created as 000007") << QStringList{"000001"} << "7" << 1 << "000007" << 1;
         QTest::newRow("No leaves the catalogue") << QStringList{"000001"} << "7" << 0 << "000001" << 0;
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(r.prompt.messages, QStringList());
         QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("ALICATE DE BICO"));
         QCOMPARE(r.text("EditCodigo"), answer == 0 ? QStringLiteral("000001") : QStringLiteral("000007"));
-        QCOMPARE(r.text("EditNome"), answer == 0 ? QStringLiteral("ALICATE DE BICO")
+        QCOMPARE(r.text("EditNome"), answer == 0  ? QStringLiteral("ALICATE DE BICO")
                                      : answer < 0 ? QStringLiteral("TRENA")
                                                   : QString());
     }
@@ -304,9 +304,12 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("minimum") << "EditMinimo" << "abc";
-        QTest::newRow("cost") << "EditCusto" << "1,2,3";
-        QTest::newRow("expiry") << "EditValidade" << "300209";
+        QTest::newRow("minimum") << "EditMinimo"
+                                 << "abc";
+        QTest::newRow("cost") << "EditCusto"
+                              << "1,2,3";
+        QTest::newRow("expiry") << "EditValidade"
+                                << "300209";
     }
     void refusedValueKeepsTyping()
     {
@@ -359,9 +362,16 @@ private slots:
     void cloneCopiesTheRightFields()
     {
         Registry r;
-        r.product("000001", {{"NOME", "CHAVE DE FENDA"}, {"REFERENCIA", "CF-3"}, {"CUSTO", 10.0}, {"VALOR", 15.0},
-                             {"MINIMO", 4.0}, {"MAXIMO", 40.0}, {"NCM", "8205"}, {"MEMO", "NAO"},
-                             {"VALIDADE", QDate(2030, 6, 1)}, {"FORNECEDOR", 3}});
+        r.product("000001", {{"NOME", "CHAVE DE FENDA"},
+                             {"REFERENCIA", "CF-3"},
+                             {"CUSTO", 10.0},
+                             {"VALOR", 15.0},
+                             {"MINIMO", 4.0},
+                             {"MAXIMO", 40.0},
+                             {"NCM", "8205"},
+                             {"MEMO", "NAO"},
+                             {"VALIDADE", QDate(2030, 6, 1)},
+                             {"FORNECEDOR", 3}});
         auto &s = r.open();
         r.prompt.answerYes();
         type(s, "EditCodigo", "2");
@@ -397,8 +407,10 @@ private slots:
         }
         QCOMPARE(r.count("SELECT COUNT(*) FROM FORNEPROD WHERE PROD = '000001' AND FORNE = 2"), 1);
         QCOMPARE(r.count("SELECT COUNT(*) FROM FORNEPROD WHERE PROD = '000001' AND FORNE = 2 AND DATA IS NULL"), 1);
-        QCOMPARE(r.db().scalar("SELECT NOME FROM FORNEPROD").toString(), QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
-        QCOMPARE(child<QComboBox>(s, "ComboFornecedores")->currentText(), QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
+        QCOMPARE(r.db().scalar("SELECT NOME FROM FORNEPROD").toString(),
+                 QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
+        QCOMPARE(child<QComboBox>(s, "ComboFornecedores")->currentText(),
+                 QStringLiteral("ALFA COMERCIO DE FERRAGENS E F"));
         QVERIFY(r.column("000001", "FORNECEDOR").isNull()); // stored by the next confirm
         r.click("BtnConfirme");
         QCOMPARE(r.column("000001", "FORNECEDOR").toInt(), 2);

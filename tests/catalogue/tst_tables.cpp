@@ -19,9 +19,9 @@ namespace {
 void addCodes(Fixture &f, const QString &table, const QString &nameColumn, const QString &gen, const QList<int> &codes)
 {
     for (int c : codes)
-        f.db().exec(QStringLiteral("INSERT INTO %1 (ID, CODIGO, %2) VALUES (GEN_ID(%3, 1), ?, ?)")
-                        .arg(table, nameColumn, gen),
-                    {c, QStringLiteral("NOME %1").arg(c)});
+        f.db().exec(
+            QStringLiteral("INSERT INTO %1 (ID, CODIGO, %2) VALUES (GEN_ID(%3, 1), ?, ?)").arg(table, nameColumn, gen),
+            {c, QStringLiteral("NOME %1").arg(c)});
 }
 
 std::unique_ptr<CodeScreen> codeScreen(Fixture &f, bool families)
@@ -35,7 +35,10 @@ std::unique_ptr<CodeScreen> codeScreen(Fixture &f, bool families)
     return s;
 }
 
-void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+void click(QWidget &w, const char *name)
+{
+    QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+}
 } // namespace
 
 class TestTables : public QObject {
@@ -47,10 +50,14 @@ private slots:
         QTest::addColumn<QList<int>>("codes");
         QTest::addColumn<QString>("opened"); // the code shown on opening
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("families 1 2 5") << true << QList<int>{5, 1, 2} << "000001" << "000006";
-        QTest::newRow("no family") << true << QList<int>{} << "" << "000001";
-        QTest::newRow("cost centres 1 2 3") << false << QList<int>{3, 1, 2} << "1" << "4";
-        QTest::newRow("no cost centre") << false << QList<int>{} << "" << "1";
+        QTest::newRow("families 1 2 5") << true << QList<int>{5, 1, 2} << "000001"
+                                        << "000006";
+        QTest::newRow("no family") << true << QList<int>{} << ""
+                                   << "000001";
+        QTest::newRow("cost centres 1 2 3") << false << QList<int>{3, 1, 2} << "1"
+                                            << "4";
+        QTest::newRow("no cost centre") << false << QList<int>{} << ""
+                                        << "1";
     }
     void novoProposes()
     {
@@ -73,7 +80,7 @@ private slots:
     {
         QTest::addColumn<bool>("families");
         QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("rows");     // rows afterwards (two before)
+        QTest::addColumn<int>("rows");      // rows afterwards (two before)
         QTest::addColumn<QString>("name2"); // name of code 2 afterwards
         QTest::newRow("family 000002 renamed") << true << "000002" << 2 << "FIXACAO";
         QTest::newRow("family 7 added") << true << "7" << 3 << "NOME 2";

@@ -42,8 +42,8 @@ private slots:
             }
             return d.result();
         };
-        f.prompt.answerYes();           // "Produto nao Localizado, Cadastra?"
-        f.prompt.answerOpenFile(jpeg);  // the photo screen's file choice
+        f.prompt.answerYes();          // "Produto nao Localizado, Cadastra?"
+        f.prompt.answerOpenFile(jpeg); // the photo screen's file choice
 
         TFormProd screen(f.ctx);
         screen.show();

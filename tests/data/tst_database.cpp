@@ -19,9 +19,9 @@ private slots:
     {
         TestDatabase t;
         Database &db = t.db();
-        const QStringList tables = {"PRODUTOS", "ESTFIC", "TIPOS", "GENERO", "FORNECEDOR", "CLIENTES",
-                                    "FORNEPROD", "FOTOS", "COMPRAS", "COMPPED", "KITMASTER", "KITPROD",
-                                    "BRENVIK", "LOGS", "EMPRESA", "AJUDA", "GERAID"};
+        const QStringList tables = {"PRODUTOS",  "ESTFIC", "TIPOS",   "GENERO",  "FORNECEDOR", "CLIENTES",
+                                    "FORNEPROD", "FOTOS",  "COMPRAS", "COMPPED", "KITMASTER",  "KITPROD",
+                                    "BRENVIK",   "LOGS",   "EMPRESA", "AJUDA",   "GERAID"};
         for (const QString &table : tables)
             QVERIFY2(!db.columns(table).isEmpty(), qPrintable(table));
         QCOMPARE(db.columns("PRODUTOS").size(), 34);
@@ -31,13 +31,13 @@ private slots:
         struct W {
             const char *table, *column;
             int width;
-        } widths[] = {{"PRODUTOS", "CODIGO", 14}, {"PRODUTOS", "NOME", 40},     {"PRODUTOS", "CLASSE", 6},
-                      {"PRODUTOS", "UNIDADE", 2}, {"PRODUTOS", "LOCACAO", 10},  {"PRODUTOS", "EXTENDIDA", 80},
-                      {"ESTFIC", "HISTORICO", 30}, {"GENERO", "GENERO", 20},    {"FORNEPROD", "NOME", 30},
-                      {"KITMASTER", "CODIGO", 10}, {"KITPROD", "NOME", 20},     {"BRENVIK", "NOME", 15},
-                      {"LOGS", "DATA", 18},       {"LOGS", "HISTORICO", 40},    {"LOGS", "USUARIO", 15},
+        } widths[] = {{"PRODUTOS", "CODIGO", 14},   {"PRODUTOS", "NOME", 40},     {"PRODUTOS", "CLASSE", 6},
+                      {"PRODUTOS", "UNIDADE", 2},   {"PRODUTOS", "LOCACAO", 10},  {"PRODUTOS", "EXTENDIDA", 80},
+                      {"ESTFIC", "HISTORICO", 30},  {"GENERO", "GENERO", 20},     {"FORNEPROD", "NOME", 30},
+                      {"KITMASTER", "CODIGO", 10},  {"KITPROD", "NOME", 20},      {"BRENVIK", "NOME", 15},
+                      {"LOGS", "DATA", 18},         {"LOGS", "HISTORICO", 40},    {"LOGS", "USUARIO", 15},
                       {"EMPRESA", "IESTADUAL", 20}, {"CLIENTES", "ENDERECO", 50}, {"CLIENTES", "CNPJ", 18},
-                      {"FORNECEDOR", "CNPJ", 20}, {"AJUDA", "TOPICO", 25},      {"COMPRAS", "OBS", 60}};
+                      {"FORNECEDOR", "CNPJ", 20},   {"AJUDA", "TOPICO", 25},      {"COMPRAS", "OBS", 60}};
         for (const W &w : widths)
             QCOMPARE(db.columnWidth(w.table, w.column), w.width);
         // Every text column carries WIN1252 explicitly.

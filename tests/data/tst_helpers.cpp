@@ -73,10 +73,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("01/01/01") << "01/01/01" << "'01/01/2001'";
-        QTest::newRow("31/12/99") << "31/12/99" << "'12/31/1999'";
-        QTest::newRow("29/02/08 leap") << "29/02/08" << "'02/29/2008'";
-        QTest::newRow("four-digit year") << "05/03/1950" << "'03/05/1950'";
+        QTest::newRow("01/01/01") << "01/01/01"
+                                  << "'01/01/2001'";
+        QTest::newRow("31/12/99") << "31/12/99"
+                                  << "'12/31/1999'";
+        QTest::newRow("29/02/08 leap") << "29/02/08"
+                                       << "'02/29/2008'";
+        QTest::newRow("four-digit year") << "05/03/1950"
+                                         << "'03/05/1950'";
     }
     void sqlDates()
     {
@@ -135,14 +139,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("comma") << "1,5" << "S";
-        QTest::newRow("point") << "1.5" << "N";
-        QTest::newRow("empty") << "" << "N";
-        QTest::newRow("sign") << "-2,25" << "S";
-        QTest::newRow("plus sign") << "+3" << "S";
-        QTest::newRow("exponent") << "1,5E3" << "S";
-        QTest::newRow("letters") << "12a" << "N";
-        QTest::newRow("thousands") << "1.234,5" << "N";
+        QTest::newRow("comma") << "1,5"
+                               << "S";
+        QTest::newRow("point") << "1.5"
+                               << "N";
+        QTest::newRow("empty") << ""
+                               << "N";
+        QTest::newRow("sign") << "-2,25"
+                              << "S";
+        QTest::newRow("plus sign") << "+3"
+                                   << "S";
+        QTest::newRow("exponent") << "1,5E3"
+                                  << "S";
+        QTest::newRow("letters") << "12a"
+                                 << "N";
+        QTest::newRow("thousands") << "1.234,5"
+                                   << "N";
     }
     void isFloat()
     {
@@ -182,12 +194,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("number") << "123" << "000123";
-        QTest::newRow("padded number") << "  7 " << "000007";
-        QTest::newRow("leading zeros") << "0000123" << "000123";
-        QTest::newRow("long number") << "12345678" << "12345678";
-        QTest::newRow("letters") << " AB-12 " << "AB-12";
-        QTest::newRow("hyphen") << "12-3" << "12-3";
+        QTest::newRow("number") << "123"
+                                << "000123";
+        QTest::newRow("padded number") << "  7 "
+                                       << "000007";
+        QTest::newRow("leading zeros") << "0000123"
+                                       << "000123";
+        QTest::newRow("long number") << "12345678"
+                                     << "12345678";
+        QTest::newRow("letters") << " AB-12 "
+                                 << "AB-12";
+        QTest::newRow("hyphen") << "12-3"
+                                << "12-3";
     }
     void productCodes()
     {

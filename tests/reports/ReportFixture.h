@@ -42,16 +42,17 @@ struct ReportFixture {
               const QVariant &cliente = QVariant(), const QVariant &ccusto = QVariant(), int id = 0)
     {
         db().unit([&](Tx &tx) {
-            tx.insert(QStringLiteral("ESTFIC"),
-                      {{QStringLiteral("ID"), id > 0 ? id : tx.nextId(QStringLiteral("EstFic"))},
-                       {QStringLiteral("CODIGO"), code},
-                       {QStringLiteral("DATA"), date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate))},
-                       {QStringLiteral("HISTORICO"), historico},
-                       {QStringLiteral("ENTRADA"), entrada},
-                       {QStringLiteral("SAIDA"), saida},
-                       {QStringLiteral("PEDIDO"), pedido},
-                       {QStringLiteral("CLIENTE"), cliente},
-                       {QStringLiteral("CCUSTO"), ccusto}});
+            tx.insert(
+                QStringLiteral("ESTFIC"),
+                {{QStringLiteral("ID"), id > 0 ? id : tx.nextId(QStringLiteral("EstFic"))},
+                 {QStringLiteral("CODIGO"), code},
+                 {QStringLiteral("DATA"), date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate))},
+                 {QStringLiteral("HISTORICO"), historico},
+                 {QStringLiteral("ENTRADA"), entrada},
+                 {QStringLiteral("SAIDA"), saida},
+                 {QStringLiteral("PEDIDO"), pedido},
+                 {QStringLiteral("CLIENTE"), cliente},
+                 {QStringLiteral("CCUSTO"), ccusto}});
         });
     }
     void company(const QString &name, const QString &address, const QString &city, const QString &state,
@@ -72,8 +73,7 @@ inline QList<QStringList> pageRows(const report::Document &doc, int page)
             rows[std::lround(it.rect.top() * 10)].push_back(&it);
     QList<QStringList> out;
     for (auto &[y, items] : rows) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](auto *a, auto *b) { return a->rect.left() < b->rect.left(); });
+        std::stable_sort(items.begin(), items.end(), [](auto *a, auto *b) { return a->rect.left() < b->rect.left(); });
         QStringList line;
         for (auto *it : items)
             line << it->text;

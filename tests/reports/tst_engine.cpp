@@ -91,8 +91,8 @@ struct ClassReport {
         footerCaption = &g.footer.addLabel(QString(), {0, 1, 100, 4});
         footerTotal = &g.footer.addLabel(QString(), {160, 1, 35.9, 4}, Align::Right);
         g.footer.beforePrint = [this, &classSum](BandContext &c) {
-            footerCaption->text = QStringLiteral("Total ") + c.text(QStringLiteral("CLASSE")) + u':' +
-                                  QString::number(groupRows);
+            footerCaption->text =
+                QStringLiteral("Total ") + c.text(QStringLiteral("CLASSE")) + u':' + QString::number(groupRows);
             footerTotal->text = tavrin::formatNumber(QStringLiteral("##,##0.00"), classSum.take());
         };
 
@@ -129,8 +129,8 @@ QueryResult classRows(const QList<std::pair<QString, int>> &groups)
     int code = 1;
     for (const auto &[cls, count] : groups)
         for (int i = 0; i < count; ++i, ++code)
-            q.addRow({QStringLiteral("%1").arg(code, 6, 10, QChar(u'0')), QStringLiteral("PRODUTO %1").arg(code), cls,
-                      1.5});
+            q.addRow(
+                {QStringLiteral("%1").arg(code, 6, 10, QChar(u'0')), QStringLiteral("PRODUTO %1").arg(code), cls, 1.5});
     return q;
 }
 
@@ -218,8 +218,8 @@ private slots:
     void groupsAcrossPageBreak()
     {
         // Letter: 279.4 - 10 - 10 = 259.4 mm of band space; headers take 26 mm.
-        const QueryResult q = classRows({{QStringLiteral("000001"), 5}, {QStringLiteral("000002"), 60},
-                                         {QStringLiteral("000003"), 2}});
+        const QueryResult q =
+            classRows({{QStringLiteral("000001"), 5}, {QStringLiteral("000002"), 60}, {QStringLiteral("000003"), 2}});
         ClassReport cr(&q);
         const Document doc = layout(cr.r);
         QVERIFY(doc.pageCount() >= 2);
@@ -326,11 +326,11 @@ private slots:
         QueryResult q = classRows({{QStringLiteral("1"), 2}, {QStringLiteral("2"), 1}});
         ClassReport cr(&q);
         QVERIFY(indexOf(flatten(layout(cr.r)), QStringLiteral("Total 2:1")) >= 0);
-        q = QueryResult({QStringLiteral("CLASSE"), QStringLiteral("CODIGO"), QStringLiteral("NOME"),
-                         QStringLiteral("VALOR")},
-                        {{QStringLiteral("7"), QStringLiteral("000001"), QStringLiteral("A"), 1.0},
-                         {QStringLiteral("7"), QStringLiteral("000002"), QStringLiteral("B"), 2.0},
-                         {QStringLiteral("8"), QStringLiteral("000003"), QStringLiteral("C"), 4.0}});
+        q = QueryResult(
+            {QStringLiteral("CLASSE"), QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
+            {{QStringLiteral("7"), QStringLiteral("000001"), QStringLiteral("A"), 1.0},
+             {QStringLiteral("7"), QStringLiteral("000002"), QStringLiteral("B"), 2.0},
+             {QStringLiteral("8"), QStringLiteral("000003"), QStringLiteral("C"), 4.0}});
         const auto items = flatten(layout(cr.r));
         QCOMPARE(countOf(items, QStringLiteral("Grupo: 7")), 1);
         QCOMPARE(countOf(items, QStringLiteral("Grupo: 8")), 1);
@@ -431,8 +431,8 @@ private slots:
             odd.visible = c.value(QStringLiteral("N")).toInt() % 2 == 1;
         };
         const Document d = layout(r);
-        QCOMPARE(d.texts(0), (QStringList{QStringLiteral("1"), QStringLiteral("impar"), QStringLiteral("2"),
-                                          QStringLiteral("4")}));
+        QCOMPARE(d.texts(0),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("impar"), QStringLiteral("2"), QStringLiteral("4")}));
         // Rows left out take no room.
         QCOMPARE(d.find(0, QStringLiteral("4")).front()->rect.top(), 10.0 + 10);
     }
@@ -477,7 +477,8 @@ private slots:
         QVERIFY(bytes.contains("/MediaBox [0 0 612 792]") || bytes.contains("612"));
 
         QString err;
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), plain, QStringLiteral("-")}, &err);
+        const QString text =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), plain, QStringLiteral("-")}, &err);
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(text.count(u'\f'), 2);
         const QStringList pages = text.split(u'\f');
@@ -494,7 +495,8 @@ private slots:
         QFile c(packed);
         QVERIFY(c.open(QIODevice::ReadOnly));
         QVERIFY(c.readAll().contains("/FlateDecode"));
-        const QString text2 = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), packed, QStringLiteral("-")}, &err);
+        const QString text2 =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), packed, QStringLiteral("-")}, &err);
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(text2, text);
 

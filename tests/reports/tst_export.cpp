@@ -193,7 +193,8 @@ private slots:
         QProcess p;
         p.start(QStringLiteral("pdfinfo"), {file});
         if (p.waitForFinished(30000) && p.exitCode() == 0)
-            QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+            QVERIFY(QString::fromUtf8(p.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
     }
 };
 

@@ -49,19 +49,27 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
         const int named = int(DateFailure::NamedError);
-        QTest::newRow("leap day") << "29/02/08" << "31/12/08" << named << true << "";
-        QTest::newRow("no 31 February") << "31/02/10" << "01/03/10" << named << false
+        QTest::newRow("leap day") << "29/02/08"
+                                  << "31/12/08" << named << true << "";
+        QTest::newRow("no 31 February") << "31/02/10"
+                                        << "01/03/10" << named << false
                                         << "Erro em uma das datas'31/02/10' não é uma data válida";
-        QTest::newRow("end checked too") << "01/01/10" << "00/01/10" << named << false
+        QTest::newRow("end checked too") << "01/01/10"
+                                         << "00/01/10" << named << false
                                          << "Erro em uma das datas'00/01/10' não é uma data válida";
-        QTest::newRow("monthly balance") << "01/13/10" << "31/01/10" << int(DateFailure::MonthlyBalance) << false
+        QTest::newRow("monthly balance") << "01/13/10"
+                                         << "31/01/10" << int(DateFailure::MonthlyBalance) << false
                                          << "      data informada errada...      ";
-        QTest::newRow("inventory, one date") << "32/01/10" << "" << int(DateFailure::Inventory) << false
-                                             << "   Informar a data      ";
-        QTest::newRow("stock position") << "01/01/10" << "31/02/10" << int(DateFailure::ParserMessage) << false
+        QTest::newRow("inventory, one date")
+            << "32/01/10"
+            << "" << int(DateFailure::Inventory) << false << "   Informar a data      ";
+        QTest::newRow("stock position") << "01/01/10"
+                                        << "31/02/10" << int(DateFailure::ParserMessage) << false
                                         << "'31/02/10' não é uma data válida";
-        QTest::newRow("silent") << "" << "31/01/10" << int(DateFailure::Silent) << false << "";
-        QTest::newRow("one good date") << "15/06/75" << "" << int(DateFailure::Inventory) << true << "";
+        QTest::newRow("silent") << ""
+                                << "31/01/10" << int(DateFailure::Silent) << false << "";
+        QTest::newRow("one good date") << "15/06/75"
+                                       << "" << int(DateFailure::Inventory) << true << "";
     }
     void period()
     {
@@ -72,8 +80,8 @@ private slots:
         QFETCH(QString, error);
         const auto reaction = DateFailure(how);
         const QDate today(2024, 6, 1);
-        const PeriodCheck c = end.isEmpty() ? checkDate(start, reaction, today)
-                                            : checkPeriod(start, end, today, reaction);
+        const PeriodCheck c =
+            end.isEmpty() ? checkDate(start, reaction, today) : checkPeriod(start, end, today, reaction);
         QCOMPARE(c.error, error);
         QCOMPARE(c.ok(), ok);
         if (ok && end.isEmpty())

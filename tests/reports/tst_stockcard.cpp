@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("every row, date order, same date by ID")
             << 0 << 0 << QStringList{"SEM FORNECEDOR", "PRIMEIRO", "SEGUNDO", "OUTRO FORNECEDOR", "ULTIMO DIA"}
             << QStringList{"1.247,5", "3,0"};
-        QTest::newRow("supplier and client together") << 7 << 3 << QStringList{"PRIMEIRO", "SEGUNDO"}
-                                                       << QStringList{"1.244,5", "0,0"};
+        QTest::newRow("supplier and client together")
+            << 7 << 3 << QStringList{"PRIMEIRO", "SEGUNDO"} << QStringList{"1.244,5", "0,0"};
         QTest::newRow("supplier only") << 7 << 0 << QStringList{"PRIMEIRO", "SEGUNDO", "ULTIMO DIA"}
                                        << QStringList{"1.244,5", "1,0"};
         QTest::newRow("client only") << 0 << 3
@@ -162,10 +162,15 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("number is zero-filled") << "42" << "000042" << "PARAFUSO 3MM" << QStringList{};
-        QTest::newRow("unknown code") << "999" << "000999" << ""
-                                      << QStringList{"        Produto Nao Localizado          "};
-        QTest::newRow("empty box looks nothing up") << "" << "" << "" << QStringList{};
+        QTest::newRow("number is zero-filled") << "42"
+                                               << "000042"
+                                               << "PARAFUSO 3MM" << QStringList{};
+        QTest::newRow("unknown code") << "999"
+                                      << "000999"
+                                      << "" << QStringList{"        Produto Nao Localizado          "};
+        QTest::newRow("empty box looks nothing up") << ""
+                                                    << ""
+                                                    << "" << QStringList{};
     }
     void codeBox()
     {
@@ -252,9 +257,15 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no 31 February") << "31/02/10" << "31/01/24" << "Erro em uma das datas'31/02/10' não é uma data válida";
-        QTest::newRow("end") << "01/01/24" << "32/01/24" << "Erro em uma das datas'32/01/24' não é uma data válida";
-        QTest::newRow("blank start") << "" << "31/01/24" << "Erro em uma das datas'' não é uma data válida";
+        QTest::newRow("no 31 February") << "31/02/10"
+                                        << "31/01/24"
+                                        << "Erro em uma das datas'31/02/10' não é uma data válida";
+        QTest::newRow("end") << "01/01/24"
+                             << "32/01/24"
+                             << "Erro em uma das datas'32/01/24' não é uma data válida";
+        QTest::newRow("blank start") << ""
+                                     << "31/01/24"
+                                     << "Erro em uma das datas'' não é uma data válida";
     }
     void invalidDate()
     {
@@ -310,18 +321,17 @@ private slots:
 
         const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY2(!text.startsWith(QStringLiteral("FAILED")), qPrintable(text));
-        for (const char *expected : {"Controle de Estoque - Ficha de Movimento", "PRODUTO : PARAFUSO 3MM",
-                                     "Periodo de 01/01/24 - 31/01/24", "SEM FORNECEDOR", "1.234,5",
-                                     "Total do Período", "1.247,5"})
+        for (const char *expected :
+             {"Controle de Estoque - Ficha de Movimento", "PRODUTO : PARAFUSO 3MM", "Periodo de 01/01/24 - 31/01/24",
+              "SEM FORNECEDOR", "1.234,5", "Total do Período", "1.247,5"})
             QVERIFY2(text.simplified().contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("ULTIMO DIA"))); // client 9
 
-        const QString script = QStringLiteral(
-            "import sys, openpyxl\n"
-            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-            "for row in ws.iter_rows(values_only=True):\n"
-            "    cells = [c for c in row if c is not None]\n"
-            "    if cells: print('|'.join(str(c) for c in cells))\n");
+        const QString script = QStringLiteral("import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                              "for row in ws.iter_rows(values_only=True):\n"
+                                              "    cells = [c for c in row if c is not None]\n"
+                                              "    if cells: print('|'.join(str(c) for c in cells))\n");
         const QString cells = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
         QVERIFY2(!cells.startsWith(QStringLiteral("FAILED")), qPrintable(cells));
         QVERIFY2(cells.contains(QStringLiteral("10/01/24|PRIMEIRO|7|3|0|1234.5|0")), qPrintable(cells));

@@ -16,9 +16,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMap>
 #include <QtTest>
 
 #include <functional>

@@ -45,12 +45,30 @@ private slots:
         QTest::addColumn<QString>("defaultAddress");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("fileAfter");
-        QTest::newRow("missing file, no default") << false << "" << "" << "" << "\n";
-        QTest::newRow("missing file, default") << false << "" << "srv1" << "srv1" << "srv1\n";
-        QTest::newRow("first line") << true << "10.0.0.5\nignored\n" << "srv1" << "10.0.0.5" << "10.0.0.5\nignored\n";
-        QTest::newRow("blank first line keeps default") << true << "   \nx\n" << "srv1" << "srv1" << "   \nx\n";
-        QTest::newRow("leading blank kept") << true << " 10.0.0.5\n" << "" << " 10.0.0.5" << " 10.0.0.5\n";
-        QTest::newRow("empty file") << true << "" << "srv1" << "srv1" << "";
+        QTest::newRow("missing file, no default") << false << ""
+                                                  << ""
+                                                  << ""
+                                                  << "\n";
+        QTest::newRow("missing file, default") << false << ""
+                                               << "srv1"
+                                               << "srv1"
+                                               << "srv1\n";
+        QTest::newRow("first line") << true << "10.0.0.5\nignored\n"
+                                    << "srv1"
+                                    << "10.0.0.5"
+                                    << "10.0.0.5\nignored\n";
+        QTest::newRow("blank first line keeps default") << true << "   \nx\n"
+                                                        << "srv1"
+                                                        << "srv1"
+                                                        << "   \nx\n";
+        QTest::newRow("leading blank kept") << true << " 10.0.0.5\n"
+                                            << ""
+                                            << " 10.0.0.5"
+                                            << " 10.0.0.5\n";
+        QTest::newRow("empty file") << true << ""
+                                    << "srv1"
+                                    << "srv1"
+                                    << "";
     }
     void serverAddressFile()
     {
@@ -130,9 +148,7 @@ private slots:
         writeAll(t.settings().filePath("SetupRede.Ini"), server.address() + "\n");
         Database a;
         Session s(t.settings(), a);
-        s.onServerFailure = [](const QString &) -> Session::FailureChoice {
-            qFatal("the failure screen was shown");
-        };
+        s.onServerFailure = [](const QString &) -> Session::FailureChoice { qFatal("the failure screen was shown"); };
         QCOMPARE(s.open(), Session::Result::Connected);
         QCOMPARE(a.databaseName(), server.address() + ":" + file);
         // A second station on the same server draws other identifiers and sees committed rows.

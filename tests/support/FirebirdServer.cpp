@@ -56,10 +56,19 @@ QProcessEnvironment serverEnvironment(const QString &root)
 
 FirebirdServer::FirebirdServer() = default;
 
-FirebirdServer::~FirebirdServer() { stop(); }
+FirebirdServer::~FirebirdServer()
+{
+    stop();
+}
 
-QString FirebirdServer::address() const { return QStringLiteral("127.0.0.1/%1").arg(port_); }
-QString FirebirdServer::dataDir() const { return root_.filePath(QStringLiteral("data")); }
+QString FirebirdServer::address() const
+{
+    return QStringLiteral("127.0.0.1/%1").arg(port_);
+}
+QString FirebirdServer::dataDir() const
+{
+    return root_.filePath(QStringLiteral("data"));
+}
 
 bool FirebirdServer::start(QString *error)
 {
@@ -94,7 +103,8 @@ bool FirebirdServer::start(QString *error)
     {
         QProcess isql;
         isql.setProcessEnvironment(serverEnvironment(root));
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
         if (!isql.waitForStarted(10000)) {
             if (error)
                 *error = QStringLiteral("isql-fb did not start");

@@ -135,7 +135,8 @@ private slots:
         QVERIFY(!guarded(p, [] { throw DbError("violation of PRIMARY or UNIQUE KEY constraint", -803); }));
         QVERIFY(!guarded(p, [] { throw ConversionError("'ab' não é uma data válida"); }));
         QVERIFY(guarded(p, [] {}));
-        QCOMPARE(p.messages, (QStringList{"violation of PRIMARY or UNIQUE KEY constraint", "'ab' não é uma data válida"}));
+        QCOMPARE(p.messages,
+                 (QStringList{"violation of PRIMARY or UNIQUE KEY constraint", "'ab' não é uma data válida"}));
     }
 };
 

@@ -1,35 +1,57 @@
-// tavrin-admin: makes new databases, fills a demo or a benchmark database, and converts
-// passwords stored in the clear. The program itself never creates or alters tables.
-#include "data/Database.h"
-#include "data/DatabaseCreator.h"
-#include "data/DemoData.h"
+// tavrin-admin: makes new databases, fills a demo or a benchmark database, and the other
+// maintenance commands of an installation. The program itself never creates or alters tables.
+#include "AdminCommand.h"
+
+#include "data/Errors.h"
 #include "data/FirebirdEnv.h"
-#include "data/Passwords.h"
 #include "data/Regional.h"
-#include "data/Settings.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTextStream>
 
-#include <cstdio>
+#include <map>
 
-using namespace tavrin;
+namespace tavrin::admin {
 
 namespace {
+struct Entry {
+    QString usage;
+    CommandFunction fn;
+};
+std::map<QString, Entry> &commands()
+{
+    static std::map<QString, Entry> map;
+    return map;
+}
+
+int usage()
+{
+    err() << "uso: tavrin-admin [--data-dir PASTA] COMANDO [opções]\n";
+    for (const auto &[name, entry] : commands())
+        err() << "  " << entry.usage << "\n";
+    err().flush();
+    return 2;
+}
+} // namespace
+
+bool registerCommand(const char *name, const char *usageLine, CommandFunction fn)
+{
+    commands()[QString::fromLatin1(name)] = Entry{QString::fromUtf8(usageLine), std::move(fn)};
+    return true;
+}
+
 QTextStream &out()
 {
     static QTextStream s(stdout);
     return s;
 }
+
 QTextStream &err()
 {
     static QTextStream s(stderr);
     return s;
 }
 
-QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
+QString option(const QStringList &args, const QString &name, const QString &fallback)
 {
     const int i = args.indexOf(name);
     if (i >= 0 && i + 1 < args.size())
@@ -40,21 +62,17 @@ QString option(const QStringList &args, const QString &name, const QString &fall
     return fallback;
 }
 
-int usage()
+bool hasFlag(const QStringList &args, const QString &name)
 {
-    err() << "uso: tavrin-admin [--data-dir PASTA] COMANDO [opções]\n"
-             "  database-path\n"
-             "  create-database [--initial-password SENHA] [--database ARQUIVO]\n"
-             "  seed-demo [--database ARQUIVO]\n"
-             "  build-bench-database --products N --card-rows M [--database ARQUIVO]\n"
-             "  protect-passwords [--database ARQUIVO]\n";
-    err().flush();
-    return 2;
+    return args.contains(name);
 }
-} // namespace
+
+} // namespace tavrin::admin
 
 int main(int argc, char **argv)
 {
+    using namespace tavrin;
+    using namespace tavrin::admin;
     QCoreApplication app(argc, argv);
     prepareFirebirdEnvironment();
     Regional::setCurrent(Regional::brazilian());
@@ -65,59 +83,19 @@ int main(int argc, char **argv)
         args.remove(dd, qMin(2, static_cast<int>(args.size()) - dd));
     if (args.isEmpty())
         return usage();
-    const QString command = args.first();
-    const QString dbFile = option(args, QStringLiteral("--database"), settings.databaseFile());
-
-    try {
-        if (command == QLatin1String("database-path")) {
-            out() << dbFile << "\n";
-            return 0;
-        }
-        if (command == QLatin1String("create-database")) {
-            settings.writeDefaults();
-            QString initial = option(args, QStringLiteral("--initial-password"), settings.initialPassword());
-            bool generated = false;
-            if (initial.isEmpty()) {
-                initial = randomPassword();
-                generated = true;
-            }
-            createDatabase(dbFile, initial, settings.databaseUser(), settings.databasePassword());
-            settings.setValue(QStringLiteral("Sistema/SenhaInicial"), normalisePassword(initial));
-            out() << "Banco de dados criado: " << dbFile << "\n";
-            if (generated)
-                out() << "Usuário BRENVIK, senha inicial: " << normalisePassword(initial)
-                      << " (guardada nas configurações da instalação)\n";
-            return 0;
-        }
-        Database db;
-        db.open(dbFile, settings.databaseUser(), settings.databasePassword());
-        if (command == QLatin1String("seed-demo")) {
-            seedDemo(db);
-            out() << "Dados de demonstração gravados em " << dbFile << "\n";
-            return 0;
-        }
-        if (command == QLatin1String("build-bench-database")) {
-            const int products = option(args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
-            const int rows = option(args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
-            QElapsedTimer t;
-            t.start();
-            buildBenchDatabase(db, products, rows, [](int done, int total) {
-                err() << "\r" << done << " / " << total;
-                err().flush();
-            });
-            err() << "\n";
-            out() << "Banco de testes de desempenho: " << products << " produtos, " << rows << " movimentos em "
-                  << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";
-            return 0;
-        }
-        if (command == QLatin1String("protect-passwords")) {
-            const int n = protectClearPasswords(db);
-            out() << n << " senha(s) convertida(s) para a forma protegida\n";
-            return 0;
-        }
+    const auto found = commands().find(args.first());
+    if (found == commands().end())
         return usage();
+    CommandContext ctx{settings, args, option(args, QStringLiteral("--database"), settings.databaseFile())};
+    try {
+        const int rc = found->second.fn(ctx);
+        out().flush();
+        err().flush();
+        return rc;
     } catch (const Error &e) {
+        out().flush();
         err() << e.text() << "\n";
+        err().flush();
         return 1;
     }
 }

@@ -42,8 +42,8 @@ int screenshot(const QString &className, const QString &file)
     AppContext ctx{db, settings, prompt, opener};
     QWidget *w = createScreen(className, ctx);
     if (!w) {
-        QTextStream(stderr) << "Tela desconhecida: " << className << "\nTelas: "
-                            << registeredScreens().join(QStringLiteral(", ")) << "\n";
+        QTextStream(stderr) << "Tela desconhecida: " << className
+                            << "\nTelas: " << registeredScreens().join(QStringLiteral(", ")) << "\n";
         return 2;
     }
     w->setAttribute(Qt::WA_DontShowOnScreen);

@@ -96,15 +96,14 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
     connect(proximo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.next(); }); });
     connect(ultimo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.last(); }); });
     // Clicks and keys in the list show the code as stored.
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (syncing_ || !current.isValid())
-                    return;
-                guarded(ctx_.prompt, [&] {
-                    ds_->setCurrent(current.row());
-                    showRow(false);
-                });
-            });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (syncing_ || !current.isValid())
+            return;
+        guarded(ctx_.prompt, [&] {
+            ds_->setCurrent(current.row());
+            showRow(false);
+        });
+    });
     // A click on the row already under the cursor moves nothing but shows it all the same.
     auto showClicked = [this](const QModelIndex &i) {
         if (i.isValid() && i.row() == ds_->current())
@@ -137,7 +136,8 @@ void CodeScreen::showRow(bool formatted)
     }
     const QVariant code = ds_->value(QStringLiteral("CODIGO"));
     editCodigo_->setText(code.isNull() ? QString()
-                                       : formatted ? showCode(table_, intOr0(code)) : QString::number(intOr0(code)));
+                         : formatted   ? showCode(table_, intOr0(code))
+                                       : QString::number(intOr0(code)));
     editNome_->setText(ds_->value(table_.nameColumn).toString());
 }
 

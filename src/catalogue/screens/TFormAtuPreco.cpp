@@ -58,8 +58,8 @@ TFormAtuPreco::TFormAtuPreco(AppContext &ctx, QWidget *parent) : QDialog(parent)
 
     const Block venda = addBlock(this, lay, QStringLiteral("| Atualiza Preços de Vendas |"),
                                  QStringLiteral("EditVenda"), QStringLiteral("BtnConfirmaVenda"));
-    const Block custo = addBlock(this, lay, QStringLiteral("| Atualiza Preços de Custo |"),
-                                 QStringLiteral("EditCusto"), QStringLiteral("BtnConfirmaCusto"));
+    const Block custo = addBlock(this, lay, QStringLiteral("| Atualiza Preços de Custo |"), QStringLiteral("EditCusto"),
+                                 QStringLiteral("BtnConfirmaCusto"));
     auto *retorna = new QPushButton(QStringLiteral("Retorna"), this);
     retorna->setObjectName(QStringLiteral("BtnRetorna"));
     retorna->setAutoDefault(false);

@@ -5,7 +5,8 @@
 namespace tavrin {
 
 TFormCCustos::TFormCCustos(AppContext &ctx, QWidget *parent)
-    : CodeScreen(ctx, parent, CodeTable::costCentres(), QStringLiteral(".: Centro de Custo :."), QStringLiteral("Nomde do Centro de Custo"))
+    : CodeScreen(ctx, parent, CodeTable::costCentres(), QStringLiteral(".: Centro de Custo :."),
+                 QStringLiteral("Nomde do Centro de Custo"))
 {
     setObjectName(QStringLiteral("FormCCustos"));
 }

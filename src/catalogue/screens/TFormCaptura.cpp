@@ -1,11 +1,11 @@
 #include "catalogue/screens/TFormCaptura.h"
 
 #include "catalogue/Photos.h"
+#include "data/Settings.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
-#include "data/Settings.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

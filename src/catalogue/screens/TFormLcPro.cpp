@@ -36,9 +36,8 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     btnFiltrar_->setAutoDefault(false);
     lay->addWidget(btnFiltrar_, 1, 2);
 
-    model_ = new RowsModel({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("REFERENCIA"),
-                            QStringLiteral("COR")},
-                           this);
+    model_ = new RowsModel(
+        {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("REFERENCIA"), QStringLiteral("COR")}, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("GridProdutos"));
     makeReadOnlyGrid(grid_);

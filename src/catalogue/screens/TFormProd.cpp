@@ -70,7 +70,10 @@ public:
     }
 };
 
-QString hint(const char *text) { return QString::fromUtf8(text).replace(u'\r', u'\n'); }
+QString hint(const char *text)
+{
+    return QString::fromUtf8(text).replace(u'\r', u'\n');
+}
 } // namespace
 
 TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
@@ -287,10 +290,10 @@ void TFormProd::buildUi()
     gridFornecedores_->installEventFilter(this);
     gridFornecedores_->viewport()->installEventFilter(this);
 
-    QList<QWidget *> chain{editReferencia_, comboClasse_, editNome_, editExtendida, editCor_, editNcm,
-                           editUnidade_, editMinimo, editMaximo, editImpFiscal, editIpi, editLocacao,
-                           editSerie_, editGarantia, editValidade, editNumero, editCusto, editValor,
-                           editMemo, btnConfirme_};
+    QList<QWidget *> chain{editReferencia_, comboClasse_, editNome_,  editExtendida, editCor_,
+                           editNcm,         editUnidade_, editMinimo, editMaximo,    editImpFiscal,
+                           editIpi,         editLocacao,  editSerie_, editGarantia,  editValidade,
+                           editNumero,      editCusto,    editValor,  editMemo,      btnConfirme_};
     new EnterChain(this, chain);
     editCodigo_->installEventFilter(this);
     connect(editCodigo_, &QLineEdit::textEdited, this, [this] { codeHandled_ = false; });
@@ -310,17 +313,16 @@ void TFormProd::buildUi()
     connect(btnAnterior, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.prior(); }); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.next(); }); });
     connect(btnUltimo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.last(); }); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (syncing_ || !current.isValid())
-                    return;
-                guarded(ctx_.prompt, [&] {
-                    Hold hold(syncing_);
-                    stageEdits();
-                    ds_->setCurrent(current.row());
-                    showCurrent();
-                });
-            });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (syncing_ || !current.isValid())
+            return;
+        guarded(ctx_.prompt, [&] {
+            Hold hold(syncing_);
+            stageEdits();
+            ds_->setCurrent(current.row());
+            showCurrent();
+        });
+    });
 }
 
 void TFormProd::openScreen()
@@ -357,7 +359,10 @@ void TFormProd::setCodeText(const QString &text)
     codeHandled_ = true;
 }
 
-void TFormProd::refreshCount() { labelContagem_->setText(productCountText(productCount(ctx_.db))); }
+void TFormProd::refreshCount()
+{
+    labelContagem_->setText(productCountText(productCount(ctx_.db)));
+}
 
 void TFormProd::showCurrent()
 {
@@ -368,10 +373,18 @@ void TFormProd::showCurrent()
         QString text;
         if (!v.isNull()) {
             switch (f.kind) {
-            case Kind::Text: text = v.toString(); break;
-            case Kind::Number: text = formatGeneral(v.toDouble()); break;
-            case Kind::Money: text = formatNumber(QStringLiteral("0.00"), v.toDouble()); break;
-            case Kind::Date: text = formatDate(v.toDate()); break;
+            case Kind::Text:
+                text = v.toString();
+                break;
+            case Kind::Number:
+                text = formatGeneral(v.toDouble());
+                break;
+            case Kind::Money:
+                text = formatNumber(QStringLiteral("0.00"), v.toDouble());
+                break;
+            case Kind::Date:
+                text = formatDate(v.toDate());
+                break;
             }
         }
         f.edit->setText(text);

@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
 
-#include <functional>
 #include <QHash>
 #include <QList>
+#include <functional>
 
 class QComboBox;
 class QLabel;

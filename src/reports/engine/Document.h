@@ -41,8 +41,8 @@ struct DocItem {
     enum class Kind : quint8 { Text, Line, Box, Picture };
     Kind kind = Kind::Text;
     Align align = Align::Left;
-    quint16 font = 0;   // index into Document::fonts (text)
-    qint32 image = -1;  // index into Document::images (picture)
+    quint16 font = 0;    // index into Document::fonts (text)
+    qint32 image = -1;   // index into Document::images (picture)
     double penWidth = 0; // mm (line, box)
     QRectF rect;
     QString text;

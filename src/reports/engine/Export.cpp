@@ -34,7 +34,10 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 
 // ---- PDF stream inflation ----------------------------------------------------------
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
 
 // Reads an unsigned integer at `pos`, skipping leading blanks; -1 if none.
 qint64 readInt(const QByteArray &b, qsizetype &pos)
@@ -115,7 +118,8 @@ QByteArray inflatePdfStreams(const QByteArray &pdf)
     const qsizetype trailer = pdf.indexOf("trailer", pos);
     if (trailer < 0 || objects.empty())
         return QByteArray();
-    std::sort(objects.begin(), objects.end(), [](const PdfObject &a, const PdfObject &b) { return a.offset < b.offset; });
+    std::sort(objects.begin(), objects.end(),
+              [](const PdfObject &a, const PdfObject &b) { return a.offset < b.offset; });
     for (size_t i = 0; i < objects.size(); ++i)
         objects[i].end = i + 1 < objects.size() ? objects[i + 1].offset : qsizetype(xrefOffset);
 
@@ -218,8 +222,8 @@ bool writePdf(const Document &doc, const QString &path, const PdfOptions &option
         writer.setResolution(options.resolution);
         writer.setCreator(QStringLiteral("Tavrin"));
         writer.setTitle(doc.title);
-        const QPageSize size = doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4)
-                                                                       : QPageSize(QPageSize::Letter);
+        const QPageSize size =
+            doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&writer)) {

@@ -132,8 +132,7 @@ QImage renderPage(const Document &doc, int page, double dpi)
 {
     const QSizeF mm = doc.pageSizeMm();
     const double upm = dpi / 25.4;
-    QImage img(QSize(int(std::lround(mm.width() * upm)), int(std::lround(mm.height() * upm))),
-               QImage::Format_RGB32);
+    QImage img(QSize(int(std::lround(mm.width() * upm)), int(std::lround(mm.height() * upm))), QImage::Format_RGB32);
     img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     img.fill(Qt::white);

@@ -75,7 +75,10 @@ Item &Band::addPicture(const QImage &image, const QRectF &rect)
     return add(std::move(it));
 }
 
-void Accumulator::add(const QVariant &v) { value_ += numberOr0(v); }
+void Accumulator::add(const QVariant &v)
+{
+    value_ += numberOr0(v);
+}
 
 Group &Report::addGroup(std::function<QVariant(const Source &, int)> key)
 {
@@ -87,13 +90,11 @@ Group &Report::addGroup(std::function<QVariant(const Source &, int)> key)
 
 Group &Report::addGroup(const QString &field)
 {
-    return addGroup([field, index = -1, from = static_cast<const Source *>(nullptr)](const Source &s,
-                                                                                   int row) mutable {
+    return addGroup([field, index = -1, from = static_cast<const Source *>(nullptr)](const Source &s, int row) mutable {
         // The index is cached per source, and checked: a source refilled in place (the
         // same object) may bring its fields in another order.
         const QStringList &names = s.fieldNames();
-        if (from != &s || index < 0 || index >= names.size() ||
-            names[index].compare(field, Qt::CaseInsensitive) != 0) {
+        if (from != &s || index < 0 || index >= names.size() || names[index].compare(field, Qt::CaseInsensitive) != 0) {
             from = &s;
             index = s.fieldIndex(field);
         }
@@ -150,9 +151,15 @@ QVariant BandContext::value(const QString &field) const
     return source && row >= 0 ? source->value(row, field) : QVariant();
 }
 
-double BandContext::number(const QString &field) const { return numberOr0(value(field)); }
+double BandContext::number(const QString &field) const
+{
+    return numberOr0(value(field));
+}
 
-QString BandContext::text(const QString &field) const { return fieldText(value(field)); }
+QString BandContext::text(const QString &field) const
+{
+    return fieldText(value(field));
+}
 
 // ---- layout ----------------------------------------------------------------------
 
@@ -269,8 +276,8 @@ private:
                 d.text = it.text;
                 break;
             case Item::Kind::Field: {
-                const QVariant v = (src_ && row >= 0 && it.fieldIndex_ >= 0) ? src_->value(row, it.fieldIndex_)
-                                                                            : QVariant();
+                const QVariant v =
+                    (src_ && row >= 0 && it.fieldIndex_ >= 0) ? src_->value(row, it.fieldIndex_) : QVariant();
                 d.text = it.format.isEmpty() ? fieldText(v) : formatNumber(it.format, numberOr0(v));
                 break;
             }
@@ -288,8 +295,8 @@ private:
             case Item::Kind::Picture:
                 if (it.image.isNull())
                     continue;
-                if (it.imageIndex_ < 0 || doc_.images[static_cast<size_t>(it.imageIndex_)].cacheKey() !=
-                                              it.image.cacheKey()) {
+                if (it.imageIndex_ < 0 ||
+                    doc_.images[static_cast<size_t>(it.imageIndex_)].cacheKey() != it.image.cacheKey()) {
                     doc_.images.push_back(it.image);
                     it.imageIndex_ = static_cast<int>(doc_.images.size()) - 1;
                 }

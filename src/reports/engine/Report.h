@@ -102,8 +102,8 @@ private:
 struct BandContext {
     Report &report;
     const Source *source = nullptr;
-    int row = -1;  // the current source row; -1 when the source is empty
-    int page = 1;  // the page the band prints on (1-based)
+    int row = -1;      // the current source row; -1 when the source is empty
+    int page = 1;      // the page the band prints on (1-based)
     bool print = true; // set false to leave the band out this time
 
     QVariant value(const QString &field) const;

@@ -71,9 +71,15 @@ QueryResult QueryResult::fromQuery(QSqlQuery &query)
     return r;
 }
 
-void QueryResult::setFields(QStringList fields) { fields_ = std::move(fields); }
+void QueryResult::setFields(QStringList fields)
+{
+    fields_ = std::move(fields);
+}
 
-void QueryResult::addRow(QVariantList row) { rows_ << std::move(row); }
+void QueryResult::addRow(QVariantList row)
+{
+    rows_ << std::move(row);
+}
 
 QVariant QueryResult::value(int row, int field) const
 {

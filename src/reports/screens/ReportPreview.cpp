@@ -139,7 +139,10 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
 
 ReportPreview::~ReportPreview() = default;
 
-int ReportPreview::pageCount() const { return doc_.pageCount(); }
+int ReportPreview::pageCount() const
+{
+    return doc_.pageCount();
+}
 
 void ReportPreview::setPage(int page)
 {
@@ -242,8 +245,8 @@ void ReportPreview::save()
 void ReportPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    const QPageSize size = doc_.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4)
-                                                                    : QPageSize(QPageSize::Letter);
+    const QPageSize size =
+        doc_.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
     printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
     printer.setDocName(doc_.title.isEmpty() ? QStringLiteral("Relatório") : doc_.title);
@@ -280,8 +283,8 @@ bool printDocument(const Document &doc, QPrinter &printer, int fromPage, int toP
     }
     // Device pixels per millimetre; the paper rectangle's origin is the sheet's corner.
     const double upm = printer.resolution() / 25.4;
-    const QPointF origin = printer.paperRect(QPrinter::DevicePixel).topLeft() -
-                           printer.pageRect(QPrinter::DevicePixel).topLeft();
+    const QPointF origin =
+        printer.paperRect(QPrinter::DevicePixel).topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
     for (int i = first; i <= last; ++i) {
         if (i > first)
             printer.newPage();
@@ -300,8 +303,8 @@ bool printNow(const Document &doc, QString *error)
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
-    const QPageSize size = doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4)
-                                                                   : QPageSize(QPageSize::Letter);
+    const QPageSize size =
+        doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
     printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Relatório") : doc.title);
     return printDocument(doc, printer, 0, 0, error);

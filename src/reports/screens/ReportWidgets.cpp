@@ -54,9 +54,15 @@ Valuation ValuationChoice::value() const
     return Valuation::Custo;
 }
 
-void ValuationChoice::setValue(Valuation v) { button(v)->setChecked(true); }
+void ValuationChoice::setValue(Valuation v)
+{
+    button(v)->setChecked(true);
+}
 
-QRadioButton *ValuationChoice::button(Valuation v) const { return buttons_[static_cast<int>(v)]; }
+QRadioButton *ValuationChoice::button(Valuation v) const
+{
+    return buttons_[static_cast<int>(v)];
+}
 
 OutputChoice::OutputChoice(bool framedCaption, QWidget *parent)
     : QGroupBox(framedCaption ? QStringLiteral("| Opção |") : QStringLiteral("Opção"), parent)
@@ -72,9 +78,15 @@ OutputChoice::OutputChoice(bool framedCaption, QWidget *parent)
     video_->setChecked(true);
 }
 
-bool OutputChoice::printAtOnce() const { return printer_->isChecked(); }
+bool OutputChoice::printAtOnce() const
+{
+    return printer_->isChecked();
+}
 
-void OutputChoice::setPrintAtOnce(bool atOnce) { (atOnce ? printer_ : video_)->setChecked(true); }
+void OutputChoice::setPrintAtOnce(bool atOnce)
+{
+    (atOnce ? printer_ : video_)->setChecked(true);
+}
 
 ProgressBox::ProgressBox(QWidget *parent) : QGroupBox(QStringLiteral("Progresso"), parent)
 {

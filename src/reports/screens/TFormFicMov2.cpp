@@ -36,8 +36,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &tooltip = 
 }
 } // namespace
 
-TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ctx_(ctx), ficha_(makeFichaTable())
+TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx), ficha_(makeFichaTable())
 {
     setObjectName(QStringLiteral("FormFicMov2"));
     setWindowTitle(QStringLiteral("Ficha de Movimento"));

@@ -1,0 +1,38 @@
+#pragma once
+// tavrin-admin commands: each file registers its commands with TAVRIN_ADMIN_COMMAND,
+// so a new command is a new file and main.cpp stays as it is.
+#include "data/Settings.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace tavrin::admin {
+
+struct CommandContext {
+    Settings &settings;
+    QStringList args; // the command's own arguments, --data-dir removed, command name first
+    QString dbFile;   // --database, or the installation's database file
+};
+
+using CommandFunction = std::function<int(CommandContext &)>;
+
+bool registerCommand(const char *name, const char *usageLine, CommandFunction fn);
+
+QTextStream &out();
+QTextStream &err();
+
+// The value of `--name VALUE` or `--name=VALUE`, or fallback.
+QString option(const QStringList &args, const QString &name, const QString &fallback = QString());
+bool hasFlag(const QStringList &args, const QString &name);
+
+} // namespace tavrin::admin
+
+#define TAVRIN_ADMIN_CAT2(a, b) a##b
+#define TAVRIN_ADMIN_CAT(a, b) TAVRIN_ADMIN_CAT2(a, b)
+#define TAVRIN_ADMIN_COMMAND(name, usageLine, fn)                                                                      \
+    namespace {                                                                                                        \
+    const bool TAVRIN_ADMIN_CAT(adminCommand_, __LINE__) = ::tavrin::admin::registerCommand(name, usageLine, fn);      \
+    }

@@ -1,0 +1,84 @@
+// Making a database, filling it with demo or benchmark data, and protecting passwords.
+#include "AdminCommand.h"
+
+#include "data/Database.h"
+#include "data/DatabaseCreator.h"
+#include "data/DemoData.h"
+#include "data/Passwords.h"
+
+#include <QElapsedTimer>
+
+using namespace tavrin;
+using namespace tavrin::admin;
+
+namespace {
+
+int databasePath(CommandContext &ctx)
+{
+    out() << ctx.dbFile << "\n";
+    return 0;
+}
+
+int createDatabaseCommand(CommandContext &ctx)
+{
+    ctx.settings.writeDefaults();
+    QString initial = option(ctx.args, QStringLiteral("--initial-password"), ctx.settings.initialPassword());
+    bool generated = false;
+    if (initial.isEmpty()) {
+        initial = randomPassword();
+        generated = true;
+    }
+    createDatabase(ctx.dbFile, initial, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    ctx.settings.setValue(QStringLiteral("Sistema/SenhaInicial"), normalisePassword(initial));
+    out() << "Banco de dados criado: " << ctx.dbFile << "\n";
+    if (generated)
+        out() << "Usuário BRENVIK, senha inicial: " << normalisePassword(initial)
+              << " (guardada nas configurações da instalação)\n";
+    return 0;
+}
+
+int seedDemoCommand(CommandContext &ctx)
+{
+    Database db;
+    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    seedDemo(db);
+    out() << "Dados de demonstração gravados em " << ctx.dbFile << "\n";
+    return 0;
+}
+
+int buildBenchDatabaseCommand(CommandContext &ctx)
+{
+    Database db;
+    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    const int products = option(ctx.args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
+    const int rows = option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
+    QElapsedTimer t;
+    t.start();
+    buildBenchDatabase(db, products, rows, [](int done, int total) {
+        err() << "\r" << done << " / " << total;
+        err().flush();
+    });
+    err() << "\n";
+    out() << "Banco de testes de desempenho: " << products << " produtos, " << rows << " movimentos em "
+          << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";
+    return 0;
+}
+
+int protectPasswordsCommand(CommandContext &ctx)
+{
+    Database db;
+    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    const int n = protectClearPasswords(db);
+    out() << n << " senha(s) convertida(s) para a forma protegida\n";
+    return 0;
+}
+
+} // namespace
+
+TAVRIN_ADMIN_COMMAND("database-path", "database-path", databasePath)
+TAVRIN_ADMIN_COMMAND("create-database", "create-database [--initial-password SENHA] [--database ARQUIVO]",
+                     createDatabaseCommand)
+TAVRIN_ADMIN_COMMAND("seed-demo", "seed-demo [--database ARQUIVO]", seedDemoCommand)
+TAVRIN_ADMIN_COMMAND("build-bench-database", "build-bench-database --products N --card-rows M [--database ARQUIVO]",
+                     buildBenchDatabaseCommand)
+TAVRIN_ADMIN_COMMAND("protect-passwords", "protect-passwords [--database ARQUIVO]", protectPasswordsCommand)
