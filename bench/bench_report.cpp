@@ -9,6 +9,7 @@
 // --keep DIR leaves the PDFs there for a look.
 #include "Bench.h"
 
+#include "catalogue/Products.h"
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/DemoData.h"

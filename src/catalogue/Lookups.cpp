@@ -7,50 +7,6 @@
 
 namespace tavrin {
 
-RowsModel::RowsModel(QStringList headers, QObject *parent) : QAbstractTableModel(parent), headers_(std::move(headers))
-{
-}
-
-void RowsModel::setRows(QVector<QVariantList> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-QVariant RowsModel::cell(int row, int column) const
-{
-    if (row < 0 || row >= rows_.size())
-        return QVariant();
-    return rows_[row].value(column);
-}
-
-int RowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : rows_.size();
-}
-int RowsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : headers_.size();
-}
-
-QVariant RowsModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || role != Qt::DisplayRole)
-        return QVariant();
-    const QVariant v = cell(index.row(), index.column());
-    if (v.typeId() == QMetaType::QDate)
-        return formatDate(v.toDate());
-    return v;
-}
-
-QVariant RowsModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (role != Qt::DisplayRole || o != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, o, role);
-    return headers_.value(section);
-}
-
 QString containsPattern(const QString &text)
 {
     QString escaped;

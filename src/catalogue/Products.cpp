@@ -138,4 +138,12 @@ QByteArray productPhoto(Database &db, const QString &codigo)
     return v.isValid() && !v.isNull() ? v.toByteArray() : QByteArray();
 }
 
+std::optional<QString> productName(Database &db, const QString &codigo)
+{
+    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 NOME FROM PRODUTOS WHERE CODIGO = ?"), {codigo});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().value(0).toString();
+}
+
 } // namespace tavrin

@@ -22,6 +22,9 @@ QString productCountText(int count);
 // without leading zeros; "1" when no code is a number. Codes with letters are ignored.
 QString nextAutomaticCode(Database &db);
 
+// The NOME of the product with exactly this code.
+std::optional<QString> productName(Database &db, const QString &codigo);
+
 // The product row whose CODIGO equals the code, if any.
 std::optional<QSqlRecord> findProduct(Database &db, const QString &codigo);
 

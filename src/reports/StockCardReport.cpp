@@ -52,14 +52,6 @@ void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
     });
 }
 
-std::optional<QString> productName(Database &db, const QString &codigo)
-{
-    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 NOME FROM PRODUTOS WHERE CODIGO = ?"), {codigo});
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front().value(0).toString();
-}
-
 TFormFicQui::TFormFicQui(const Source &ficha, const CompanyData &company)
 {
     Report &r = report_;

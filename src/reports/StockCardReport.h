@@ -28,9 +28,6 @@ report::WorkingTable makeFichaTable();
 // (ID). The integer columns are copied as integers, an empty one as 0.
 void fillFicha(Database &db, const StockCardFilter &filter, report::WorkingTable &ficha);
 
-// The NOME of the product with exactly this code.
-std::optional<QString> productName(Database &db, const QString &codigo);
-
 // The document over a filled TabFicha (Letter portrait).
 class TFormFicQui {
 public:

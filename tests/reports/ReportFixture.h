@@ -1,13 +1,14 @@
 // Shared by the report tests: a fresh database, the scripted prompt, an opener that keeps
 // the preview from blocking, fixture writers, and reading a laid-out page as lines.
 #pragma once
+#include "support/FixtureRows.h"
 #include "support/ScreenTesting.h"
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
 #include "reports/engine/Document.h"
+#include "support/ScriptedPrompt.h"
 #include "ui/AppContext.h"
-#include "ui/ScriptedPrompt.h"
 
 #include <QDate>
 #include <QDialog>
@@ -30,36 +31,24 @@ struct ReportFixture {
 
     void product(const QString &code, const QString &name)
     {
-        db().unit([&](Tx &tx) {
-            tx.insert(QStringLiteral("PRODUTOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO"))},
-                                                   {QStringLiteral("CODIGO"), code},
-                                                   {QStringLiteral("NOME"), name}});
-        });
+        insertProduct(db(), code, {{QStringLiteral("NOME"), name}});
     }
     // One card row; an invalid `id` draws one from the generator. Null values stay empty.
     void card(const QString &code, const QDate &date, const QString &historico, const QVariant &entrada,
               const QVariant &saida = QVariant(), const QVariant &pedido = QVariant(),
               const QVariant &cliente = QVariant(), const QVariant &ccusto = QVariant(), int id = 0)
     {
-        db().unit([&](Tx &tx) {
-            tx.insert(
-                QStringLiteral("ESTFIC"),
-                {{QStringLiteral("ID"), id > 0 ? id : tx.nextId(QStringLiteral("EstFic"))},
-                 {QStringLiteral("CODIGO"), code},
-                 {QStringLiteral("DATA"), date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate))},
-                 {QStringLiteral("HISTORICO"), historico},
-                 {QStringLiteral("ENTRADA"), entrada},
-                 {QStringLiteral("SAIDA"), saida},
-                 {QStringLiteral("PEDIDO"), pedido},
-                 {QStringLiteral("CLIENTE"), cliente},
-                 {QStringLiteral("CCUSTO"), ccusto}});
-        });
+        QVariantMap v{{QStringLiteral("HISTORICO"), historico}, {QStringLiteral("ENTRADA"), entrada},
+                      {QStringLiteral("SAIDA"), saida},         {QStringLiteral("PEDIDO"), pedido},
+                      {QStringLiteral("CLIENTE"), cliente},     {QStringLiteral("CCUSTO"), ccusto}};
+        if (id > 0)
+            v.insert(QStringLiteral("ID"), id);
+        insertCard(db(), code, date, v);
     }
     void company(const QString &name, const QString &address, const QString &city, const QString &state,
                  const QString &cnpj)
     {
-        db().exec(QStringLiteral("UPDATE EMPRESA SET EMPRESA = ?, ENDERECO = ?, CIDADE = ?, ESTADO = ?, CNPJ = ?"),
-                  {name, address, city, state, cnpj});
+        setCompany(db(), name, address, city, state, cnpj);
     }
 };
 

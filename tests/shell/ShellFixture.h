@@ -8,8 +8,8 @@
 #include "data/Passwords.h"
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
+#include "support/ScriptedPrompt.h"
 #include "ui/AppContext.h"
-#include "ui/ScriptedPrompt.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

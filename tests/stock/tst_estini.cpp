@@ -5,9 +5,9 @@
 #include "shell/OperatorSession.h"
 #include "stock/Posting.h"
 #include "stock/screens/TFormEstIni.h"
+#include "support/ScriptedPrompt.h"
 #include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
-#include "ui/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 // box with No preselected, the scripted prompt and the general error handler.
 #include "data/Errors.h"
 #include "data/Regional.h"
+#include "support/ScriptedPrompt.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/QtUserPrompt.h"
-#include "ui/ScriptedPrompt.h"
 #include "ui/Translations.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "reports/screens/TFormFicMov2.h"
 
+#include "catalogue/Products.h"
 #include "data/Helpers.h"
 #include "reports/StockCardReport.h"
 #include "reports/screens/ReportWidgets.h"

@@ -1,4 +1,4 @@
-#include "ui/ScriptedPrompt.h"
+#include "support/ScriptedPrompt.h"
 
 namespace tavrin {
 
