@@ -35,12 +35,13 @@ void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &
     db.unit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        const ProductLookup products(tx);
+        ProductLookup products = productRowLookup();
         const auto balances = cardBalances(tx, cardStartDate(), choice.today);
+        products.load(tx, codesOf(balances));
         const int n = static_cast<int>(balances.size());
         for (int i = 0; i < n; ++i) {
             const CardBalance &b = balances[size_t(i)];
-            const ProductRow *p = products.find(b.codigo);
+            const auto p = findProduct(products, b.codigo);
             if (p && (allFamilies(choice.family) || p->classe == choice.family) &&
                 !(choice.onlyWithBalance && b.saldo() == 0)) {
                 bool readable = false;

@@ -41,12 +41,15 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
     const int family = classNumber(familySelection(choice.family)).value_or(0);
     db.unit([&](Tx &tx) {
         rela.clear(); // a unit retried after a conflict starts over
-        const ProductLookup products(tx);
+        ProductLookup products = productRowLookup();
         QHash<QString, int> rowOf;
-        const auto product = [&](const CardBalance &b) -> const ProductRow * {
-            const ProductRow *p = products.find(b.codigo);
+        const auto opening = cardBalances(tx, cardStartDate(), choice.start.addDays(-1));
+        const auto period = cardBalances(tx, choice.start, choice.end);
+        products.load(tx, codesOf(opening).unite(codesOf(period)));
+        const auto product = [&](const CardBalance &b) -> std::optional<ProductRow> {
+            auto p = findProduct(products, b.codigo);
             if (!p || (family != 0 && classNumber(p->classe) != family))
-                return nullptr;
+                return std::nullopt;
             return p;
         };
         const auto addRow = [&](const CardBalance &b, const ProductRow &p, const QVariant &anterior,
@@ -56,18 +59,16 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
                                       saida, p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade,
                                       p.nome, p.ncm.left(8), p.impfiscal}));
         };
-        const auto opening = cardBalances(tx, cardStartDate(), choice.start.addDays(-1));
         for (int i = 0, n = int(opening.size()); i < n; ++i) {
             const CardBalance &b = opening[size_t(i)];
-            if (const ProductRow *p = product(b))
+            if (const auto p = product(b))
                 addRow(b, *p, b.saldo(), QVariant(), QVariant());
             if (progress)
                 progress(i, n);
         }
-        const auto period = cardBalances(tx, choice.start, choice.end);
         for (int i = 0, n = int(period.size()); i < n; ++i) {
             const CardBalance &b = period[size_t(i)];
-            if (const ProductRow *p = product(b)) {
+            if (const auto p = product(b)) {
                 const auto it = rowOf.constFind(b.codigo);
                 if (it != rowOf.cend()) {
                     rela.setValue(*it, QStringLiteral("ENTRADA"), b.entradas);

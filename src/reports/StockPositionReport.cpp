@@ -33,12 +33,13 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
     db.unit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        const ProductLookup products(tx);
+        ProductLookup products = productRowLookup();
         const auto balances = cardBalances(tx, cardStartDate(), choice.date);
+        products.load(tx, codesOf(balances));
         const int n = static_cast<int>(balances.size());
         for (int i = 0; i < n; ++i) {
             const CardBalance &b = balances[size_t(i)];
-            const ProductRow *p = products.find(b.codigo);
+            const auto p = findProduct(products, b.codigo);
             if (p && (allFamilies(choice.family) || p->classe == choice.family))
                 rela.append({b.codigo, p->referencia, p->nome, p->cor, QVariant(), b.saldo(),
                              unitValue(*p, choice.valuation), p->classe, p->impfiscal, p->ncm.left(8), p->unidade});

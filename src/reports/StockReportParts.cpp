@@ -8,48 +8,44 @@ namespace tavrin {
 
 using namespace report;
 
-namespace {
-// The database compares texts without their trailing blanks.
-QString codeKey(QString codigo)
+ProductLookup productRowLookup()
 {
-    while (codigo.endsWith(QLatin1Char(' ')))
-        codigo.chop(1);
-    return codigo;
-}
-} // namespace
-
-ProductLookup::ProductLookup(Tx &tx)
-{
-    tx.forEach(QStringLiteral("SELECT CODIGO, REFERENCIA, NOME, COR, CLASSE, UNIDADE, NCM, IMPFISCAL, LOCACAO, "
-                              "FORNECEDOR, CUSTO, VALOR, MEDIO, MINIMO FROM PRODUTOS ORDER BY ID"),
-               {}, [&](const QSqlQuery &q) {
-                   const QString codigo = q.value(0).toString();
-                   const QString key = codeKey(codigo);
-                   if (rows_.contains(key))
-                       return true;
-                   ProductRow &p = rows_[key];
-                   p.codigo = codigo;
-                   p.referencia = q.value(1).toString();
-                   p.nome = q.value(2).toString();
-                   p.cor = q.value(3).toString();
-                   p.classe = q.value(4).toString();
-                   p.unidade = q.value(5).toString();
-                   p.ncm = q.value(6).toString();
-                   p.impfiscal = q.value(7).toString();
-                   p.locacao = q.value(8).toString();
-                   p.fornecedor = q.value(9);
-                   p.custo = q.value(10);
-                   p.valor = q.value(11);
-                   p.medio = q.value(12);
-                   p.minimo = q.value(13);
-                   return true;
-               });
+    return ProductLookup({QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                          QStringLiteral("CLASSE"), QStringLiteral("UNIDADE"), QStringLiteral("NCM"),
+                          QStringLiteral("IMPFISCAL"), QStringLiteral("LOCACAO"), QStringLiteral("FORNECEDOR"),
+                          QStringLiteral("CUSTO"), QStringLiteral("VALOR"), QStringLiteral("MEDIO"),
+                          QStringLiteral("MINIMO")});
 }
 
-const ProductRow *ProductLookup::find(const QString &codigo) const
+std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString &codigo)
 {
-    const auto it = rows_.constFind(codeKey(codigo));
-    return it == rows_.cend() ? nullptr : &*it;
+    const QVariantList *v = lookup.find(codigo);
+    if (!v)
+        return std::nullopt;
+    const QVariantList &r = *v;
+    return ProductRow{codigo,
+                      r[0].toString(),
+                      r[1].toString(),
+                      r[2].toString(),
+                      r[3].toString(),
+                      r[4].toString(),
+                      r[5].toString(),
+                      r[6].toString(),
+                      r[7].toString(),
+                      r[8],
+                      r[9],
+                      r[10],
+                      r[11],
+                      r[12]};
+}
+
+QSet<QString> codesOf(const std::vector<CardBalance> &balances)
+{
+    QSet<QString> codes;
+    codes.reserve(qsizetype(balances.size()));
+    for (const CardBalance &b : balances)
+        codes.insert(b.codigo);
+    return codes;
 }
 
 double unitValue(const ProductRow &p, Valuation v)
@@ -65,15 +61,6 @@ double unitValue(const ProductRow &p, Valuation v)
     return numberOr0(p.custo);
 }
 
-FamilyNames readFamilyNames(Database &db)
-{
-    FamilyNames names;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
-        if (!r.value(0).isNull() && !names.contains(r.value(0).toInt()))
-            names.insert(r.value(0).toInt(), r.value(1).toString());
-    return names;
-}
-
 std::optional<int> classNumber(const QString &classe)
 {
     bool ok = false;
@@ -83,8 +70,7 @@ std::optional<int> classNumber(const QString &classe)
 
 QString familyNameOf(const FamilyNames &names, const QString &classe, const QString &missing)
 {
-    const auto n = classNumber(classe);
-    return n && names.contains(*n) ? names.value(*n) : missing;
+    return names.find(classe).value_or(missing);
 }
 
 std::vector<Item *> addColumnCaptions(Band &band, double width,

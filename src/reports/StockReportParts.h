@@ -2,10 +2,13 @@
 // What the product reports share beyond the page header: the product rows looked up by
 // code, family names for the group headers, the unit value of a valuation, and the
 // columns, class groups and rules of their documents.
+#include "reports/CardBalance.h"
+#include "reports/ProductLookup.h"
 #include "reports/ReportFrame.h"
 #include "reports/engine/Document.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -35,25 +38,15 @@ struct ProductRow {
     QString codigo, referencia, nome, cor, classe, unidade, ncm, impfiscal, locacao;
     QVariant fornecedor, custo, valor, medio, minimo;
 };
-
-// The whole product table by exact code, read once: a report walking the grouped card
-// balance looks each code up here. With two products of one code the first stored wins.
-class ProductLookup {
-public:
-    explicit ProductLookup(Tx &tx);
-    const ProductRow *find(const QString &codigo) const;
-    int size() const { return static_cast<int>(rows_.size()); }
-
-private:
-    QHash<QString, ProductRow> rows_;
-};
+// A look-up of the products' ProductRow columns; the row of a code it loaded.
+ProductLookup productRowLookup();
+std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString &codigo);
+// The codes of a grouped card balance, to load.
+QSet<QString> codesOf(const std::vector<CardBalance> &balances);
 
 // The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.
 double unitValue(const ProductRow &p, Valuation v);
 
-// TIPOS.NOME by TIPOS.CODIGO.
-using FamilyNames = QHash<int, QString>;
-FamilyNames readFamilyNames(Database &db);
 // The name of the family whose code is `classe` read as a number; `missing` when none is.
 QString familyNameOf(const FamilyNames &names, const QString &classe, const QString &missing = QStringLiteral("-"));
 // A class read as an integer; nothing when it is not a number.

@@ -7,6 +7,7 @@
 #include "reports/InventoryReport.h"
 #include "reports/MinimumExpiryReports.h"
 #include "reports/MonthlyBalanceReport.h"
+#include "reports/PartnerMovementReports.h"
 #include "reports/StockPositionReport.h"
 
 using namespace tavrin;
