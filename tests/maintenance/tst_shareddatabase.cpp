@@ -75,15 +75,15 @@ private slots:
         Settings serverSettings(serverHome.path());
         writeIni(serverSettings, server, file);
         serverSettings.setValue(QStringLiteral("Banco/Senha"), QString());
-        AdminRun made = admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),
-                                                   server.address(), QStringLiteral("--initial-password"),
-                                                   QStringLiteral("MESTRE1")});
+        AdminRun made =
+            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
         QCOMPARE(made.code, 1); // without the SYSDBA password the guide's step is refused, clearly
         QVERIFY2(made.output.contains(QLatin1String("Banco/Senha")), qPrintable(made.output));
         writeIni(serverSettings, server, file);
-        made = admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),
-                                         server.address(), QStringLiteral("--initial-password"),
-                                         QStringLiteral("MESTRE1")});
+        made =
+            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
         QVERIFY2(made.code == 0, qPrintable(made.output));
         QVERIFY(QFileInfo::exists(file));
         made = admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),

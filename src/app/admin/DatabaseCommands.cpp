@@ -99,7 +99,8 @@ int protectPasswordsCommand(CommandContext &ctx)
 } // namespace
 
 TAVRIN_ADMIN_COMMAND("database-path", "database-path", databasePath)
-TAVRIN_ADMIN_COMMAND("create-database", "create-database [--initial-password SENHA] [--server HOST[/PORTA]] [--database ARQUIVO]",
+TAVRIN_ADMIN_COMMAND("create-database",
+                     "create-database [--initial-password SENHA] [--server HOST[/PORTA]] [--database ARQUIVO]",
                      createDatabaseCommand)
 TAVRIN_ADMIN_COMMAND("seed-demo", "seed-demo [--database ARQUIVO]", seedDemoCommand)
 TAVRIN_ADMIN_COMMAND("build-bench-database", "build-bench-database --products N --card-rows M [--database ARQUIVO]",
