@@ -7,6 +7,9 @@
 #include "stock/Movement.h"
 #include "stock/Posting.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace tavrin {
 
 namespace {
@@ -29,6 +32,42 @@ CardRow cardRowOf(InvoiceKind kind, const InvoiceHeader &h, const QDate &data, c
         row.cliente = wholeNumber(h.parceiro).value_or(0);
     }
     return row;
+}
+
+// Locks the products of the whole list before anything is written, in code order, and
+// tells which items' codes name a product. Every invoice takes its locks in the same order,
+// so two stations posting lists of the same products wait for each other instead of
+// deadlocking (which the server resolves only after its deadlock timeout).
+std::vector<bool> lockProducts(Tx &tx, const std::vector<InvoiceItem> &items)
+{
+    const int width = tx.database().columnWidth(QStringLiteral("PRODUTOS"), QStringLiteral("CODIGO"));
+    QStringList codes;
+    for (const InvoiceItem &i : items)
+        if (width == 0 || i.codigo.size() <= width)
+            codes << i.codigo;
+    codes.sort();
+    codes.removeDuplicates();
+    constexpr int kBatch = 200;
+    QSet<QString> found;
+    for (int from = 0; from < codes.size(); from += kBatch) {
+        const QStringList batch = codes.mid(from, kBatch);
+        QString marks = QStringLiteral("?");
+        for (int k = 1; k < batch.size(); ++k)
+            marks += QStringLiteral(",?");
+        QVariantList params;
+        for (const QString &c : batch)
+            params << c;
+        tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IN (") + marks +
+                       QStringLiteral(") ORDER BY CODIGO, ID WITH LOCK"),
+                   params, [&](const QSqlQuery &q) {
+                       found.insert(q.value(0).toString());
+                       return true;
+                   });
+    }
+    std::vector<bool> known;
+    for (const InvoiceItem &i : items)
+        known.push_back(found.contains(i.codigo));
+    return known;
 }
 
 void deleteOrder(Tx &tx, int codigo)
@@ -164,15 +203,17 @@ void postInvoice(Database &db, InvoiceKind kind, InvoiceHeader &header, const st
         header.pedido = wholeNumberText(header.pedido);
 
     db.unit([&](Tx &tx) {
+        const std::vector<bool> known = lockProducts(tx, items);
         for (int i = 0; i < int(items.size()); ++i) {
             if (beforeItem)
                 beforeItem(i);
             const InvoiceItem &item = items[i];
             const CardRow row = cardRowOf(kind, header, data, item);
-            const bool known = lockProductRow(tx, item.codigo);
-            if (!known) {
+            if (!known[i]) {
                 GravarFicha(tx, row);
             } else if (kind == InvoiceKind::Entrada) {
+                // S is read under the product's lock, and the unit's own rows of the
+                // earlier items count.
                 EntryValues values;
                 values.custo = item.valor;
                 values.saldo = roundDecimal(SaldoFichaTotal(tx, item.codigo), 3);
