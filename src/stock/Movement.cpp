@@ -114,7 +114,7 @@ QString numberText(const QString &text)
     return parseNumber(text) ? text : QStringLiteral("0");
 }
 
-QStringList costCentreChoices(Database &db)
+QStringList costCentreLines(Database &db)
 {
     QStringList lines;
     for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, GENERO FROM GENERO ORDER BY ID")))
@@ -123,7 +123,7 @@ QStringList costCentreChoices(Database &db)
     return lines;
 }
 
-QString costCentreCodeOfChoice(const QString &line)
+QString costCentreCodeOfLine(const QString &line)
 {
     return line.left(10).trimmed();
 }

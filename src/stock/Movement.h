@@ -63,8 +63,8 @@ QString numberText(const QString &text);
 // The cost-centre list: one line per GENERO row in table order, the code "#0" left-padded
 // to 10 characters, " - ", the name. What leaving the list puts in the code box: the first
 // 10 characters of the chosen line, trimmed.
-QStringList costCentreChoices(Database &db);
-QString costCentreCodeOfChoice(const QString &line);
+QStringList costCentreLines(Database &db);
+QString costCentreCodeOfLine(const QString &line);
 
 // One movement as typed on the movement screen. Texts are as the fields hold them.
 struct MovementInput {

@@ -2,6 +2,7 @@
 // posting invoices of the same products at once, and a station killed in the middle of one.
 #include "FirebirdServer.h"
 #include "FixtureRows.h"
+#include "Stations.h"
 #include "TestDatabase.h"
 
 #include "data/Database.h"
@@ -13,14 +14,13 @@
 #include "stock/Posting.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
-#include <thread>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -110,28 +110,16 @@ private slots:
 
         constexpr int kStations = 2;
         constexpr int kInvoices = 60;
-        QMutex mutex;
-        QStringList failures;
-        std::vector<std::thread> stations;
-        for (int s = 0; s < kStations; ++s) {
-            stations.emplace_back([&, s] {
-                try {
-                    Database db;
-                    served.open(db);
-                    for (int n = 0; n < kInvoices; ++n) {
-                        InvoiceHeader h{QString::number(n),  QStringLiteral("15/01/09"), QString::number(s),
-                                        QStringLiteral("7"), QStringLiteral("0"),        {}};
-                        postInvoice(db, n % 5 == 4 ? InvoiceKind::Saida : InvoiceKind::Entrada, h, invoiceOf(s, n),
-                                    QDate(2009, 1, 20));
-                    }
-                } catch (const Error &e) {
-                    QMutexLocker lock(&mutex);
-                    failures << e.text();
-                }
-            });
-        }
-        for (auto &th : stations)
-            th.join();
+        std::atomic<int> stationNumber{0};
+        const QStringList failures = runStations(kStations, served.server, served.name, 0, [&](Database &db) {
+            const int s = stationNumber++;
+            for (int n = 0; n < kInvoices; ++n) {
+                InvoiceHeader h{QString::number(n),  QStringLiteral("15/01/09"), QString::number(s),
+                                QStringLiteral("7"), QStringLiteral("0"),        {}};
+                postInvoice(db, n % 5 == 4 ? InvoiceKind::Saida : InvoiceKind::Entrada, h, invoiceOf(s, n),
+                            QDate(2009, 1, 20));
+            }
+        });
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 
         // Replay every product's card in ID order: the stock and the average must be what

@@ -215,9 +215,9 @@ private slots:
         Database &db = t->db();
         insertRow(db, QStringLiteral("GENERO"), QStringLiteral("Genero"),
                   {{QStringLiteral("CODIGO"), 1234}, {QStringLiteral("GENERO"), QStringLiteral("LOJA")}});
-        const QStringList choices = costCentreChoices(db);
+        const QStringList choices = costCentreLines(db);
         QCOMPARE(choices, (QStringList{QStringLiteral("         3 - OFICINA"), QStringLiteral("      1234 - LOJA")}));
-        QCOMPARE(costCentreCodeOfChoice(choices[1]), QStringLiteral("1234"));
+        QCOMPARE(costCentreCodeOfLine(choices[1]), QStringLiteral("1234"));
         QCOMPARE(costCentreName(db, QStringLiteral(" 3")), QStringLiteral("OFICINA"));
         QVERIFY(!costCentreName(db, QStringLiteral("X")));
         QCOMPARE(supplierName(db, QStringLiteral("7")), QStringLiteral("FORNECEDOR SETE"));
