@@ -112,6 +112,10 @@ void storePartner(Database &db, PartnerKind kind, int id, const QVariantMap &tex
         const QString column = it.key().toUpper();
         if (!edited.contains(column))
             continue;
+        if (it.value().isNull()) { // an emptied box
+            values.insert(column, QVariant(QMetaType(QMetaType::QString)));
+            continue;
+        }
         const QString text = it.value().toString();
         const bool lower =
             kind == PartnerKind::Supplier && (column == QLatin1String("EMAIL") || column == QLatin1String("PAGINA"));
