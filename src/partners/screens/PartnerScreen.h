@@ -23,7 +23,7 @@ public:
     TableDataset &dataset() { return *ds_; }
 
     struct Config {
-        PartnerKind kind;
+        PartnerType kind;
         QString title;
         QList<FieldSpec> fields; // the boxes after the code, in Enter order
         QString notRegistered;   // the question when a code is new

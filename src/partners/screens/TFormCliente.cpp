@@ -16,7 +16,7 @@ PartnerScreen::Config config()
 {
     using P = PartnerScreen::Place;
     const auto box = &PartnerScreen::box;
-    return {PartnerKind::Client,
+    return {PartnerType::Client,
             QStringLiteral(".:  Cadastro de Cliente  :."),
             {
                 box("Cliente", "EditNome", "NOME", P::Wide, 0, true),

@@ -13,7 +13,7 @@ PartnerScreen::Config config()
 {
     using P = PartnerScreen::Place;
     const auto box = &PartnerScreen::box;
-    return {PartnerKind::Supplier,
+    return {PartnerType::Supplier,
             QStringLiteral(".:  Cadastro de Fornecedor  :."),
             {
                 box("Fornecedor", "EditNome", "NOME", P::Wide, 0, true),
