@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "reports/CardQueries.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/Source.h"
 #include "stock/Posting.h"
@@ -37,14 +38,15 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
     r.asOf = asOf;
     db.unit([&](Tx &tx) {
         // One pass over the whole card gives both the balance and whether an initial stock
-        // came after earlier rows (its ID above the card's first). A natural scan and a sort is
-        // four times faster here than the walk of the (CODIGO, DATA) index Firebird would pick.
+        // came after earlier rows (its ID above the card's first): every row is read, so the
+        // whole-card plan.
         QHash<QString, double> card;
         QSet<QString> seededOver;
         tx.forEach(QStringLiteral("SELECT CODIGO, SUM(CASE WHEN DATA BETWEEN ? AND ? THEN ENTRADA END), "
                                   "SUM(CASE WHEN DATA BETWEEN ? AND ? THEN SAIDA END), MIN(ID), "
                                   "MAX(CASE WHEN HISTORICO = 'Estoque Inicial' THEN ID END) "
-                                  "FROM ESTFIC GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)"),
+                                  "FROM ESTFIC GROUP BY CODIGO ") +
+                       cardq::sortedPlan(cardq::CardPlan::NaturalScan),
                    {cardStartDate(), asOf, cardStartDate(), asOf}, [&](const QSqlQuery &q) {
                        const QString code = fittedCode(q.value(0));
                        card[code] += numberOr0(q.value(1)) - numberOr0(q.value(2));
