@@ -1,5 +1,7 @@
 #include "catalogue/CodeTables.h"
 
+#include "data/Database.h"
+#include "data/Errors.h"
 #include "data/Helpers.h"
 #include "data/TableDataset.h"
 
@@ -33,20 +35,42 @@ int typedCode(const QString &text)
     return ok ? n : 0;
 }
 
-bool saveCode(const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name)
+bool saveCode(Database &db, const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name)
 {
     const int code = typedCode(codeText);
     if (code == 0)
         return false;
-    if (!ds.locate(QStringLiteral("CODIGO"), code))
-        ds.insert();
-    ds.setValue(QStringLiteral("CODIGO"), code);
-    ds.setValue(t.nameColumn, name);
+    const QString codigo = QStringLiteral("CODIGO");
+    const bool listed = ds.locate(codigo, code);
+    bool taken = false;
     try {
-        ds.post();
+        db.unit([&](Tx &tx) {
+            if (!listed) {
+                // Locking the one GeraId row makes the insert of a new code one station at a
+                // time: a second station waits here, or reruns the unit after a conflict, and
+                // then sees the code the first one stored.
+                tx.scalar(QStringLiteral("SELECT ID FROM GERAID WITH LOCK"));
+                taken =
+                    tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + t.table + QStringLiteral(" WHERE CODIGO = ?"),
+                              {code})
+                        .toInt() > 0;
+                if (taken)
+                    return;
+                if (ds.state() != TableDataset::State::Insert)
+                    ds.insert();
+            }
+            ds.setValue(codigo, code);
+            ds.setValue(t.nameColumn, name);
+            ds.post();
+        });
     } catch (...) {
         ds.cancel();
         throw;
+    }
+    if (taken) {
+        ds.open();
+        ds.locate(codigo, code);
+        throw Error(QStringLiteral("O código %1 já foi cadastrado em outra estação.").arg(code));
     }
     return true;
 }

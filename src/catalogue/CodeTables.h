@@ -3,6 +3,7 @@
 
 namespace tavrin {
 
+class Database;
 class TableDataset;
 
 // Families (TIPOS) and cost centres (GENERO): an integer code and a name, kept by the same
@@ -30,6 +31,9 @@ int typedCode(const QString &text);
 // Saves the code and name typed: an existing code gets the name, a new one becomes a new
 // row with its ID from the table's generator. A code that is not a number, or 0, saves
 // nothing (returns false). The dataset stands on the row saved.
-bool saveCode(const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name);
+// A code the list does not hold is checked in the database inside the inserting unit, with
+// the other stations' inserts of codes held off, so two stations cannot both create it: a
+// code another station created since the list was read is refused (Error), the list reread.
+bool saveCode(Database &db, const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name);
 
 } // namespace tavrin

@@ -2,21 +2,20 @@
 
 #include "data/Database.h"
 #include "data/Helpers.h"
+#include "reports/CardQueries.h"
 #include "stock/Posting.h"
 
 namespace tavrin {
 
 void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to, const std::function<bool(const CardBalance &)> &row)
 {
-    tx.forEach(QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC "
-                              "WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO ORDER BY CODIGO"),
-               {from, to}, [&](const QSqlQuery &q) {
-                   CardBalance b;
-                   b.codigo = PadRight(q.value(0).toString(), 14).trimmed();
-                   b.entradas = numberOr0(q.value(1));
-                   b.saidas = numberOr0(q.value(2));
-                   return row(b);
-               });
+    tx.forEach(cardq::groupedBalanceSql(from, to), {from, to}, [&](const QSqlQuery &q) {
+        CardBalance b;
+        b.codigo = PadRight(q.value(0).toString(), 14).trimmed();
+        b.entradas = numberOr0(q.value(1));
+        b.saidas = numberOr0(q.value(2));
+        return row(b);
+    });
 }
 
 std::vector<CardBalance> cardBalances(Tx &tx, const QDate &from, const QDate &to)

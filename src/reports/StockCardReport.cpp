@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "reports/CardQueries.h"
 
 namespace tavrin {
 
@@ -26,20 +27,19 @@ WorkingTable makeFichaTable()
 
 void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
 {
-    QString sql = QStringLiteral("SELECT CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, CLIENTE, CCUSTO "
-                                 "FROM ESTFIC WHERE CODIGO = ? AND DATA BETWEEN ? AND ?");
+    QString conditions;
     QVariantList params{filter.codigo, filter.from, filter.to};
     if (filter.fornecedor > 0) {
-        sql += QStringLiteral(" AND PEDIDO = ?");
+        conditions += QStringLiteral(" AND PEDIDO = ?");
         params << filter.fornecedor;
     }
     if (filter.cliente > 0) {
-        sql += QStringLiteral(" AND CLIENTE = ?");
+        conditions += QStringLiteral(" AND CLIENTE = ?");
         params << filter.cliente;
     }
-    // Database order is the order of the rows' identifiers; the table's date index keeps
-    // it among rows of one date.
-    sql += QStringLiteral(" ORDER BY ID");
+    // Database order is the order of the rows' identifiers, taken after the product's rows
+    // are found; the table's date index keeps it among rows of one date.
+    const QString sql = cardq::productRowsSql(conditions);
     db.unit([&](Tx &tx) {
         ficha.clear(); // a unit retried after a conflict starts over
         tx.forEach(sql, params, [&](const QSqlQuery &q) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace tavrin {
@@ -33,7 +34,12 @@ QString findServerAddress(const QString &setupFile, const QString &defaultAddres
         if (!line.trimmed().isEmpty())
             address = line;
     } else {
-        writeServerAddress(setupFile, address);
+        // A folder the program may not write to (a shared installation) is no reason not
+        // to start: the default address serves, and the next start tries again.
+        try {
+            writeServerAddress(setupFile, address);
+        } catch (const Error &) {
+        }
     }
     return address;
 }
@@ -50,11 +56,19 @@ QString shownServerAddress(const QString &setupFile, const QString &defaultAddre
 
 void writeServerAddress(const QString &setupFile, const QString &address)
 {
-    QFile f(setupFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(setupFile));
-    QTextStream out(&f);
-    out << address << '\n';
+    // Written beside and then put in place, so a failed write (disk full, no permission)
+    // leaves the old address whole and is reported instead of being taken as stored.
+    QSaveFile f(setupFile);
+    f.setDirectWriteFallback(true); // a file the operator may change in a folder they may not
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        QTextStream out(&f);
+        out << address << '\n';
+        out.flush();
+        ok = out.status() == QTextStream::Ok && f.commit();
+    }
+    if (!ok)
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(setupFile, f.errorString()));
 }
 
 QString composeDatabaseName(const QString &address, const QString &file)

@@ -1,6 +1,7 @@
 #include "ui/ErrorHandler.h"
 
 #include "data/Errors.h"
+#include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
 
 namespace tavrin {
@@ -28,7 +29,10 @@ bool guarded(UserPrompt &prompt, const std::function<void()> &step)
     return false;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installCharacterSetFilter(this);
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

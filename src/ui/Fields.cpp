@@ -1,6 +1,7 @@
 #include "ui/Fields.h"
 
 #include "data/Regional.h"
+#include "ui/TextFilter.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -81,14 +82,9 @@ void installEnterClicksButtons(QObject *application)
 
 void makeUpperCase(QLineEdit *edit)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
+    // Upper-cased as it is typed, so that whatever reads the text (a copy into another field,
+    // textEdited) sees the upper-case text.
+    makeTextField(edit, true);
 }
 
 namespace {
@@ -143,6 +139,35 @@ void makeReadOnlyGrid(QTableView *view)
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    // Tab and Shift+Tab leave the grid for the next field instead of walking its cells.
+    view->setTabKeyNavigation(false);
+}
+
+void fitColumnsToText(QTableView *view, int first)
+{
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    view->resizeColumnsToContents();
+    const int columns = header->count();
+    if (first < 0 || first >= columns)
+        return;
+    // The first column keeps its whole text; the others give up what does not fit, down to
+    // the width of their caption, and any room left goes to the first.
+    const int room = view->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < columns; ++c)
+        total += header->sectionSize(c);
+    for (int c = columns - 1; c >= 0 && total > room; --c) {
+        if (c == first)
+            continue;
+        const int least = header->sectionSizeHint(c);
+        const int size = header->sectionSize(c);
+        const int cut = qMin(size - qMin(least, size), total - room);
+        header->resizeSection(c, size - cut);
+        total -= cut;
+    }
+    if (total < room)
+        header->resizeSection(first, header->sectionSize(first) + room - total);
 }
 
 } // namespace tavrin

@@ -25,7 +25,7 @@ private:
 // Enter on a focused button presses it, in every window (installed on the application).
 void installEnterClicksButtons(QObject *application);
 
-// Typing turns into upper case.
+// Typing turns into upper case (and drops what the database cannot store: ui/TextFilter.h).
 void makeUpperCase(QLineEdit *edit);
 // Quantity and money fields: the period key types the regional decimal separator.
 void makeDecimalField(QLineEdit *edit);
@@ -33,7 +33,11 @@ void makeDecimalField(QLineEdit *edit);
 void makeDateField(QLineEdit *edit);
 // The typed date text of a date field, "" when nothing was typed.
 QString dateFieldText(const QLineEdit *edit);
-// A grid that shows rows and selects whole rows, never edits.
+// A grid that shows rows and selects whole rows, never edits; Tab leaves it.
 void makeReadOnlyGrid(QTableView *view);
+// Columns as wide as their text (caption and rows shown). Column `first` keeps its whole
+// text and takes the room left; the others are narrowed to fit the grid when they must.
+// Call it after the rows are in (and again when they change).
+void fitColumnsToText(QTableView *view, int first = -1);
 
 } // namespace tavrin

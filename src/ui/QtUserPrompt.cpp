@@ -28,8 +28,8 @@ ReturnFocus::~ReturnFocus()
 void QtUserPrompt::message(const QString &text, const QString &title)
 {
     ReturnFocus focus;
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationName() : title, text,
-                    QMessageBox::Ok, parentOr(parent_));
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? defaultTitle_ : title, text, QMessageBox::Ok,
+                    parentOr(parent_));
     box.setObjectName(QStringLiteral("mensagem"));
     box.exec();
 }

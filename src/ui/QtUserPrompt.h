@@ -22,6 +22,8 @@ private:
 class QtUserPrompt : public UserPrompt {
 public:
     explicit QtUserPrompt(QWidget *parent = nullptr) : parent_(parent) {}
+    // The caption of a message given without a title (the program's title).
+    void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
     void message(const QString &text, const QString &title) override;
     bool question(const QString &text, const QString &title) override;
     bool input(const QString &title, const QString &label, QString &value) override;
@@ -30,6 +32,7 @@ public:
 
 private:
     QWidget *parent_;
+    QString defaultTitle_;
 };
 
 } // namespace tavrin

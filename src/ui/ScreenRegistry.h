@@ -16,6 +16,10 @@ using ScreenFactory = std::function<QWidget *(AppContext &, QWidget *parent)>;
 bool registerScreen(const QString &className, ScreenFactory factory);
 QWidget *createScreen(const QString &className, AppContext &ctx, QWidget *parent = nullptr);
 QStringList registeredScreens();
+// Opens a child screen the one way screens open each other: created by its class name and
+// shown modally through the context's opener (which a test replaces), then freed. Returns
+// the screen's result, or -1 when no screen of that name is registered.
+int openScreen(AppContext &ctx, const QString &className, QWidget *parent);
 
 } // namespace tavrin
 

@@ -21,4 +21,11 @@ public:
     virtual QString saveFile(const QString &title, const QString &filter, const QString &suggestedName) = 0;
 };
 
+// The question every deletion asks: "Deseja Excluir Este Registro ?", title "Excluir", No
+// preselected. True for Yes.
+inline bool confirmDelete(UserPrompt &prompt)
+{
+    return prompt.question(QStringLiteral("Deseja Excluir Este Registro ?"), QStringLiteral("Excluir"));
+}
+
 } // namespace tavrin

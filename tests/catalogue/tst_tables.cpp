@@ -107,6 +107,8 @@ private slots:
         QCOMPARE(f.prompt.messages, QStringList());
         QCOMPARE(f.count("SELECT COUNT(*) FROM " + table), rows);
         QCOMPARE(f.db().scalar("SELECT " + name + " FROM " + table + " WHERE CODIGO = 2").toString(), name2);
+        if (code == "ABC")
+            QCOMPARE(child<QLineEdit>(*s, "EditCodigo")->text(), QStringLiteral("0")); // read as 0
         if (rows == 3) {
             QCOMPARE(f.db().scalar("SELECT " + name + " FROM " + table + " WHERE CODIGO = 7").toString(),
                      QStringLiteral("FIXACAO"));

@@ -20,6 +20,7 @@ private slots:
     void matching();
     void enterChainAndTabOrder();
     void attemptsEndTheProgram();
+    void enterAfterARefusalCountsNoSecondAttempt();
     void clearPasswordIsProtectedOnFirstLogin();
     void leavingEndsWithoutLogRow();
     void companyLoaded();
@@ -156,6 +157,32 @@ void TestLogin::attemptsEndTheProgram()
     QCOMPARE(login.result(), int(QDialog::Rejected));
     QVERIFY(login.operatorName().isEmpty());
     QCOMPARE(logCount(f.db()), 0);
+}
+
+void TestLogin::enterAfterARefusalCountsNoSecondAttempt()
+{
+    ShellFixture f;
+    TFormProtecao login(f.ctx);
+    login.show();
+    QApplication::setActiveWindow(&login);
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    typeLogin(login, QStringLiteral("BRENVIK"), QStringLiteral("ERRADA"));
+    QCOMPARE(OperatorSession::current().failedLogins, 1);
+    // The focus is back in the user list the operator sees; Enter there walks to the
+    // password and counts nothing.
+    auto *users = login.findChild<QComboBox *>(QStringLiteral("usuarios"));
+    QVERIFY(users->isVisible());
+    QVERIFY(users->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(login.findChild<QLineEdit *>(QStringLiteral("senha"))->hasFocus());
+    QCOMPARE(OperatorSession::current().failedLogins, 1);
+    QCOMPARE(f.prompt.messages.size(), 1);
+    // The hidden name field, reached by Tab, walks on too.
+    auto *hidden = login.findChild<QLineEdit *>(QStringLiteral("nomeUsuario"));
+    hidden->setFocus();
+    QTest::keyClick(hidden, Qt::Key_Return);
+    QCOMPARE(OperatorSession::current().failedLogins, 1);
+    QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("senha"))->displayText(), QStringLiteral("******"));
 }
 
 void TestLogin::clearPasswordIsProtectedOnFirstLogin()

@@ -8,9 +8,12 @@
 #include "shell/screens/TFormErro.h"
 #include "shell/screens/TFormSetupRede.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -31,6 +34,8 @@ private slots:
     void failureScreenChoices();
     void setupWritesTheFileAndEnds();
     void setupReturnLeavesTheFile();
+    void setupEnterWalksAndAFailedWriteIsReported();
+    void setupFileThatCannotBeMadeKeepsTheDefault();
     void startupAbortedOnServerFailure();
     void startupFallsBackToTheLocalFile();
 };
@@ -133,6 +138,44 @@ void TestNetwork::setupReturnLeavesTheFile()
     QCOMPARE(readAll(file), QByteArray("servidor1\n"));
     QCOMPARE(f.endCalls, 0);
     QVERIFY(f.prompt.messages.isEmpty());
+}
+
+void TestNetwork::setupEnterWalksAndAFailedWriteIsReported()
+{
+    ShellFixture f;
+    const QString file = f.t.settings().filePath(QStringLiteral("SetupRede.Ini"));
+    writeServerAddress(file, QStringLiteral("servidor1"));
+    TFormSetupRede screen(f.ctx);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    auto *edit = screen.findChild<QLineEdit *>(QStringLiteral("enderecoIP"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("10.0"));
+    QTest::keyClick(edit, Qt::Key_Return); // half typed: Enter walks on, stores nothing
+    QVERIFY(screen.findChild<QWidget *>(QStringLiteral("confirmar"))->hasFocus());
+    QCOMPARE(readAll(file), QByteArray("servidor1\n"));
+    QCOMPARE(f.endCalls, 0);
+
+    // A file that cannot be written (here a folder stands in its place) is reported, the
+    // program goes on, and nothing claims success.
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    click(screen, "confirmar");
+    QCOMPARE(f.prompt.messages.size(), 1);
+    QVERIFY(f.prompt.messages[0].startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
+    QCOMPARE(f.endCalls, 0);
+    QVERIFY(screen.isVisible());
+}
+
+void TestNetwork::setupFileThatCannotBeMadeKeepsTheDefault()
+{
+    QTemporaryDir dir;
+    // The folder does not exist and cannot be written: the default address serves.
+    const QString file = dir.filePath(QStringLiteral("sem-pasta/SetupRede.Ini"));
+    QCOMPARE(findServerAddress(file, QStringLiteral("padrao")), QStringLiteral("padrao"));
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestNetwork::startupAbortedOnServerFailure()

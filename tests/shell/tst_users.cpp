@@ -4,6 +4,7 @@
 
 #include "data/Helpers.h"
 #include "data/TableDataset.h"
+#include "shell/Users.h"
 #include "shell/screens/TFormManSen.h"
 
 #include <QCheckBox>
@@ -61,6 +62,8 @@ class TestUsers : public QObject {
 private slots:
     void confirmStoresTheTickedSumAndReturnsToTheFirstUser();
     void newUserWithNothingTicked();
+    void theLastMasterIsKept();
+    void resetPasswordOnlyForAMaster();
     void passwordsAreProtectedAndNeverReadBack();
     void movingToAnotherRowStoresTheTyping();
     void gridKeysMoveTheFieldsAndTheSameRowKeepsTyping();
@@ -97,9 +100,18 @@ void TestUsers::newUserWithNothingTicked()
     s.show();
     click(s, "novo");
     QCOMPARE(ticked(s), 0);
-    QVERIFY(s.findChild<QLineEdit *>(QStringLiteral("nome"))->text().isEmpty());
-    QTest::keyClicks(s.findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("novato"));
+    auto *name = s.findChild<QLineEdit *>(QStringLiteral("nome"));
+    QVERIFY(name->text().isEmpty());
+    QTest::keyClicks(name, QStringLiteral("novato"));
     QTest::keyClicks(s.findChild<QLineEdit *>(QStringLiteral("master")), QStringLiteral("n"));
+    // No password typed: refused with a message, nothing stored, the typing kept.
+    click(s, "confirmar");
+    QCOMPARE(f.prompt.messages, QStringList{kEmptyPasswordRefused});
+    QVERIFY(f.db().select(QStringLiteral("SELECT ID FROM BRENVIK WHERE NOME = 'NOVATO'")).empty());
+    QCOMPARE(name->text(), QStringLiteral("NOVATO"));
+    auto *password = s.findChild<QLineEdit *>(QStringLiteral("senha"));
+    QTest::keyClicks(password, QStringLiteral("n1"));
+    QCOMPARE(password->displayText(), QStringLiteral("**")); // shown as "*", whatever the style
     click(s, "confirmar");
     const auto rows =
         f.db().select(QStringLiteral("SELECT ID, SENHA, MASTER, CODVEND FROM BRENVIK WHERE NOME = 'NOVATO'"));
@@ -107,11 +119,49 @@ void TestUsers::newUserWithNothingTicked()
     QVERIFY(rows[0].value(0).toInt() > f.beto); // from the generator
     QCOMPARE(rows[0].value(2).toString(), QStringLiteral("N"));
     QCOMPARE(rows[0].value(3).toInt(), 0);
-    // No password typed: the empty password, protected like any other.
     QVERIFY(isProtectedPassword(rows[0].value(1).toString()));
-    QVERIFY(passwordMatches(rows[0].value(1).toString(), QString()));
+    QVERIFY(passwordMatches(rows[0].value(1).toString(), QStringLiteral("N1")));
     QCOMPARE(s.users().count(), 4);
     QCOMPARE(s.users().current(), 0);
+}
+
+void TestUsers::theLastMasterIsKept()
+{
+    UsersFixture f; // BRENVIK is the only master
+    TFormManSen s(f.ctx);
+    s.show();
+    const int brenvik = s.users().value(QStringLiteral("ID")).toInt();
+    click(s, "excluir");
+    QCOMPARE(f.prompt.messages, QStringList{kLastMasterRefused});
+    QVERIFY(f.prompt.questions.isEmpty()); // refused before it is asked
+    QVERIFY(f.column(brenvik, "ID").isValid());
+
+    auto *master = s.findChild<QLineEdit *>(QStringLiteral("master"));
+    master->selectAll();
+    QTest::keyClicks(master, QStringLiteral("n"));
+    click(s, "confirmar");
+    QCOMPARE(f.prompt.messages.size(), 2);
+    QCOMPARE(f.column(brenvik, "MASTER").toString(), QStringLiteral("S"));
+
+    // With ANA made a master, BRENVIK may go.
+    f.db().exec(QStringLiteral("UPDATE BRENVIK SET MASTER = 's ' WHERE ID = ?"), {f.ana});
+    s.users().cancel();
+    f.prompt.answerYes();
+    click(s, "excluir");
+    QVERIFY(!f.column(brenvik, "ID").isValid());
+    QVERIFY(f.prompt.unexpected.isEmpty());
+}
+
+void TestUsers::resetPasswordOnlyForAMaster()
+{
+    UsersFixture f;
+    QVERIFY(resetMasterPassword(f.db(), QStringLiteral(" brenvik "), QStringLiteral("nova1")));
+    const QString stored = f.db().scalar(QStringLiteral("SELECT SENHA FROM BRENVIK WHERE NOME = 'BRENVIK'")).toString();
+    QVERIFY(isProtectedPassword(stored));
+    QVERIFY(passwordMatches(stored, QStringLiteral("NOVA1")));
+    const QVariant before = f.column(f.ana, "SENHA");
+    QVERIFY(!resetMasterPassword(f.db(), QStringLiteral("ANA"), QStringLiteral("X")));
+    QCOMPARE(f.column(f.ana, "SENHA"), before);
 }
 
 void TestUsers::passwordsAreProtectedAndNeverReadBack()

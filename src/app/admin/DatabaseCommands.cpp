@@ -5,6 +5,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/DemoData.h"
 #include "data/Passwords.h"
+#include "maintenance/Backup.h"
 
 #include <QElapsedTimer>
 
@@ -69,7 +70,18 @@ int protectPasswordsCommand(CommandContext &ctx)
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     const int n = protectClearPasswords(db);
+    db.close();
     out() << n << " senha(s) convertida(s) para a forma protegida\n";
+    // The replaced clear texts stay in the file's free space until the file is rewritten.
+    DatabaseTarget target{ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword()};
+    QString reason;
+    if (rewriteDatabase(target, ctx.settings.dataDir(), &reason)) {
+        out() << "Banco de dados reescrito por cópia e restauração: nada das senhas antigas ficou no arquivo\n";
+        return 0;
+    }
+    out() << "O banco de dados não foi reescrito (" << reason
+          << "): as senhas antigas podem ainda estar no espaço livre do arquivo. "
+             "Rode protect-passwords de novo com o programa fechado em todos os terminais.\n";
     return 0;
 }
 

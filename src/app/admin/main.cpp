@@ -7,8 +7,10 @@
 #include "data/Regional.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <map>
+#include <memory>
 
 namespace tavrin::admin {
 
@@ -73,7 +75,15 @@ int main(int argc, char **argv)
 {
     using namespace tavrin;
     using namespace tavrin::admin;
-    QCoreApplication app(argc, argv);
+    // Reports lay out text with fonts, which needs a GUI application (without a screen).
+    bool drawsReports = false;
+    for (int i = 1; i < argc; ++i)
+        drawsReports = drawsReports || QByteArray(argv[i]).startsWith("--report");
+    if (drawsReports && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        drawsReports ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     prepareFirebirdEnvironment();
     Regional::setCurrent(Regional::brazilian());
     QStringList args = app.arguments().mid(1);

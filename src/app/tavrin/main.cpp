@@ -16,8 +16,12 @@
 #include "ui/ScreenRegistry.h"
 #include "ui/Translations.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -26,20 +30,45 @@ using namespace tavrin;
 
 namespace {
 
+// Answers the login of the main window with the demo database's first user, so the main
+// window can be rendered as an operator sees it; every other child screen is shown as usual.
+class ScreenshotOpener : public ScreenOpener {
+public:
+    int open(QDialog &screen) override
+    {
+        if (screen.objectName() != QLatin1String("TFormProtecao"))
+            return ScreenOpener::open(screen);
+        auto *password = screen.findChild<QLineEdit *>(QStringLiteral("senha"));
+        auto *confirm = screen.findChild<QAbstractButton *>(QStringLiteral("confirmar"));
+        if (!password || !confirm)
+            return QDialog::Rejected;
+        password->setText(kDemoPassword);
+        confirm->click();
+        return screen.result();
+    }
+    static inline const QString kDemoPassword = QStringLiteral("DEMO");
+};
+
 // Renders one screen offscreen on a fresh demo database and saves it as PNG.
 int screenshot(const QString &className, const QString &file)
 {
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/tavrin-screenshot-XXXXXX"));
+    if (!tmp.isValid()) {
+        QTextStream(stderr) << "Não foi possível criar a pasta temporária: " << tmp.errorString() << "\n";
+        return 1;
+    }
     Settings settings(tmp.path());
     settings.writeDefaults();
     const QString dbFile = settings.databaseFile();
-    createDatabase(dbFile, QStringLiteral("DEMO"));
+    createDatabase(dbFile, ScreenshotOpener::kDemoPassword);
     Database db;
     db.open(dbFile, settings.databaseUser(), settings.databasePassword());
     seedDemo(db);
     QtUserPrompt prompt;
-    ScreenOpener opener;
-    AppContext ctx{db, settings, prompt, opener};
+    prompt.setDefaultTitle(kApplicationTitle);
+    ScreenshotOpener opener;
+    SharedDatasets tables(db);
+    AppContext ctx{db, settings, prompt, opener, &tables};
     QWidget *w = createScreen(className, ctx);
     if (!w) {
         QTextStream(stderr) << "Tela desconhecida: " << className
@@ -47,6 +76,8 @@ int screenshot(const QString &className, const QString &file)
         return 2;
     }
     w->setAttribute(Qt::WA_DontShowOnScreen);
+    if (qobject_cast<QMainWindow *>(w))
+        w->resize(1024, 768); // the main window is maximised on a real screen
     w->show();
     QApplication::processEvents();
     const bool ok = w->grab().save(file, "PNG");
@@ -63,9 +94,10 @@ int main(int argc, char **argv)
         if (qstrcmp(argv[i], "--screenshot") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    // The application title names the program on the task bar and captions untitled
-    // messages; a display name would be appended to every window caption instead.
-    QApplication::setApplicationName(kApplicationTitle);
+    // A plain name: it names temporary folders and settings paths, and with the binary's
+    // name gives the window class "tavrin"/"Tavrin" that desktop files match. The program's
+    // title captions untitled messages (a display name would be appended to every caption).
+    QApplication::setApplicationName(QStringLiteral("Tavrin"));
     loadQtTranslations(app);
     installEnterClicksButtons(&app);
     const QStringList args = app.arguments();
@@ -89,6 +121,7 @@ int main(int argc, char **argv)
     settings.writeDefaults();
     Regional::setCurrent(Regional::fromSetting(settings.regionalOverride()));
     QtUserPrompt prompt;
+    prompt.setDefaultTitle(kApplicationTitle);
     app.prompt = &prompt;
     ScreenOpener opener;
     // The long-lived objects in the order the program has always made them: the session,

@@ -3,15 +3,13 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
-class QPushButton;
-class QTableView;
 
 namespace tavrin {
 
 struct AppContext;
+class FieldBinding;
+class RecordNavigator;
 class TableDataset;
 
 // The screen of a table of integer codes and names (families, cost centres).
@@ -25,19 +23,16 @@ protected:
 
 private:
     void showRow(bool formatted);
-    void syncGrid();
     void onNovo();
     void onConfirme();
     void onExcluir();
-    void move(const std::function<void(TableDataset &)> &step);
 
     AppContext &ctx_;
     CodeTable table_;
     TableDataset *ds_;
+    FieldBinding *fields_;
+    RecordNavigator *nav_;
     QLineEdit *editCodigo_;
-    QLineEdit *editNome_;
-    QTableView *grid_;
-    bool syncing_ = false;
 };
 
 } // namespace tavrin

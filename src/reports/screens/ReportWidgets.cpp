@@ -2,6 +2,7 @@
 
 #include "reports/screens/ReportPreview.h"
 #include "ui/AppContext.h"
+#include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/UserPrompt.h"
 
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -178,6 +180,31 @@ void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, b
     options.allowPdf = allowPdf;
     report::ReportPreview preview(doc, ctx.prompt, options, parent);
     ctx.opener.open(preview);
+}
+
+ReportRunner::ReportRunner(AppContext &ctx, QWidget *screen, QPushButton *printButton)
+    : QObject(screen), ctx_(ctx), screen_(screen), button_(printButton)
+{
+    connect(button_, &QPushButton::clicked, this, [this] { run(); });
+}
+
+bool ReportRunner::run()
+{
+    if (running_ || !build)
+        return false;
+    QScopedValueRollback hold(running_, true);
+    button_->setEnabled(false);
+    std::optional<report::Document> doc;
+    const Progress step = [this](int row, int rows) {
+        if (progress)
+            progress->step(row, rows);
+    };
+    const bool built = guarded(ctx_.prompt, [&] { doc = build(step); });
+    const bool shown = built && doc && guarded(ctx_.prompt, [&] {
+                           showReport(ctx_, *doc, screen_, output && output->printAtOnce(), allowPdf);
+                       });
+    button_->setEnabled(true);
+    return shown;
 }
 
 } // namespace tavrin

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -97,5 +98,48 @@ std::optional<PeriodCheck> checkPeriodFields(UserPrompt &prompt, QLineEdit *star
 // printing failure is shown.
 void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, bool printAtOnce = false,
                 bool allowPdf = true);
+
+// Report runner: what the print button of every report screen does around building the
+// report. It disables the button, runs the build step under the general error handler
+// (a database failure or a conversion is shown, nothing else happens), drives the progress
+// bar, then shows the preview or prints at once as the output choice says, and gives the
+// button back.
+//
+//     runner_ = new ReportRunner(ctx, this, makePrintButton(this));
+//     runner_->output = outputChoice;   // optional: without it the preview is shown
+//     runner_->progress = progressBox;  // optional
+//     runner_->allowPdf = false;        // reports that offer no PDF
+//     runner_->build = [this](const ReportRunner::Progress &progress) -> std::optional<report::Document> {
+//         const auto period = checkPeriodFields(ctx_.prompt, inicio_, fim_);
+//         if (!period)
+//             return std::nullopt;      // nothing to show; the step said why
+//         fillTable(ctx_.db, *period, table_, progress);
+//         return MyReport(table_).layout();
+//     };
+// The button's click runs it; run() does the same for a caller of its own.
+class ReportRunner : public QObject {
+    Q_OBJECT
+public:
+    // (row, rows): source row `row` (0-based) of `rows` is done.
+    using Progress = std::function<void(int row, int rows)>;
+    using Build = std::function<std::optional<report::Document>(const Progress &progress)>;
+
+    ReportRunner(AppContext &ctx, QWidget *screen, QPushButton *printButton);
+    QPushButton *printButton() const { return button_; }
+
+    Build build;
+    OutputChoice *output = nullptr;
+    ProgressBox *progress = nullptr;
+    bool allowPdf = true;
+
+    // Builds and shows the report; false when the build failed or showed nothing.
+    bool run();
+
+private:
+    AppContext &ctx_;
+    QWidget *screen_;
+    QPushButton *button_;
+    bool running_ = false;
+};
 
 } // namespace tavrin

@@ -4,7 +4,6 @@
 #include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
-#include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QFont>
@@ -45,21 +44,14 @@ TFormLogs::TFormLogs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     buttons->addWidget(btnRetornar);
     lay->addLayout(buttons);
 
-    connect(btnConfirmar_, &QPushButton::clicked, this, &TFormLogs::confirm);
-    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(360);
-}
-
-void TFormLogs::confirm()
-{
-    btnConfirmar_->setEnabled(false);
-    guarded(ctx_.prompt, [this] {
+    runner_ = new ReportRunner(ctx_, this, btnConfirmar_);
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         LogReport report(OperatorSession::current().companyName);
         report.load(ctx_.db);
-        const report::Document doc = report.layout();
-        showReport(ctx_, doc, this);
-    });
-    btnConfirmar_->setEnabled(true);
+        return report.layout();
+    };
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(360);
 }
 
 } // namespace tavrin

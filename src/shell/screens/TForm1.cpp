@@ -359,3 +359,4 @@ void TForm1::closeEvent(QCloseEvent *event)
 }
 
 } // namespace tavrin
+TAVRIN_REGISTER_SCREEN(TForm1)

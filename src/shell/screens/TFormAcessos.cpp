@@ -4,6 +4,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/PasswordField.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
@@ -32,7 +33,7 @@ TFormAcessos::TFormAcessos(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("senha"));
     password_->setGeometry(75, 80, 200, 24);
-    password_->setEchoMode(QLineEdit::Password);
+    makePasswordField(password_);
     makeUpperCase(password_);
 
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);

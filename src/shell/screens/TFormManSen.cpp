@@ -1,12 +1,15 @@
 #include "shell/screens/TFormManSen.h"
 
+#include "data/Errors.h"
 #include "data/Helpers.h"
 #include "data/Passwords.h"
 #include "data/TableDataset.h"
 #include "shell/OperatorSession.h"
+#include "shell/Users.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/PasswordField.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
@@ -61,7 +64,7 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("senha"));
     password_->setGeometry(455, 30, 120, 24);
-    password_->setEchoMode(QLineEdit::Password);
+    makePasswordField(password_);
     password_->setMaxLength(10);
     makeUpperCase(password_);
     label(QStringLiteral("Tipo Master"), 585, 10);
@@ -182,10 +185,19 @@ void TFormManSen::stagePassword()
     if (users_->current() < 0)
         return;
     const QString typed = password_->text();
+    const bool isNew = users_->state() == TableDataset::State::Insert;
+    if (users_->state() == TableDataset::State::Browse && typed.isEmpty())
+        return; // nothing typed: nothing to check or store
+    if (isNew && typed.isEmpty() && name_->text().trimmed().isEmpty() && master_->text().trimmed().isEmpty())
+        return; // a new row nobody typed into is dropped, not stored
+    // Refused before anything is stored: a new user with no password, or the last master
+    // made an ordinary user.
+    const QString refusal = userStoreRefusal(ctx_.db, users_->value(QStringLiteral("ID")), isNew, typed,
+                                             users_->value(QStringLiteral("MASTER")));
+    if (!refusal.isEmpty())
+        throw Error(refusal);
     if (!typed.isEmpty())
         users_->setValue(QStringLiteral("SENHA"), protectPassword(typed));
-    else if (users_->state() == TableDataset::State::Insert && users_->value(QStringLiteral("SENHA")).isNull())
-        users_->setValue(QStringLiteral("SENHA"), protectPassword(QString()));
 }
 
 void TFormManSen::rowClicked(int row)
@@ -223,7 +235,12 @@ void TFormManSen::newUser()
 void TFormManSen::removeUser()
 {
     const Busy busy(busy_);
-    if (ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
+    QString refusal;
+    if (!guarded(ctx_.prompt, [&] { refusal = userDeleteRefusal(ctx_.db, users_->value(QStringLiteral("ID"))); }))
+        return;
+    if (!refusal.isEmpty())
+        ctx_.prompt.message(refusal);
+    else if (ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
         guarded(ctx_.prompt, [&] { users_->remove(); });
     showRow();
     showRights();

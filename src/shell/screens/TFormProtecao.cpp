@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/PasswordField.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
@@ -58,7 +59,7 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     l2->setGeometry(120, 132, 180, 20);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("senha"));
-    password_->setEchoMode(QLineEdit::Password);
+    makePasswordField(password_);
     password_->setGeometry(120, 152, 180, 26);
     makeUpperCase(password_);
 
@@ -80,6 +81,8 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     QWidget::setTabOrder(confirm_, leave_);
     QWidget::setTabOrder(leave_, help_);
     new EnterChain(this, {users_, password_, confirm_});
+    // Reached by Tab only; Enter there walks on like the list's, it never confirms.
+    new EnterChain(this, {userName_, password_, confirm_});
     userName_->installEventFilter(this);
 
     connect(confirm_, &QPushButton::clicked, this, &TFormProtecao::confirm);
@@ -137,7 +140,11 @@ void TFormProtecao::confirm()
         return;
     }
     ctx_.prompt.message(kWrongLogin);
-    userName_->setFocus();
+    // Back to the user the operator can see and change; the help rule runs as when the
+    // focus enters the name field. Enter there walks to the password, so a refusal is
+    // never counted twice for one typing.
+    users_->setFocus();
+    users_->lineEdit()->selectAll();
     applyHelpRule();
     if (result == LoginResult::Exhausted) {
         QApplication::beep();

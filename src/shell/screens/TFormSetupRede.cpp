@@ -5,6 +5,7 @@
 #include "shell/Session.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
@@ -50,6 +51,8 @@ TFormSetupRede::TFormSetupRede(AppContext &ctx, QWidget *parent) : QDialog(paren
     auto *back = new QPushButton(QStringLiteral("&R-Retornar"), this);
     back->setObjectName(QStringLiteral("retornar"));
     back->setGeometry(160, 190, 130, 30);
+    // Enter in the address walks to the button; only the button stores and ends the program.
+    new EnterChain(this, {address_, ok});
     connect(ok, &QPushButton::clicked, this, &TFormSetupRede::confirm);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,0 +1,39 @@
+// verify-stock: each product's stock counter beside its card balance, changing nothing.
+#include "AdminCommand.h"
+
+#include "data/Database.h"
+#include "reports/engine/Export.h"
+#include "reports/engine/Report.h"
+#include "stock/Reconciliation.h"
+
+#include <QDir>
+
+using namespace tavrin;
+using namespace tavrin::admin;
+
+namespace {
+
+int verifyStockCommand(CommandContext &ctx)
+{
+    Database db;
+    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    const StockReconciliation r = reconcileStock(db);
+    for (const StockDifference &d : r.differences)
+        out() << differenceLine(d) << "\n";
+    const QString pdf = option(ctx.args, QStringLiteral("--report"));
+    if (!pdf.isEmpty()) {
+        const QString company = db.scalar(QStringLiteral("SELECT EMPRESA FROM EMPRESA")).toString().trimmed();
+        ReconciliationReport rep(r, company);
+        QString error;
+        if (!report::writePdf(report::layout(rep.report()), pdf, {}, &error)) {
+            err() << "Não foi possível gravar o relatório " << QDir::toNativeSeparators(pdf) << ": " << error << "\n";
+            return 1;
+        }
+    }
+    out() << summaryLine(r) << "\n";
+    return 0;
+}
+
+} // namespace
+
+TAVRIN_ADMIN_COMMAND("verify-stock", "verify-stock [--report ARQUIVO.pdf] [--database ARQUIVO]", verifyStockCommand)

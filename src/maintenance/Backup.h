@@ -1,0 +1,68 @@
+#pragma once
+// Backing up and restoring the database with Firebird's own gbak, for a local file (the
+// embedded engine) and for a database on a server ("host[/port]:path").
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace tavrin {
+
+class Database;
+
+// Where the database is and who opens it.
+struct DatabaseTarget {
+    QString name; // a file path, or host[/port]:path
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+
+    bool isRemote() const;
+    // The file path on the computer that holds the database (the name itself when local).
+    QString filePath() const;
+    // The same database name for another file on the same computer (or server).
+    DatabaseTarget sibling(const QString &otherPath) const;
+};
+
+// Rows per table (user tables only), by table name.
+using RowCounts = QMap<QString, qint64>;
+
+// Progress lines for the operator ("Copiando ...", "Conferindo ...").
+using BackupProgress = std::function<void(const QString &)>;
+
+// "<folder>/ESTFBBREN12-AAAAMMDD-HHMMSS.fbk"
+QString datedBackupFile(const QString &folder, const QString &databaseFile, const QDateTime &when);
+
+// How many attachments other than `db`'s own the database has now.
+int otherAttachments(Database &db);
+// Opens the target and counts the attachments of others; a local file that another program
+// holds open (the embedded engine locks it for its process) counts as one. Throws DbError
+// when the database cannot be opened for another reason.
+int attachmentsOfOthers(const DatabaseTarget &target);
+
+RowCounts rowCounts(Database &db);
+
+struct BackupResult {
+    QString file;
+    RowCounts rows; // as written by the backup, and found again after a trial restore
+};
+
+// Backs the database up into `backupFile` (its folder is created), restores it into a
+// temporary file and compares the row count of every table; only then returns. On any
+// failure the backup file is removed and Error is thrown.
+BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupFile,
+                            const BackupProgress &progress = {});
+
+// Replaces the database by the one in `backupFile`. Refused while anyone else is attached;
+// a damaged or truncated backup is refused before anything is replaced. The replaced
+// database is kept beside it as "<file>.anterior", and the restored one is opened to check
+// it. Returns the rows of the restored database.
+RowCounts restoreDatabase(const QString &backupFile, const DatabaseTarget &target, const BackupProgress &progress = {});
+
+// Rewrites a database through a backup and a restore, which leaves nothing of deleted or
+// replaced rows in the file's free space. Refused (false, with the reason) while another
+// station is connected; throws Error when the copy fails.
+bool rewriteDatabase(const DatabaseTarget &target, const QString &workFolder, QString *reason,
+                     const BackupProgress &progress = {});
+
+} // namespace tavrin

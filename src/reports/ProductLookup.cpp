@@ -1,0 +1,94 @@
+#include "reports/ProductLookup.h"
+
+#include "data/Database.h"
+
+namespace tavrin {
+
+namespace {
+// Past this many codes one pass over the whole table is cheaper than looking them up.
+constexpr int kWholeTableFrom = 400;
+} // namespace
+
+QString parameterMarks(qsizetype count)
+{
+    QString marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return marks;
+}
+
+ProductLookup::ProductLookup(QStringList columns) : columns_(std::move(columns)) {}
+
+QString ProductLookup::key(const QString &codigo)
+{
+    qsizetype n = codigo.size();
+    while (n > 0 && codigo.at(n - 1) == u' ')
+        --n;
+    return codigo.left(n);
+}
+
+void ProductLookup::read(Tx &tx, const QString &where, const QVariantList &params)
+{
+    const QString sql =
+        QStringLiteral("SELECT CODIGO, ") + columns_.join(QStringLiteral(", ")) + QStringLiteral(" FROM PRODUTOS");
+    tx.forEach(sql + where + QStringLiteral(" ORDER BY ID"), params, [&](const QSqlQuery &q) {
+        const QString k = key(q.value(0).toString());
+        if (rows_.contains(k))
+            return true; // the first stored product of a code wins
+        QVariantList row;
+        row.reserve(columns_.size());
+        for (int i = 0; i < columns_.size(); ++i)
+            row << q.value(i + 1);
+        rows_.insert(k, row);
+        return true;
+    });
+}
+
+void ProductLookup::load(Tx &tx, const QSet<QString> &codes)
+{
+    rows_.clear();
+    if (codes.isEmpty())
+        return;
+    if (codes.size() >= kWholeTableFrom) {
+        read(tx, QString(), {});
+        return;
+    }
+    const QStringList all(codes.begin(), codes.end());
+    for (qsizetype from = 0; from < all.size(); from += kCodesPerStatement) {
+        const QStringList chunk = all.mid(from, kCodesPerStatement);
+        read(tx, QStringLiteral(" WHERE CODIGO IN (") + parameterMarks(chunk.size()) + u')',
+             QVariantList(chunk.begin(), chunk.end()));
+    }
+}
+
+const QVariantList *ProductLookup::find(const QString &codigo) const
+{
+    const auto it = rows_.constFind(key(codigo));
+    return it == rows_.constEnd() ? nullptr : &it.value();
+}
+
+void FamilyNames::load(Tx &tx)
+{
+    names_.clear();
+    tx.forEach(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
+               [&](const QSqlQuery &q) {
+                   const int code = q.value(0).toInt();
+                   if (!names_.contains(code))
+                       names_.insert(code, q.value(1).toString());
+                   return true;
+               });
+}
+
+std::optional<QString> FamilyNames::find(const QString &classe) const
+{
+    bool ok = false;
+    const int code = classe.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    const auto it = names_.constFind(code);
+    if (it == names_.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+} // namespace tavrin

@@ -1,0 +1,47 @@
+#pragma once
+// Several stations working on one shared database at the same moment: each on a thread of
+// its own with its own connection, all started together.
+#include "support/FirebirdServer.h"
+
+#include "data/Database.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavrin::test {
+
+// Opens `count` connections to `databaseName` on `server`, holds each unit of work open
+// `holdMs` before it commits (so that the stations' units overlap), starts them together on
+// `work` and waits for all. Returns the texts of what the stations threw.
+inline QStringList runStations(int count, const FirebirdServer &server, const QString &databaseName, int holdMs,
+                               const std::function<void(Database &)> &work)
+{
+    std::latch start(count);
+    std::mutex mutex;
+    QStringList failures;
+    std::vector<std::thread> stations;
+    for (int i = 0; i < count; ++i)
+        stations.emplace_back([&] {
+            try {
+                Database db;
+                db.open(databaseName, server.user(), server.password());
+                db.beforeCommit = [holdMs] { QThread::msleep(static_cast<unsigned long>(holdMs)); };
+                start.arrive_and_wait();
+                work(db);
+            } catch (const std::exception &e) {
+                std::lock_guard lock(mutex);
+                failures << QString::fromUtf8(e.what());
+            }
+        });
+    for (std::thread &s : stations)
+        s.join();
+    return failures;
+}
+
+} // namespace tavrin::test
