@@ -131,6 +131,22 @@ void Database::fail(const QSqlError &error, const QString &context) const
     throw DbError(text, ok ? code : 0);
 }
 
+void Database::failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const
+{
+    try {
+        fail(error, sql);
+    } catch (const DbError &e) {
+        // The client library reports a lock wait that ran out as an ordinary update conflict;
+        // what tells them apart is that this one waited the whole time.
+        if (e.isConflict() && started.isValid() && started.elapsed() >= lockWaitSeconds * 1000 - 250)
+            throw RecordInUseError(QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; "
+                                                  "nada foi gravado. Tente novamente em instantes.")
+                                       .arg(lockWaitSeconds),
+                                   e.sqlcode());
+        throw;
+    }
+}
+
 void Database::begin()
 {
     if (!isOpen())
@@ -173,11 +189,8 @@ void Database::abandon()
 
 void Database::afterFailure(const DbError &error, int attempt, bool &reconnected)
 {
-    if (error.isLockTimeout())
-        throw RecordInUseError(QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; "
-                                              "nada foi gravado. Tente novamente em instantes.")
-                                   .arg(lockWaitSeconds),
-                               error.sqlcode());
+    if (dynamic_cast<const RecordInUseError *>(&error))
+        throw;
     if (error.isConnectionLost()) {
         if (reconnected)
             throw ServerUnreachableError(QStringLiteral("Não foi possível comunicar com o servidor do banco de dados "
@@ -301,8 +314,9 @@ QSqlQuery Tx::run(const QString &sql, const QVariantList &params)
         db_.fail(q.lastError(), sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
+    statementStarted_.start();
     if (!q.exec())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return q;
 }
 
@@ -324,7 +338,7 @@ std::vector<QSqlRecord> Tx::select(const QString &sql, const QVariantList &param
     while (q.next())
         rows.push_back(q.record());
     if (q.lastError().isValid())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return rows;
 }
 
@@ -335,7 +349,7 @@ QVariant Tx::scalar(const QString &sql, const QVariantList &params)
         return q.value(0);
     // A read that broke off is an error, never "no row".
     if (q.lastError().isValid())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return QVariant();
 }
 
@@ -347,7 +361,7 @@ void Tx::forEach(const QString &sql, const QVariantList &params, const std::func
             break;
     }
     if (q.lastError().isValid())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
 }
 
 namespace {

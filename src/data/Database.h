@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Errors.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -48,6 +49,7 @@ public:
 private:
     QSqlQuery run(const QString &sql, const QVariantList &params);
     Database &db_;
+    QElapsedTimer statementStarted_;
 };
 
 class Database {
@@ -120,6 +122,7 @@ private:
     // A short random pause, so that stations that collided do not collide again at once.
     static void pauseAfterConflict(int attempt);
     [[noreturn]] void fail(const QSqlError &error, const QString &context) const;
+    [[noreturn]] void failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const;
 
     QString connectionName_;
     QString databaseName_;

@@ -22,16 +22,14 @@ private:
 class DbError : public Error {
 public:
     DbError(QString text, int sqlcode = 0) : Error(std::move(text)), sqlcode_(sqlcode) {}
+    virtual ~DbError() = default;
     int sqlcode() const noexcept { return sqlcode_; }
     // Update conflict or deadlock with another transaction: the unit of work may be retried.
     bool isConflict() const noexcept
     {
-        return !isLockTimeout() &&
-               (sqlcode_ == -913 || (sqlcode_ == -901 && (text().contains(QLatin1String("lock conflict")) ||
-                                                          text().contains(QLatin1String("deadlock")))));
+        return sqlcode_ == -913 || (sqlcode_ == -901 && (text().contains(QLatin1String("lock conflict")) ||
+                                                         text().contains(QLatin1String("deadlock"))));
     }
-    // The bounded wait for another station's lock ran out.
-    bool isLockTimeout() const noexcept { return text().contains(QLatin1String("lock time-out")); }
     // The connection to the server broke (the server restarted, the network went away).
     bool isConnectionLost() const noexcept
     {
