@@ -46,10 +46,11 @@ bool saveCode(Database &db, const CodeTable &t, TableDataset &ds, const QString 
     try {
         db.unit([&](Tx &tx) {
             if (!listed) {
-                // Locking the one GeraId row makes the insert of a new code one station at a
-                // time: a second station waits here, or reruns the unit after a conflict, and
-                // then sees the code the first one stored.
-                tx.scalar(QStringLiteral("SELECT ID FROM GERAID WITH LOCK"));
+                // Writing the one GeraId row makes the insert of a new code one station at a
+                // time: a second station waits here, then reruns the unit after the update
+                // conflict and sees the code the first one stored. (A lock alone would not do:
+                // a lock whose holder commits without a change is no conflict to a snapshot.)
+                tx.exec(QStringLiteral("UPDATE GERAID SET ID = ID"));
                 taken =
                     tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + t.table + QStringLiteral(" WHERE CODIGO = ?"),
                               {code})

@@ -39,7 +39,13 @@ QVector<QVariantList> searchProducts(Database &db, bool byName, const QString &f
     QVariantList params;
     const QString text = filter.trimmed();
     if (!text.isEmpty()) {
-        sql += QStringLiteral(" WHERE NOME LIKE ? ESCAPE '\\'");
+        // A text longer than NOME is in no name; a shorter one is matched whole. The pattern
+        // (wildcards and escapes added) is cast wider than NOME: a parameter compared with NOME
+        // would be taken with NOME's width and refused when longer.
+        const int width = db.columnWidth(QStringLiteral("PRODUTOS"), QStringLiteral("NOME"));
+        if (width > 0 && text.size() > width)
+            return {};
+        sql += QStringLiteral(" WHERE NOME LIKE CAST(? AS VARCHAR(254)) ESCAPE '\\'");
         params << containsPattern(text);
     }
     sql += byName ? QStringLiteral(" ORDER BY NOME, CODIGO") : QStringLiteral(" ORDER BY CODIGO, ID");

@@ -11,6 +11,16 @@
 
 namespace tavrin {
 
+namespace {
+// A code longer than its column is no code of any row: it matches nothing (the database
+// would refuse it as a parameter of that width).
+bool overlong(Database &db, const char *table, const char *column, const QString &code)
+{
+    const int width = db.columnWidth(QString::fromLatin1(table), QString::fromLatin1(column));
+    return width > 0 && code.size() > width;
+}
+} // namespace
+
 int productCount(Database &db)
 {
     return intOr0(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
@@ -43,6 +53,8 @@ QString nextAutomaticCode(Database &db)
 
 std::optional<QSqlRecord> findProduct(Database &db, const QString &codigo)
 {
+    if (overlong(db, "PRODUTOS", "CODIGO", codigo))
+        return std::nullopt;
     const auto rows = db.select(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = ? ORDER BY ID"), {codigo});
     if (rows.empty())
         return std::nullopt;
@@ -140,6 +152,8 @@ QByteArray productPhoto(Database &db, const QString &codigo)
 
 std::optional<QString> productName(Database &db, const QString &codigo)
 {
+    if (overlong(db, "PRODUTOS", "CODIGO", codigo))
+        return std::nullopt;
     const auto rows = db.select(QStringLiteral("SELECT FIRST 1 NOME FROM PRODUTOS WHERE CODIGO = ?"), {codigo});
     if (rows.empty())
         return std::nullopt;

@@ -11,6 +11,11 @@
 
 namespace tavrin {
 
+bool isServerDatabaseName(const QString &name)
+{
+    return name.indexOf(u':') > 1;
+}
+
 QStringList splitSqlScript(const QString &script)
 {
     QStringList out;
@@ -74,7 +79,8 @@ void check(const ISC_STATUS *status)
 
 void createDatabase(const QString &path, const QString &initialPassword, const QString &user, const QString &password)
 {
-    if (QFileInfo::exists(path))
+    // A server refuses an existing file by itself.
+    if (!isServerDatabaseName(path) && QFileInfo::exists(path))
         throw DbError(QStringLiteral("O arquivo %1 já existe; ele não será substituído.").arg(path));
     const QStringList statements = schemaStatements();
 

@@ -8,8 +8,13 @@ namespace tavrin {
 QStringList schemaStatements();
 QStringList splitSqlScript(const QString &script);
 
+// True for "host[/port]:path", a database reached through a server; false for a file path
+// (also "C:\\..." on Windows).
+bool isServerDatabaseName(const QString &name);
+
 // Makes a new database file from the schema, with its first user BRENVIK (master, all
 // rights) whose password is stored protected. Refuses to overwrite an existing file.
+// `path` may name a server ("host[/port]:path"): the server then creates the file.
 // Throws DbError.
 void createDatabase(const QString &path, const QString &initialPassword, const QString &user = QStringLiteral("SYSDBA"),
                     const QString &password = QString());

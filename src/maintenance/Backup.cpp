@@ -1,6 +1,7 @@
 #include "maintenance/Backup.h"
 
 #include "data/Database.h"
+#include "data/DatabaseCreator.h"
 #include "data/Errors.h"
 
 #include <QDir>
@@ -17,11 +18,9 @@ namespace tavrin {
 
 namespace {
 
-// "host[/port]:path" has its colon after the host; "C:\..." has it at index 1, a Unix path none.
 int serverColon(const QString &name)
 {
-    const int colon = name.indexOf(u':');
-    return colon > 1 ? colon : -1;
+    return isServerDatabaseName(name) ? static_cast<int>(name.indexOf(u':')) : -1;
 }
 
 void report(const BackupProgress &progress, const QString &line)

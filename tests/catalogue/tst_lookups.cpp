@@ -32,12 +32,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("contains") << "PARAF" << QStringList{"CHAVE PARAFUSADORA", "PARAFUSO 3MM"};
-        QTest::newRow("empty keeps all") << "" << QStringList{"CHAVE PARAFUSADORA",
-                                                              "DESCONTO 100% ALGODAO",
-                                                              "LUVA 100 ALGODAO",
-                                                              "PARAFUSO 3MM",
-                                                              "PREGO",
-                                                              "TUBO 1/2' PVC"};
+        // Nothing typed: still in code order.
+        QTest::newRow("empty keeps all") << "" << QStringList{"PARAFUSO 3MM",       "PREGO",
+                                                              "CHAVE PARAFUSADORA", "DESCONTO 100% ALGODAO",
+                                                              "LUVA 100 ALGODAO",   "TUBO 1/2' PVC"};
         QTest::newRow("percent is literal") << "100%" << QStringList{"DESCONTO 100% ALGODAO"};
         QTest::newRow("quote") << "1/2'" << QStringList{"TUBO 1/2' PVC"};
         QTest::newRow("quote that ends the literal") << "' OR '1'='1" << QStringList{};
@@ -72,23 +70,60 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM PRODUTOS"), all.size());
     }
 
-    void enteringSearchOrdersByName()
+    // The list opens in code order and stays so when the search field gets the focus; the
+    // first letter typed orders it by name. Enter walks to the list; Tab and Shift+Tab leave
+    // it again, so a search can be refined. NOME gets the width of its text.
+    void searchOrderAndKeyboard()
     {
         Fixture f;
         f.product("000001", {{"NOME", "SERRA"}});
-        f.product("000002", {{"NOME", "ALICATE"}});
+        f.product("000002", {{"NOME", "ARRUELA LISA ZINCADA 3/8 POLEGADA BRANCA"}});
+        TFormLcPro d(f.ctx);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *grid = child<QTableView>(d, "GridProdutos");
+        auto *edit = child<QLineEdit>(d, "EditNome");
+        QApplication::setActiveWindow(&d);
+        edit->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(names(grid), (QStringList{"SERRA", "ARRUELA LISA ZINCADA 3/8 POLEGADA BRANCA"}));
+        QTest::keyClicks(edit, "a");
+        QCOMPARE(names(grid), (QStringList{"ARRUELA LISA ZINCADA 3/8 POLEGADA BRANCA", "SERRA"}));
+        const int nameText = grid->fontMetrics().horizontalAdvance(names(grid).first());
+        QVERIFY(grid->columnWidth(1) >= nameText);
+        QVERIFY(grid->columnWidth(3) < nameText / 2); // COR is empty
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(d.focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(d.focusWidget() != grid);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QCOMPARE(d.focusWidget(), static_cast<QWidget *>(child<QPushButton>(d, "BtnFiltrar")));
+        QVERIFY(d.isVisible());
+    }
+
+    // A search text as long as the field allows (the pattern is longer than NOME) filters
+    // like any other; a longer one, set by the program, finds nothing.
+    void longSearchText()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("PARAFUSO SEXTAVADO ZINCADO 3/8 X 2 POL.");
+        f.product("000001", {{"NOME", name + "X"}});
+        f.product("000002", {{"NOME", "PREGO"}});
         TFormLcPro d(f.ctx);
         d.show();
         auto *grid = child<QTableView>(d, "GridProdutos");
-        QCOMPARE(names(grid), (QStringList{"SERRA", "ALICATE"}));
-        QApplication::setActiveWindow(&d);
-        child<QLineEdit>(d, "EditNome")->setFocus();
-        QApplication::processEvents();
-        if (!child<QLineEdit>(d, "EditNome")->hasFocus())
-            QSKIP("the platform gives no focus to the window");
-        QCOMPARE(names(grid), (QStringList{"ALICATE", "SERRA"}));
-        QTest::keyClick(child<QLineEdit>(d, "EditNome"), Qt::Key_Return);
-        QCOMPARE(d.focusWidget(), grid);
+        for (const QString &typed : {name, name + "X"}) {
+            child<QLineEdit>(d, "EditNome")->setText(typed);
+            QTest::mouseClick(child<QPushButton>(d, "BtnFiltrar"), Qt::LeftButton);
+            QCOMPARE(f.prompt.messages, QStringList());
+            QCOMPARE(names(grid), QStringList{name + "X"});
+        }
+        child<QLineEdit>(d, "EditNome")->setMaxLength(60);
+        child<QLineEdit>(d, "EditNome")->setText(name + "XY");
+        QTest::mouseClick(child<QPushButton>(d, "BtnFiltrar"), Qt::LeftButton);
+        QCOMPARE(f.prompt.messages, QStringList());
+        QCOMPARE(names(grid), QStringList());
     }
 
     // The client dialog jumps to the first name, in code order, beginning with the text.

@@ -6,7 +6,14 @@
 #include "catalogue/screens/TFormCCustos.h"
 #include "catalogue/screens/TFormTipos.h"
 #include "catalogue/screens/TFormforpro.h"
+#include "data/DatabaseCreator.h"
 #include "data/TableDataset.h"
+#include "support/FirebirdServer.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -136,6 +143,54 @@ private slots:
         click(*s, "BtnExcluir");
         QCOMPARE(f.prompt.questions, QStringList{"Deseja Excluir Este Registro ?"});
         QCOMPARE(f.db().scalar("SELECT CODIGO FROM TIPOS").toInt(), 12);
+    }
+
+    // Station A stores family 7 and holds its unit open a moment; station B, whose list was
+    // read before, confirms 7 meanwhile. One row is left, A's, and B is told why.
+    void twoStationsCreateOneFamily()
+    {
+        Fixture f;
+        FirebirdServer server;
+        QString error;
+        if (!server.start(&error))
+            QFAIL(qPrintable(QStringLiteral("servidor Firebird: ") + error));
+        const QString file = server.dataDir() + QStringLiteral("/familias.fdb");
+        createDatabase(file, QString::fromLatin1(TestDatabase::kInitialPassword));
+        const QString name = server.address() + u':' + file;
+        Database stationB;
+        stationB.open(name, server.user(), server.password());
+        AppContext ctxB{stationB, f.t.settings(), f.prompt, f.opener};
+        TFormTipos screenB(ctxB);
+        screenB.show();
+
+        std::atomic<bool> aHolds = false;
+        QString failureA;
+        std::thread stationA([&] {
+            try {
+                Database db;
+                db.open(name, server.user(), server.password());
+                TableDataset ds(db, "TIPOS", "Tipo", "CODIGO");
+                ds.open();
+                db.beforeCommit = [&] {
+                    aHolds = true;
+                    QThread::msleep(400);
+                };
+                saveCode(db, CodeTable::families(), ds, "7", "DA ESTACAO A");
+            } catch (const Error &e) {
+                failureA = e.text();
+            }
+        });
+        while (!aHolds)
+            QThread::msleep(5);
+        type(screenB, "EditCodigo", "7");
+        type(screenB, "EditNome", "da estacao b");
+        click(screenB, "BtnConfirme");
+        stationA.join();
+        QCOMPARE(failureA, QString());
+        QCOMPARE(stationB.scalar("SELECT COUNT(*) FROM TIPOS WHERE CODIGO = 7").toInt(), 1);
+        QCOMPARE(stationB.scalar("SELECT NOME FROM TIPOS").toString(), QStringLiteral("DA ESTACAO A"));
+        QCOMPARE(f.prompt.messages, QStringList{"O código 7 já foi cadastrado em outra estação."});
+        QCOMPARE(screenB.dataset().value("NOME").toString(), QStringLiteral("DA ESTACAO A")); // list reread
     }
 
     void priceUpdate_data()

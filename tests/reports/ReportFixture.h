@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStringList>
 #include <QtTest>
 
@@ -69,6 +70,32 @@ inline QList<QStringList> pageRows(const report::Document &doc, int page)
         out << line;
     }
     return out;
+}
+
+// The standard output of a reader run on a saved file, or "FAILED: " and its error.
+inline QString readerOutput(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("FAILED: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+// A saved PDF's text as pdftotext reads it, blanks runs folded into one.
+inline QString pdfText(const QString &pdf)
+{
+    return readerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        .simplified();
+}
+// A saved .xlsx as openpyxl reads it: one line per row, its non-empty cells joined by "|".
+inline QString xlsxRows(const QString &xlsx)
+{
+    const QString script = QStringLiteral("import sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "for row in ws.iter_rows(values_only=True):\n"
+                                          "    cells = [c for c in row if c is not None]\n"
+                                          "    if cells: print('|'.join(str(c) for c in cells))\n");
+    return readerOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
 }
 
 } // namespace tavrin::test

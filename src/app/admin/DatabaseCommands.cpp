@@ -29,9 +29,20 @@ int createDatabaseCommand(CommandContext &ctx)
         initial = randomPassword();
         generated = true;
     }
-    createDatabase(ctx.dbFile, initial, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    // Through a server: the file is the installation's path on the server's computer.
+    const QString server = option(ctx.args, QStringLiteral("--server")).trimmed();
+    const QString name = server.isEmpty() ? ctx.dbFile : server + u':' + ctx.dbFile;
+    if (!server.isEmpty() && ctx.settings.databasePassword().isEmpty()) {
+        err() << "Para criar o banco pelo servidor, grave a senha do SYSDBA do servidor em " << ctx.settings.iniPath()
+              << " (Banco/Senha).\n";
+        return 1;
+    }
+    createDatabase(name, initial, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     ctx.settings.setValue(QStringLiteral("Sistema/SenhaInicial"), normalisePassword(initial));
-    out() << "Banco de dados criado: " << ctx.dbFile << "\n";
+    out() << "Banco de dados criado: " << name << "\n";
+    if (!server.isEmpty())
+        out() << "Em cada terminal, informe " << server
+              << " em \"Setup Configura Rede (IP Servidor)\" e a mesma senha do SYSDBA em Tavrin.ini.\n";
     if (generated)
         out() << "Usuário BRENVIK, senha inicial: " << normalisePassword(initial)
               << " (guardada nas configurações da instalação)\n";
@@ -88,7 +99,8 @@ int protectPasswordsCommand(CommandContext &ctx)
 } // namespace
 
 TAVRIN_ADMIN_COMMAND("database-path", "database-path", databasePath)
-TAVRIN_ADMIN_COMMAND("create-database", "create-database [--initial-password SENHA] [--database ARQUIVO]",
+TAVRIN_ADMIN_COMMAND("create-database",
+                     "create-database [--initial-password SENHA] [--server HOST[/PORTA]] [--database ARQUIVO]",
                      createDatabaseCommand)
 TAVRIN_ADMIN_COMMAND("seed-demo", "seed-demo [--database ARQUIVO]", seedDemoCommand)
 TAVRIN_ADMIN_COMMAND("build-bench-database", "build-bench-database --products N --card-rows M [--database ARQUIVO]",

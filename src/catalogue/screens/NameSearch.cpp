@@ -37,6 +37,7 @@ NameSearch::NameSearch(AppContext &ctx, QWidget *parent, const QString &title,
     guarded(ctx_.prompt, [&] { model_->setRows(rows(ctx_.db)); });
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
+    fitColumnsToText(grid_, 1);
 
     editDigite_->installEventFilter(this);
     grid_->installEventFilter(this);

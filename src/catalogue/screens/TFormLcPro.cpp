@@ -53,6 +53,13 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
 
     editNome_->installEventFilter(this);
     grid_->installEventFilter(this);
+    // The list is in code order until a search text is first typed, then in name order.
+    connect(editNome_, &QLineEdit::textEdited, this, [this] {
+        if (byName_)
+            return;
+        byName_ = true;
+        guarded(ctx_.prompt, [this] { reload(); });
+    });
     connect(btnFiltrar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { filter(); }); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
 
@@ -72,6 +79,7 @@ void TFormLcPro::reload()
         }
     if (row >= 0)
         grid_->setCurrentIndex(model_->index(row, 0));
+    fitColumnsToText(grid_, 1);
     showCurrent();
 }
 
@@ -81,6 +89,7 @@ void TFormLcPro::filter()
     model_->setRows(searchProducts(ctx_.db, byName_, filter_));
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
+    fitColumnsToText(grid_, 1);
     showCurrent();
     grid_->setFocus();
 }
@@ -101,10 +110,6 @@ void TFormLcPro::showCurrent()
 
 bool TFormLcPro::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editNome_ && event->type() == QEvent::FocusIn && !byName_) {
-        byName_ = true;
-        guarded(ctx_.prompt, [this] { reload(); });
-    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

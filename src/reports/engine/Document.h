@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -20,9 +21,10 @@ struct Font {
 };
 
 struct PageSetup {
-    enum class Paper { Letter, A4 };
+    enum class Paper { Letter, A4, Custom };
     Paper paper = Paper::Letter;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10; // mm
+    QSizeF customSizeMm; // Paper::Custom: the sheet's width and height (a label printer's label)
 
     static PageSetup letter() { return PageSetup{}; }
     static PageSetup a4()
@@ -31,7 +33,38 @@ struct PageSetup {
         s.paper = Paper::A4;
         return s;
     }
-    QSizeF sizeMm() const { return paper == Paper::A4 ? QSizeF(210.0, 297.0) : QSizeF(215.9, 279.4); }
+    static PageSetup custom(const QSizeF &sizeMm)
+    {
+        PageSetup s;
+        s.paper = Paper::Custom;
+        s.customSizeMm = sizeMm;
+        return s;
+    }
+    QSizeF sizeMm() const
+    {
+        switch (paper) {
+        case Paper::A4:
+            return QSizeF(210.0, 297.0);
+        case Paper::Custom:
+            return customSizeMm;
+        case Paper::Letter:
+            break;
+        }
+        return QSizeF(215.9, 279.4);
+    }
+    // The paper as printers and PDF writers take it.
+    QPageSize pageSize() const
+    {
+        switch (paper) {
+        case Paper::A4:
+            return QPageSize(QPageSize::A4);
+        case Paper::Custom:
+            return QPageSize(customSizeMm, QPageSize::Millimeter);
+        case Paper::Letter:
+            break;
+        }
+        return QPageSize(QPageSize::Letter);
+    }
     double printableWidth() const { return sizeMm().width() - marginLeft - marginRight; }
 };
 

@@ -222,8 +222,7 @@ bool writePdf(const Document &doc, const QString &path, const PdfOptions &option
         writer.setResolution(options.resolution);
         writer.setCreator(QStringLiteral("Tavrin"));
         writer.setTitle(doc.title);
-        const QPageSize size =
-            doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
+        const QPageSize size = doc.setup.pageSize();
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&writer)) {

@@ -245,8 +245,7 @@ void ReportPreview::save()
 void ReportPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    const QPageSize size =
-        doc_.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
+    const QPageSize size = doc_.setup.pageSize();
     printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
     printer.setDocName(doc_.title.isEmpty() ? QStringLiteral("Relatório") : doc_.title);
@@ -303,8 +302,7 @@ bool printNow(const Document &doc, QString *error)
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
-    const QPageSize size =
-        doc.setup.paper == PageSetup::Paper::A4 ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter);
+    const QPageSize size = doc.setup.pageSize();
     printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Relatório") : doc.title);
     return printDocument(doc, printer, 0, 0, error);

@@ -6,20 +6,18 @@
 #include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <memory>
 
 namespace tavrin {
 
@@ -42,9 +40,10 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     setObjectName(QStringLiteral("FormFicMov2"));
     setWindowTitle(QStringLiteral("Ficha de Movimento"));
 
-    editCodigo_ = lineEdit(this, "EditCodigo", QStringLiteral("Codigo do Produto"));
+    editCodigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::SixDigits);
+    editCodigo_->setToolTip(QStringLiteral("Codigo do Produto"));
     editCodigo_->setMaxLength(14);
-    makeUpperCase(editCodigo_);
+    editCodigo_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     const QString periodHint = QStringLiteral("Periodo para filtro de data");
     editInicio_ = lineEdit(this, "MaskInicio", periodHint);
     editFim_ = lineEdit(this, "MaskFim", periodHint);
@@ -56,6 +55,8 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     editNome_ = lineEdit(this, "EditNome", QStringLiteral("Nome do produto"));
     editNome_->setReadOnly(true);
     btnImprimir_ = makePrintButton(this, false);
+    runner_ = new ReportRunner(ctx_, this, btnImprimir_);
+    runner_->build = [this](const ReportRunner::Progress &) { return build(); };
     QPushButton *btnSair = makeCloseButton(this, QStringLiteral("&Sair"), QStringLiteral("Retorna ao menu Principal"));
     editFornecedor_ = lineEdit(this, "EditFornecedor");
     editCliente_ = lineEdit(this, "EditCliente");
@@ -107,25 +108,18 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     // Enter in the supplier box goes back to the period start (not a chain of its own: a
     // second chain over the period start would swallow its Enter).
     editFornecedor_->installEventFilter(this);
-    editCodigo_->installEventFilter(this);
+    // Enter walks on and the focus leaving the box looks the product up.
+    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCodigo(); }); });
     // The chain ends on the print button, where Enter prints; a push button that is not
     // a dialog default ignores Enter on its own.
     btnImprimir_->installEventFilter(this);
 
     connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { localizar(); }); });
-    connect(btnImprimir_, &QPushButton::clicked, this, &TFormFicMov2::imprimir);
     setMinimumWidth(560);
 }
 
 bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editCodigo_ && event->type() == QEvent::FocusOut) {
-        // Focus that leaves with the window (a message box, another screen) is not the
-        // operator leaving the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            guarded(ctx_.prompt, [this] { leaveCodigo(); });
-    }
     if ((watched == editFornecedor_ || watched == btnImprimir_) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -143,7 +137,7 @@ bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)
 
 void TFormFicMov2::leaveCodigo()
 {
-    editCodigo_->setText(normaliseProductCode(editCodigo_->text()));
+    editCodigo_->setText(editCodigo_->code());
     if (editCodigo_->text().isEmpty())
         return;
     if (const auto nome = productName(ctx_.db, editCodigo_->text())) {
@@ -156,20 +150,17 @@ void TFormFicMov2::leaveCodigo()
 
 void TFormFicMov2::localizar()
 {
-    std::unique_ptr<QWidget> screen(createScreen(QStringLiteral("TFormLcPro"), ctx_, this));
-    auto *search = qobject_cast<QDialog *>(screen.get());
-    if (!search)
-        return;
-    ctx_.opener.open(*search);
-    const QString codigo = CodigoSelecionado();
-    if (const auto nome = codigo.isEmpty() ? std::nullopt : productName(ctx_.db, codigo)) {
-        editCodigo_->setText(codigo);
-        editNome_->setText(*nome);
-    }
+    // The code chosen is shown and looked up as if typed.
+    editCodigo_->search();
     editInicio_->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormFicMov2::imprimir()
+{
+    runner_->run();
+}
+
+std::optional<report::Document> TFormFicMov2::build()
 {
     ficha_.clear();
     for (QLineEdit *e : {editFornecedor_, editCliente_}) {
@@ -180,23 +171,20 @@ void TFormFicMov2::imprimir()
     }
     const auto period = checkPeriodFields(ctx_.prompt, editInicio_, editFim_);
     if (!period)
-        return;
-    guarded(ctx_.prompt, [&] {
-        StockCardFilter filter;
-        filter.codigo = editCodigo_->text();
-        filter.from = *period->start;
-        filter.to = *period->end;
-        filter.fornecedor = wholeNumberOr0(editFornecedor_->text());
-        filter.cliente = wholeNumberOr0(editCliente_->text());
-        fillFicha(ctx_.db, filter, ficha_);
+        return std::nullopt;
+    StockCardFilter filter;
+    filter.codigo = editCodigo_->text();
+    filter.from = *period->start;
+    filter.to = *period->end;
+    filter.fornecedor = wholeNumberOr0(editFornecedor_->text());
+    filter.cliente = wholeNumberOr0(editCliente_->text());
+    fillFicha(ctx_.db, filter, ficha_);
 
-        TFormFicQui doc(ficha_, readCompany(ctx_.db));
-        // A code no product has still lists its rows; the name is then blank.
-        doc.setProduct(productName(ctx_.db, filter.codigo).value_or(QString()), dateFieldText(editInicio_),
-                       dateFieldText(editFim_));
-        const report::Document laidOut = doc.layout();
-        showReport(ctx_, laidOut, this);
-    });
+    TFormFicQui doc(ficha_, readCompany(ctx_.db));
+    // A code no product has still lists its rows; the name is then blank.
+    doc.setProduct(productName(ctx_.db, filter.codigo).value_or(QString()), dateFieldText(editInicio_),
+                   dateFieldText(editFim_));
+    return doc.layout();
 }
 
 } // namespace tavrin

@@ -1,7 +1,11 @@
 #pragma once
 #include "reports/engine/Source.h"
 
+#include "reports/engine/Document.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -9,6 +13,8 @@ class QPushButton;
 namespace tavrin {
 
 struct AppContext;
+class CodeField;
+class ReportRunner;
 
 // "Ficha de Movimento": one product's stock card over a period, optionally narrowed to
 // one supplier and/or one client, shown in the report preview.
@@ -21,7 +27,7 @@ public:
     void leaveCodigo();
     // "&Localizar": the product search by name.
     void localizar();
-    // "&Imprimir".
+    // "&Imprimir": the report runner around build().
     void imprimir();
     const report::WorkingTable &ficha() const { return ficha_; }
 
@@ -29,8 +35,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::optional<report::Document> build();
+
     AppContext &ctx_;
-    QLineEdit *editCodigo_;
+    CodeField *editCodigo_;
     QLineEdit *editInicio_;
     QLineEdit *editFim_;
     QLineEdit *editNome_;
@@ -38,6 +46,7 @@ private:
     QLineEdit *editCliente_;
     QPushButton *btnLocalizar_;
     QPushButton *btnImprimir_;
+    ReportRunner *runner_;
     report::WorkingTable ficha_;
 };
 

@@ -1,0 +1,55 @@
+#include "maintenance/Company.h"
+
+#include "data/Database.h"
+#include "shell/OperatorSession.h"
+
+namespace tavrin {
+
+namespace {
+const QStringList &columns()
+{
+    static const QStringList c{QStringLiteral("EMPRESA"), QStringLiteral("ENDERECO"), QStringLiteral("CIDADE"),
+                               QStringLiteral("ESTADO"),  QStringLiteral("CNPJ"),     QStringLiteral("IESTADUAL")};
+    return c;
+}
+} // namespace
+
+CompanyRow readCompanyRow(Database &db)
+{
+    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 ") + columns().join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM EMPRESA"));
+    if (rows.empty())
+        return {};
+    const auto v = [&](int i) { return rows.front().value(i).toString(); };
+    return {v(0), v(1), v(2), v(3), v(4), v(5)};
+}
+
+void storeCompanyRow(Database &db, const CompanyRow &row)
+{
+    const QStringList values{row.empresa, row.endereco, row.cidade, row.estado, row.cnpj, row.iestadual};
+    db.unit([&](Tx &tx) {
+        QVariantMap fitted;
+        QVariantList params;
+        for (int i = 0; i < columns().size(); ++i) {
+            fitted.insert(columns().at(i), values.at(i));
+            params << db.fitted(QStringLiteral("EMPRESA"), columns().at(i), values.at(i));
+        }
+        // The table holds one row; a new database has it, an emptied one gets it back.
+        if (tx.exec(QStringLiteral("UPDATE EMPRESA SET EMPRESA = ?, ENDERECO = ?, CIDADE = ?, ESTADO = ?, CNPJ = ?, "
+                                   "IESTADUAL = ?"),
+                    params) == 0)
+            tx.insert(QStringLiteral("EMPRESA"), fitted);
+    });
+}
+
+void copyToSession(const CompanyRow &row, OperatorSession &s)
+{
+    s.companyName = row.empresa;
+    s.companyAddress = row.endereco;
+    s.companyCity = row.cidade;
+    s.companyState = row.estado;
+    s.companyCnpj = row.cnpj;
+    s.companyStateRegistration = row.iestadual;
+}
+
+} // namespace tavrin

@@ -1,0 +1,145 @@
+// The shared-database guide followed on a private server on loopback: the database made
+// through the server, two stations connecting with the address and password the guide tells
+// them to write, a posting seen by both, and a backup and restore through the server.
+#include "FirebirdServer.h"
+#include "FixtureRows.h"
+
+#include "data/Database.h"
+#include "data/Regional.h"
+#include "data/Settings.h"
+#include "maintenance/Backup.h"
+#include "shell/Session.h"
+#include "stock/Posting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+
+struct AdminRun {
+    int code;
+    QString output;
+};
+
+AdminRun admin(const QString &dataDir, QStringList args)
+{
+    args.prepend(dataDir);
+    args.prepend(QStringLiteral("--data-dir"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("TAVRIN_BIN_DIR") + QStringLiteral("/tavrin-admin"), args);
+    p.waitForFinished(180000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+// What the guide has every computer write in its Tavrin.ini.
+void writeIni(Settings &s, const FirebirdServer &server, const QString &file)
+{
+    s.writeDefaults();
+    s.setValue(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA"));
+    s.setValue(QStringLiteral("Banco/Senha"), server.password());
+    s.setValue(QStringLiteral("Banco/Arquivo"), file);
+}
+
+CardRow entry(const QString &code)
+{
+    CardRow r;
+    r.codigo = code;
+    r.data = QDate::currentDate();
+    r.historico = QStringLiteral("NOTA 12");
+    r.pedido = 3;
+    return r;
+}
+
+} // namespace
+
+class TestSharedDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void guideEndToEnd()
+    {
+        Regional::setCurrent(Regional::brazilian());
+        FirebirdServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString file = server.dataDir() + QStringLiteral("/ESTFBBREN12.FDB");
+
+        // On the server's computer: the database made through the server.
+        QTemporaryDir serverHome;
+        Settings serverSettings(serverHome.path());
+        writeIni(serverSettings, server, file);
+        serverSettings.setValue(QStringLiteral("Banco/Senha"), QString());
+        AdminRun made =
+            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
+        QCOMPARE(made.code, 1); // without the SYSDBA password the guide's step is refused, clearly
+        QVERIFY2(made.output.contains(QLatin1String("Banco/Senha")), qPrintable(made.output));
+        writeIni(serverSettings, server, file);
+        made =
+            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
+        QVERIFY2(made.code == 0, qPrintable(made.output));
+        QVERIFY(QFileInfo::exists(file));
+        made = admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),
+                                         server.address(), QStringLiteral("--initial-password"), QStringLiteral("X")});
+        QVERIFY2(made.code != 0, "an existing database was made again");
+
+        // Two stations: the address in SetupRede.Ini, the password in Tavrin.ini.
+        QTemporaryDir homeA, homeB;
+        Settings a(homeA.path()), b(homeB.path());
+        writeIni(a, server, file);
+        writeIni(b, server, file);
+        writeServerAddress(a.filePath(QStringLiteral("SetupRede.Ini")), server.address());
+        writeServerAddress(b.filePath(QStringLiteral("SetupRede.Ini")), server.address());
+        Database dbA, dbB;
+        Session sessionA(a, dbA), sessionB(b, dbB);
+        bool fellBack = false;
+        sessionA.onServerFailure = [&](const QString &) {
+            fellBack = true;
+            return Session::FailureChoice::Abort;
+        };
+        sessionB.onServerFailure = sessionA.onServerFailure;
+        QCOMPARE(sessionA.open(), Session::Result::Connected);
+        QCOMPARE(sessionB.open(), Session::Result::Connected);
+        QVERIFY(!fellBack);
+        QCOMPARE(dbA.databaseName(), server.address() + u':' + file);
+
+        insertProduct(dbA, QStringLiteral("000001"), {{QStringLiteral("NOME"), QStringLiteral("PARAFUSO")}});
+        LancarEntrada(dbA, entry(QStringLiteral("000001")), 12, {});
+        LancarSaida(dbB, entry(QStringLiteral("000001")), 2.5);
+        QCOMPARE(SaldoEstoque(dbB, QStringLiteral("000001"), QDate::currentDate()), 9.5);
+        QCOMPARE(dbA.scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE CODIGO = '000001'")).toDouble(), 9.5);
+
+        // Backup from a station, through the server; restore refused while a station works.
+        const QString fbk = homeA.filePath(QStringLiteral("copia.fbk"));
+        const AdminRun backup = admin(homeA.path(), {QStringLiteral("backup"), QStringLiteral("--to"), fbk});
+        QVERIFY2(backup.code == 0, qPrintable(backup.output));
+        QVERIFY(backup.output.contains(QStringLiteral("Cópia de segurança conferida")));
+        const DatabaseTarget target{dbA.databaseName(), QStringLiteral("SYSDBA"), server.password()};
+        QCOMPARE(attachmentsOfOthers(target), 2);
+        AdminRun restore = admin(homeA.path(), {QStringLiteral("restore"), fbk});
+        QVERIFY2(restore.code != 0 && restore.output.contains(QLatin1String("em uso")), qPrintable(restore.output));
+
+        LancarSaida(dbB, entry(QStringLiteral("000001")), 1); // after the backup
+        dbA.close();
+        dbB.close();
+        restore = admin(homeA.path(), {QStringLiteral("restore"), fbk});
+        QVERIFY2(restore.code == 0, qPrintable(restore.output));
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".anterior")));
+        QCOMPARE(sessionA.open(), Session::Result::Connected);
+        QCOMPARE(SaldoEstoque(dbA, QStringLiteral("000001"), QDate::currentDate()), 9.5);
+        Database previous;
+        previous.open(server.address() + u':' + file + QStringLiteral(".anterior"), QStringLiteral("SYSDBA"),
+                      server.password());
+        QCOMPARE(SaldoEstoque(previous, QStringLiteral("000001"), QDate::currentDate()), 8.5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedDatabase)
+#include "tst_shareddatabase.moc"
