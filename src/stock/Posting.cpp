@@ -146,9 +146,11 @@ double SaldoFichaTotal(Database &db, const QString &codigo)
     return db.unit([&](Tx &tx) { return SaldoFichaTotal(tx, codigo); });
 }
 
-double priorBalance(Tx &tx, const QString &codigo, PriorBalance kind)
+double priorBalance(Tx &tx, const QString &codigo, const PriorBalanceSource &source)
 {
-    if (kind == PriorBalance::CardTotal)
+    if (source.held)
+        return *source.held;
+    if (source.kind == PriorBalance::CardTotal)
         return roundDecimal(SaldoFichaTotal(tx, codigo), 3);
     return roundDecimal(SaldoEstoque(tx, codigo, QDate::currentDate()), 1);
 }

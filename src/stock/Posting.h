@@ -85,16 +85,25 @@ enum class PriorBalance {
     CardTotal  // SaldoFichaTotal, rounded to three decimals as the incoming invoice holds it
 };
 
+// S for an entry: which balance the posting reads under the lock (the default), or a value
+// the caller read itself inside the same unit after locking the product.
+struct PriorBalanceSource {
+    PriorBalanceSource(PriorBalance k = PriorBalance::CardToday) : kind(k) {}
+    PriorBalanceSource(double value) : held(value) {}
+    PriorBalance kind = PriorBalance::CardToday;
+    std::optional<double> held;
+};
+
 // What an entry of a single product carries beside its card row.
 struct EntryValues {
     std::optional<double> custo; // a valid unit cost: MEDIO and CUSTO follow it
-    PriorBalance saldo = PriorBalance::CardToday;
+    PriorBalanceSource saldo;
     std::optional<double> valorVenda; // sale price (incoming invoice)
     std::optional<SupplierLink> fornecedor;
 };
 
 // S as the posting reads it, inside the caller's transaction.
-double priorBalance(Tx &tx, const QString &codigo, PriorBalance kind);
+double priorBalance(Tx &tx, const QString &codigo, const PriorBalanceSource &source);
 
 // A whole posting of a single product: the card row (ENTRADA or SAIDA = quantidade, the
 // other one left empty), the product change and, on an entry, the supplier link, in one
