@@ -100,13 +100,15 @@ private slots:
     {
         for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10",
                               // digits only: no sign, no three-digit year
-                              "01/02/-09", "+1/+2/+09", "01/02/009", "-1/02/09", "01/02/ 9 9"}) {
+                              "01/02/-09", "+1/+2/+09", "01/02/009", "-1/02/09", "01/02/ 9 9", "01/02/0x9"}) {
             QCOMPARE(IsDate(QString::fromLatin1(t)), QString("N"));
             QVERIFY_THROWS_EXCEPTION(ConversionError, SqlDate(QString::fromLatin1(t)));
         }
         const QString withNul = QStringLiteral("01/02/09") + QChar(0) + QStringLiteral("7");
         QCOMPARE(IsDate(withNul), QString("N"));
         QCOMPARE(IsDate(QString("01/02/") + QChar(0) + QString("9")), QString("N"));
+        const QString nulsInside = QString::fromLatin1("4\0\0\0/02/0\0", 10);
+        QVERIFY(!parseDate(nulsInside).has_value());
         QCOMPARE(SqlDate("1/2/2009"), QString("'02/01/2009'"));
     }
 
