@@ -66,8 +66,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     connect(produto_, &CodeField::left, this, [this] {
         const bool byEnter = produto_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            leaveProduto();
-            if (byEnter && produto_->hasFocus() && !nome_->text().isEmpty())
+            if (leaveProduto() && byEnter)
                 quantidade_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -151,7 +150,8 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     new EnterChain(this, chain);
     new EnterChain(this, {quantidade_, custo_, venda_, btnConfirme_});
     if (!chain.isEmpty()) {
-        chain.last()->installEventFilter(this);
+        lastHeaderBox_ = chain.last();
+        lastHeaderBox_->installEventFilter(this);
         for (int i = 0; i + 1 < chain.size(); ++i)
             setTabOrder(chain[i], chain[i + 1]);
         setTabOrder(chain.last(), produto_);
@@ -179,8 +179,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == custo_ && event->type() == QEvent::FocusOut && isVisible() &&
         isRealFocusOut(static_cast<QFocusEvent *>(event)))
         guarded(ctx_.prompt, [this] { leaveCusto(); });
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget *>(watched) != produto_ &&
-        qobject_cast<QWidget *>(watched) != custo_) {
+    if (event->type() == QEvent::KeyPress && watched == lastHeaderBox_) {
         // Enter in the last header box walks on to the product box.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -191,22 +190,23 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void InvoiceScreen::leaveProduto()
+bool InvoiceScreen::leaveProduto()
 {
     produto_->setCode(normaliseProductCode(produto_->text()));
     const QString codigo = produto_->text();
     if (codigo.isEmpty())
-        return;
+        return false;
     if (const auto p = invoiceProduct(ctx_.db, codigo)) {
         nome_->setText(p->nome);
         estoque_->setText(invoiceStockText(p->estgeral));
         custo_->setText(formatNumber(QStringLiteral("0.00"), p->custo));
         venda_->setText(formatNumber(QStringLiteral("0.00"), p->valor));
         lastSupplier_ = p->fornecedor;
-        return;
+        return true;
     }
     ctx_.prompt.message(kProductNotFound);
     produto_->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void InvoiceScreen::leaveCusto()

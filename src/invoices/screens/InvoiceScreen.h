@@ -27,7 +27,7 @@ public:
     const std::vector<InvoiceItem> &items() const { return items_; }
 
     // What leaving the product and cost boxes do; "&Confirme" and "&Estornar".
-    void leaveProduto();
+    bool leaveProduto(); // true when the product was found
     void leaveCusto();
     void confirme();
     void estornar();
@@ -59,6 +59,7 @@ protected:
     QTableView *grid_;
 
 private:
+    QWidget *lastHeaderBox_ = nullptr;
     RowsModel *model_;
     std::vector<InvoiceItem> items_;
     QString lastSupplier_;

@@ -83,8 +83,7 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     connect(codigo_, &CodeField::left, this, [this] {
         const bool byEnter = codigo_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            leaveCodigo();
-            if (byEnter && codigo_->hasFocus() && !nome_->text().isEmpty())
+            if (leaveCodigo() && byEnter)
                 usuario_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -106,18 +105,19 @@ bool TFormAltLan::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormAltLan::leaveCodigo()
+bool TFormAltLan::leaveCodigo()
 {
     codigo_->setCode(normaliseProductCode(codigo_->text()));
     nome_->clear();
     if (codigo_->text().isEmpty())
-        return;
+        return false;
     if (const auto nome = productName(ctx_.db, codigo_->text())) {
         nome_->setText(*nome);
-        return;
+        return true;
     }
     ctx_.prompt.message(kProductNotFound);
     codigo_->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TFormAltLan::localizar()

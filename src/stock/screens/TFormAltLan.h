@@ -15,7 +15,7 @@ class TFormAltLan : public QDialog {
 public:
     explicit TFormAltLan(AppContext &ctx, QWidget *parent = nullptr);
 
-    void leaveCodigo();
+    bool leaveCodigo(); // true when the product was found
     void localizar();
     void confirma();
 

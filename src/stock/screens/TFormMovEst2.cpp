@@ -187,8 +187,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     connect(codigo_, &CodeField::left, this, [this] {
         const bool byEnter = codigo_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            leaveCodigo();
-            if (byEnter && codigo_->hasFocus() && !codigo_->text().isEmpty())
+            if (leaveCodigo() && byEnter)
                 data_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -299,7 +298,7 @@ void TFormMovEst2::enterCodigo()
     custo_->setEnabled(true);
 }
 
-void TFormMovEst2::leaveCodigo()
+bool TFormMovEst2::leaveCodigo()
 {
     tipoCaption_->setText(kTypeCaption);
     for (QLineEdit *e : {historico_, quantidade_, custo_, tipo_})
@@ -312,17 +311,19 @@ void TFormMovEst2::leaveCodigo()
             custo_->setText(formatNumber(QStringLiteral("0.0000"), kit->valot));
             fornecedor_->clear();
             estoque_->setText(kNoStock);
-        } else {
-            ctx_.prompt.message(kProductNotFound);
-            codigo_->setFocus(Qt::OtherFocusReason);
+            fornecedores_->setCurrentIndex(0);
+            return true;
         }
+        ctx_.prompt.message(kProductNotFound);
+        codigo_->setFocus(Qt::OtherFocusReason);
         fornecedores_->setCurrentIndex(0);
-        return;
+        return false;
     }
     if (codigo.isEmpty()) {
         btnRetornar_->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
     }
+    bool found = false;
     if (const auto p = movementProduct(ctx_.db, codigo)) {
         nome_->setText(p->nome);
         custo_->setText(formatNumber(QStringLiteral("0.0000"), p->custo));
@@ -330,6 +331,7 @@ void TFormMovEst2::leaveCodigo()
         productSupplier_ = p->fornecedor;
         estoque_->setText(formatNumber(QStringLiteral("0.0"), p->saldo));
         locacao_->setText(p->locacao);
+        found = true;
     } else {
         ctx_.prompt.message(kProductNotFound);
         codigo_->setFocus(Qt::OtherFocusReason);
@@ -338,6 +340,7 @@ void TFormMovEst2::leaveCodigo()
     fornecedores_->addItem(kSuppliers);
     fornecedores_->addItems(linkedSupplierNames(ctx_.db, codigo));
     fornecedores_->setCurrentIndex(0);
+    return found;
 }
 
 void TFormMovEst2::leaveTipo()

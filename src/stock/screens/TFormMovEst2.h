@@ -21,7 +21,8 @@ public:
 
     // What entering and leaving the fields do.
     void enterCodigo();
-    void leaveCodigo();
+    // True when the product or kit was found.
+    bool leaveCodigo();
     void leaveTipo();
     void leaveFornecedor();
     void leaveCCustoList();
