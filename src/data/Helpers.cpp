@@ -23,6 +23,11 @@ std::optional<QDate> parseDate(const QString &text, QDate today)
     const QStringList parts = text.trimmed().split(sep);
     if (parts.size() != 3)
         return std::nullopt;
+    // Digits only: a sign or an embedded NUL would otherwise read as a number.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    for (const QString &p : parts)
+        if (!digits.match(p.trimmed()).hasMatch())
+            return std::nullopt;
     bool okD = false, okM = false, okY = false;
     const QString ys = parts[2].trimmed();
     const int d = parts[0].trimmed().toInt(&okD);

@@ -10,19 +10,19 @@
 
 namespace tavrin {
 
-QString partnerTable(PartnerKind kind)
+QString partnerTable(PartnerType kind)
 {
-    return kind == PartnerKind::Supplier ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTES");
+    return kind == PartnerType::Supplier ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTES");
 }
 
-QString partnerGenerator(PartnerKind kind)
+QString partnerGenerator(PartnerType kind)
 {
-    return kind == PartnerKind::Supplier ? QStringLiteral("Forne") : QStringLiteral("Cliente");
+    return kind == PartnerType::Supplier ? QStringLiteral("Forne") : QStringLiteral("Cliente");
 }
 
-QStringList partnerEditedColumns(PartnerKind kind)
+QStringList partnerEditedColumns(PartnerType kind)
 {
-    if (kind == PartnerKind::Supplier)
+    if (kind == PartnerType::Supplier)
         return {QStringLiteral("NOME"),     QStringLiteral("ENDERECO"), QStringLiteral("CIDADE"),
                 QStringLiteral("ESTADO"),   QStringLiteral("CEP"),      QStringLiteral("CNPJ"),
                 QStringLiteral("ESTADUAL"), QStringLiteral("FONE"),     QStringLiteral("FAX"),
@@ -71,7 +71,7 @@ TypedClientCode typedClientCode(const QString &text)
     return TypedClientCode{parseNumber(text.trimmed())};
 }
 
-std::optional<int> findPartner(Database &db, PartnerKind kind, int code)
+std::optional<int> findPartner(Database &db, PartnerType kind, int code)
 {
     // The table name is one of two constants.
     const QVariant id = db.scalar(
@@ -87,7 +87,7 @@ QString codeInUseMessage(int code)
         .arg(sixDigitCode(code));
 }
 
-int createPartner(Database &db, PartnerKind kind, int code)
+int createPartner(Database &db, PartnerType kind, int code)
 {
     const QString table = partnerTable(kind);
     try {
@@ -104,7 +104,7 @@ int createPartner(Database &db, PartnerKind kind, int code)
     }
 }
 
-void storePartner(Database &db, PartnerKind kind, int id, const QVariantMap &texts, const QString &operatorName)
+void storePartner(Database &db, PartnerType kind, int id, const QVariantMap &texts, const QString &operatorName)
 {
     const QStringList edited = partnerEditedColumns(kind);
     QVariantMap values;
@@ -112,17 +112,21 @@ void storePartner(Database &db, PartnerKind kind, int id, const QVariantMap &tex
         const QString column = it.key().toUpper();
         if (!edited.contains(column))
             continue;
+        if (it.value().isNull()) { // an emptied box
+            values.insert(column, QVariant(QMetaType(QMetaType::QString)));
+            continue;
+        }
         const QString text = it.value().toString();
         const bool lower =
-            kind == PartnerKind::Supplier && (column == QLatin1String("EMAIL") || column == QLatin1String("PAGINA"));
+            kind == PartnerType::Supplier && (column == QLatin1String("EMAIL") || column == QLatin1String("PAGINA"));
         values.insert(column, lower ? text.toLower() : text.toUpper());
     }
-    if (kind == PartnerKind::Supplier)
+    if (kind == PartnerType::Supplier)
         values.insert(QStringLiteral("OPERADOR"), operatorName);
     db.unit([&](Tx &tx) { tx.update(partnerTable(kind), values, QStringLiteral("ID"), id); });
 }
 
-void deletePartner(Database &db, PartnerKind kind, int id)
+void deletePartner(Database &db, PartnerType kind, int id)
 {
     db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(partnerTable(kind)), {id});
 }

@@ -12,12 +12,12 @@ namespace tavrin {
 
 class Database;
 
-enum class PartnerKind { Supplier, Client };
+enum class PartnerType { Supplier, Client };
 
-QString partnerTable(PartnerKind kind);     // FORNECEDOR, CLIENTES
-QString partnerGenerator(PartnerKind kind); // Forne, Cliente
+QString partnerTable(PartnerType kind);     // FORNECEDOR, CLIENTES
+QString partnerGenerator(PartnerType kind); // Forne, Cliente
 // The columns the register's boxes edit, in the order the Enter key walks them.
-QStringList partnerEditedColumns(PartnerKind kind);
+QStringList partnerEditedColumns(PartnerType kind);
 
 // A code as the code box shows it: six digits, zero-filled.
 QString sixDigitCode(int code);
@@ -41,12 +41,12 @@ struct TypedClientCode {
 TypedClientCode typedClientCode(const QString &text);
 
 // The ID of the row with this code, if any (the first one by ID).
-std::optional<int> findPartner(Database &db, PartnerKind kind, int code);
+std::optional<int> findPartner(Database &db, PartnerType kind, int code);
 
 // Creates the row of a new code, holding only its ID (from the table's generator) and its
 // CODIGO; returns the ID. A code that another row has, also one another station has just
 // created, is refused with CodeInUse and nothing is stored.
-int createPartner(Database &db, PartnerKind kind, int code);
+int createPartner(Database &db, PartnerType kind, int code);
 // The refusal's text, e.g. "O código 000009 já está cadastrado (outro terminal acabou de cadastrá-lo)."
 QString codeInUseMessage(int code);
 
@@ -54,11 +54,11 @@ QString codeInUseMessage(int code);
 // case the register forces (suppliers' e-mail and homepage lower case, everything else upper
 // case) and cut to their columns. A supplier also records who stored it last in OPERADOR.
 // A refusal by the database is thrown as DbError with nothing changed.
-void storePartner(Database &db, PartnerKind kind, int id, const QVariantMap &texts, const QString &operatorName);
+void storePartner(Database &db, PartnerType kind, int id, const QVariantMap &texts, const QString &operatorName);
 
 // Deletes the row with this ID and nothing else: products, orders, card rows and supplier
 // links that name its code still name it.
-void deletePartner(Database &db, PartnerKind kind, int id);
+void deletePartner(Database &db, PartnerType kind, int id);
 
 int clientCount(Database &db);
 QString clientCountText(int count); // "Quant Clientes.: 12"

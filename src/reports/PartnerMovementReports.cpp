@@ -148,6 +148,9 @@ WorkingTable makeSupplierMovementTable()
 void buildSupplierMovement(Database &db, const SupplierMovementParams &p, WorkingTable &table,
                            const BuildProgress &progress)
 {
+    table.clear();
+    if (p.fornecedor <= 0)
+        return; // no supplier chosen (an empty chooser)
     db.unit([&](Tx &tx) {
         table.clear(); // a unit retried after a conflict starts over
         QStringList links;
@@ -394,6 +397,9 @@ WorkingTable makeClientMovementTable()
 void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTable &table,
                          const BuildProgress &progress)
 {
+    table.clear();
+    if (p.cliente <= 0)
+        return; // no client chosen: card rows without a client carry 0
     db.unit([&](Tx &tx) {
         table.clear();
         struct CardRow {

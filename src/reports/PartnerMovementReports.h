@@ -47,6 +47,7 @@ struct SupplierMovementParams {
 report::WorkingTable makeSupplierMovementTable();
 // One row per product linked to the supplier (in the order of its first link), with the
 // period's sums, 0 without movement; links whose product does not exist are left out.
+// Supplier 0 (no supplier chosen) lists nothing.
 void buildSupplierMovement(Database &db, const SupplierMovementParams &p, report::WorkingTable &table,
                            const BuildProgress &progress = {});
 

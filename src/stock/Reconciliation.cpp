@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/CardBalance.h"
+#include "reports/CardQueries.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/Source.h"
 #include "stock/Posting.h"
@@ -37,18 +37,21 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
     StockReconciliation r;
     r.asOf = asOf;
     db.unit([&](Tx &tx) {
+        // One pass over the whole card gives both the balance and whether an initial stock
+        // came after earlier rows (its ID above the card's first): every row is read, so the
+        // whole-card plan.
         QHash<QString, double> card;
-        forEachCardBalance(tx, cardStartDate(), asOf, [&](const CardBalance &b) {
-            card.insert(b.codigo, b.saldo());
-            return true;
-        });
-        // Products whose initial stock row came after other rows of their card.
         QSet<QString> seededOver;
-        tx.forEach(QStringLiteral("SELECT i.CODIGO FROM ESTFIC i WHERE i.HISTORICO = 'Estoque Inicial' "
-                                  "AND EXISTS (SELECT 1 FROM ESTFIC e WHERE e.CODIGO = i.CODIGO AND e.ID < i.ID) "
-                                  "GROUP BY i.CODIGO"),
-                   {}, [&](const QSqlQuery &q) {
-                       seededOver.insert(fittedCode(q.value(0)));
+        tx.forEach(QStringLiteral("SELECT CODIGO, SUM(CASE WHEN DATA BETWEEN ? AND ? THEN ENTRADA END), "
+                                  "SUM(CASE WHEN DATA BETWEEN ? AND ? THEN SAIDA END), MIN(ID), "
+                                  "MAX(CASE WHEN HISTORICO = 'Estoque Inicial' THEN ID END) "
+                                  "FROM ESTFIC GROUP BY CODIGO ") +
+                       cardq::sortedPlan(cardq::CardPlan::NaturalScan),
+                   {cardStartDate(), asOf, cardStartDate(), asOf}, [&](const QSqlQuery &q) {
+                       const QString code = fittedCode(q.value(0));
+                       card[code] += numberOr0(q.value(1)) - numberOr0(q.value(2));
+                       if (!q.value(4).isNull() && q.value(4).toLongLong() > q.value(3).toLongLong())
+                           seededOver.insert(code);
                        return true;
                    });
         tx.forEach(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL FROM PRODUTOS ORDER BY CODIGO"), {},

@@ -41,11 +41,11 @@ QString CodeField::normalise(const QString &typed, Form form)
     return sign + QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
 }
 
-void CodeField::setCode(const QString &code)
+void CodeField::setCode(const QString &code, bool asTyped)
 {
     setText(code);
     setCursorPosition(0);
-    typed_ = false;
+    typed_ = asTyped;
 }
 
 void CodeField::setSearch(AppContext &ctx, const QString &screenClass)

@@ -40,8 +40,9 @@ public:
     static QString normalise(const QString &typed, Form form);
     QString code() const { return normalise(text(), form_); }
 
-    // Shows a code without it counting as typed.
-    void setCode(const QString &code);
+    // Shows a code; it counts as typed only when asked (a proposal the operator is to
+    // confirm by leaving the field).
+    void setCode(const QString &code, bool asTyped = false);
     // Something was typed since the last setCode() or firing.
     bool typed() const { return typed_; }
 

@@ -15,6 +15,8 @@ namespace tavrin {
 RecordNavigator::RecordNavigator(UserPrompt &prompt, TableDataset &ds, QTableView *list, QWidget *parent)
     : QObject(parent), prompt_(prompt), ds_(ds), list_(list), parent_(parent)
 {
+    if (!list_)
+        return; // a screen of buttons only
     if (list_->model() != &ds_)
         list_->setModel(&ds_);
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
@@ -121,6 +123,8 @@ void RecordNavigator::change(const std::function<void()> &step)
 void RecordNavigator::sync()
 {
     QScopedValueRollback hold(busy_, true);
+    if (!list_)
+        return;
     if (ds_.current() >= 0)
         list_->setCurrentIndex(ds_.index(ds_.current(), 0));
     else

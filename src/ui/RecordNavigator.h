@@ -30,6 +30,7 @@ class RecordNavigator : public QObject {
 public:
     enum class Via { Button, List };
 
+    // `list` may be null on a screen that walks its rows with the buttons only.
     RecordNavigator(UserPrompt &prompt, TableDataset &ds, QTableView *list, QWidget *parent);
 
     // The four buttons in a row. With `takeFocus` false they are reached by Tab only, so a

@@ -85,6 +85,8 @@ private slots:
         QTest::newRow("7 created as 000007") << QStringList{"000001"} << "7" << 1 << "000007" << 1;
         QTest::newRow("No leaves the catalogue") << QStringList{"000001"} << "7" << 0 << "000001" << 0;
         QTest::newRow("letters only trimmed") << QStringList{"000001"} << "  AB-1 " << 1 << "AB-1" << 1;
+        QTest::newRow("+5 finds 000005") << QStringList{"000001", "000005"} << "+5" << -1 << "000005" << 1;
+        QTest::newRow("-5 is a number too") << QStringList{"000001"} << "-5" << 1 << "-000005" << 1;
     }
     void typedCode()
     {
@@ -109,7 +111,7 @@ private slots:
             QCOMPARE(r.prompt.titles.first(), QStringLiteral("Aviso"));
         }
         QCOMPARE(r.text("EditCodigo"), shown);
-        const QString code = normaliseProductCode(typed);
+        const QString code = answer == 0 ? normaliseProductCode(typed) : shown;
         QCOMPARE(r.count("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = ?", {code}), rows);
         QCOMPARE(child<QPushButton>(s, "BtnClonar")->isEnabled(), answer == 1);
         QCOMPARE(s.registeringNew(), answer == 1);
@@ -149,6 +151,112 @@ private slots:
         QCOMPARE(r.text("EditNome"), answer == 0  ? QStringLiteral("ALICATE DE BICO")
                                      : answer < 0 ? QStringLiteral("TRENA")
                                                   : QString());
+    }
+
+    // A product created and then left for another (by a click in the list, a typed code or
+    // the search) is no longer being registered: Confirme on the other opens no initial
+    // stock and leaves its stock alone, and the clone button goes off.
+    void newProductEndsWhenAnotherIsShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("list click") << "list";
+        QTest::newRow("typed code") << "code";
+        QTest::newRow("search") << "search";
+    }
+    void newProductEndsWhenAnotherIsShown()
+    {
+        QFETCH(QString, how);
+        Registry r;
+        r.product("000001", {{"NOME", "ALICATE"}, {"ESTGERAL", 7.0}});
+        auto &s = r.open();
+        r.prompt.answerYes();
+        type(s, "EditCodigo", "9");
+        QVERIFY(s.registeringNew());
+        auto *grid = child<QTableView>(s, "GridProdutos");
+        if (how == "list") {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 1)).center());
+        } else if (how == "code") {
+            type(s, "EditCodigo", "1");
+        } else {
+            r.opener.answer = [](QDialog &d) {
+                d.reject(); // the first by code is under the cursor
+                return int(QDialog::Rejected);
+            };
+            r.click("BtnLocNome");
+        }
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000001"));
+        QVERIFY(!s.registeringNew());
+        QVERIFY(!child<QPushButton>(s, "BtnClonar")->isEnabled());
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.unexpected, QStringList());
+        QCOMPARE(r.stock.codes, QStringList());
+        QCOMPARE(r.column("000001", "ESTGERAL").toDouble(), 7.0);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM ESTFIC"), 0);
+    }
+
+    // "Cor" and "Serie" edit one column: what is typed in either is upper case in both.
+    void colourUnderTwoCaptions()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "TINTA"}, {"ESTGERAL", 1.0}});
+        auto &s = r.open();
+        type(s, "EditCor", "azul");
+        QCOMPARE(r.text("EditSerie"), QStringLiteral("AZUL"));
+        r.click("BtnConfirme");
+        QCOMPARE(r.column("000001", "COR").toString(), QStringLiteral("AZUL"));
+        QCOMPARE(r.text("EditCor"), QStringLiteral("AZUL"));
+        QCOMPARE(r.text("EditSerie"), QStringLiteral("AZUL"));
+    }
+
+    // A value that does not convert stops a click in the list: the list stays on the product
+    // the fields show, with the typing.
+    void refusedValueHoldsTheList()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "SERROTE"}});
+        r.product("000002", {{"NOME", "TRENA"}});
+        auto &s = r.open();
+        type(s, "EditMinimo", "abc");
+        auto *grid = child<QTableView>(s, "GridProdutos");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QCOMPARE(r.prompt.messages.size(), 1);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(s.dataset().current(), 0);
+        QCOMPARE(r.text("EditCodigo"), QStringLiteral("000001"));
+        QCOMPARE(r.text("EditMinimo"), QStringLiteral("abc"));
+    }
+
+    // The database refusing the store: its message, no log row, the typing kept and the
+    // cursor in the code field.
+    void refusedStoreWritesNoLog()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "SERROTE"}, {"ESTGERAL", 1.0}});
+        r.db().exec("CREATE EXCEPTION RECUSADO 'Produto recusado pelo banco'");
+        r.db().exec("CREATE TRIGGER RECUSA_PRODUTO FOR PRODUTOS BEFORE UPDATE AS BEGIN "
+                    "IF (NEW.NOME = 'RECUSADO') THEN EXCEPTION RECUSADO; END");
+        auto &s = r.open();
+        QApplication::setActiveWindow(&s);
+        type(s, "EditNome", "recusado");
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.messages.size(), 1);
+        QVERIFY2(r.prompt.messages.first().contains("Produto recusado pelo banco"),
+                 qPrintable(r.prompt.messages.first()));
+        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS"), 0);
+        QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("SERROTE"));
+        QCOMPARE(r.text("EditNome"), QStringLiteral("RECUSADO"));
+        QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
+    }
+
+    // A long text shows its beginning when a product is shown.
+    void longTextsShowTheirStart()
+    {
+        Registry r;
+        r.product("000001", {{"EXTENDIDA", "INICIO " + QString(70, u'X')}, {"MEMO", "COMECO " + QString(50, u'Y')}});
+        auto &s = r.open();
+        for (const char *name : {"EditExtendida", "EditMemo"})
+            QCOMPARE(child<QLineEdit>(s, name)->cursorPosition(), 0);
     }
 
     void automaticNumbering_data()
@@ -389,6 +497,14 @@ private slots:
         QCOMPARE(r.text("EditCodigo"), QStringLiteral("000002"));
         QCOMPARE(r.text("EditNome"), QStringLiteral("CHAVE DE FENDA"));
         QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditReferencia"));
+
+        // A code longer than any code copies nothing and fails nothing.
+        r.prompt.answerYes();
+        type(s, "EditCodigo", "3");
+        r.prompt.answerInput(QString(20, u'1'));
+        r.click("BtnClonar");
+        QCOMPARE(r.prompt.messages, QStringList());
+        QVERIFY(r.column("000003", "NOME").isNull());
     }
 
     void supplierChoiceLinksOnce()

@@ -93,10 +93,15 @@ private slots:
 
     void invalidDates()
     {
-        for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10"}) {
+        for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10", "01/02/-09",
+                              "+1/+2/+09", "01/02/0x9"}) {
             QCOMPARE(IsDate(QString::fromLatin1(t)), QString("N"));
             QVERIFY_THROWS_EXCEPTION(ConversionError, SqlDate(QString::fromLatin1(t)));
         }
+        // Found by fuzzing: NULs inside the digits read as a date.
+        const QString withNul = QString::fromLatin1("4\0\0\0/02/0\0", 10);
+        QCOMPARE(IsDate(withNul), QString("N"));
+        QVERIFY(!parseDate(withNul).has_value());
     }
 
     void dateSeparatorOfTheSettings()

@@ -21,7 +21,7 @@
 using namespace tavrin;
 using tavrin::test::TestDatabase;
 
-Q_DECLARE_METATYPE(tavrin::PartnerKind)
+Q_DECLARE_METATYPE(tavrin::PartnerType)
 
 class TestPartners : public QObject {
     Q_OBJECT
@@ -72,14 +72,14 @@ void TestPartners::typedCodes()
 
 void TestPartners::createRefusesATakenCode_data()
 {
-    QTest::addColumn<PartnerKind>("kind");
-    QTest::newRow("fornecedor") << PartnerKind::Supplier;
-    QTest::newRow("cliente") << PartnerKind::Client;
+    QTest::addColumn<PartnerType>("kind");
+    QTest::newRow("fornecedor") << PartnerType::Supplier;
+    QTest::newRow("cliente") << PartnerType::Client;
 }
 
 void TestPartners::createRefusesATakenCode()
 {
-    QFETCH(PartnerKind, kind);
+    QFETCH(PartnerType, kind);
     TestDatabase t;
     const QString table = partnerTable(kind);
     const int before = t.db().nextId(partnerGenerator(kind));
@@ -98,8 +98,8 @@ void TestPartners::createRefusesATakenCode()
 void TestPartners::storeKeepsCaseCutsAndNamesTheOperator()
 {
     TestDatabase t;
-    const int supplier = createPartner(t.db(), PartnerKind::Supplier, 1);
-    storePartner(t.db(), PartnerKind::Supplier, supplier,
+    const int supplier = createPartner(t.db(), PartnerType::Supplier, 1);
+    storePartner(t.db(), PartnerType::Supplier, supplier,
                  {{QStringLiteral("NOME"), QStringLiteral("casa das ferragens ltda")},
                   {QStringLiteral("EMAIL"), QStringLiteral("Vendas@Ferragens.COM.BR")},
                   {QStringLiteral("PAGINA"), QStringLiteral("WWW.FERRAGENS.COM.BR")},
@@ -115,8 +115,8 @@ void TestPartners::storeKeepsCaseCutsAndNamesTheOperator()
     QCOMPARE(s.value(QStringLiteral("CODIGO")).toInt(), 1);
 
     // Clients: the phone box writes FAX, CNPJ is cut to its 18 columns, OPERADOR is left alone.
-    const int client = createPartner(t.db(), PartnerKind::Client, 5);
-    storePartner(t.db(), PartnerKind::Client, client,
+    const int client = createPartner(t.db(), PartnerType::Client, 5);
+    storePartner(t.db(), PartnerType::Client, client,
                  {{QStringLiteral("FAX"), QStringLiteral("(11) 5555-1234")},
                   {QStringLiteral("CNPJ"), QStringLiteral("12.345.678/0001-909")}},
                  QStringLiteral("MARIA"));
@@ -130,14 +130,14 @@ void TestPartners::storeKeepsCaseCutsAndNamesTheOperator()
 void TestPartners::refusedStoreChangesNothing()
 {
     TestDatabase t;
-    const int id = createPartner(t.db(), PartnerKind::Supplier, 3);
-    storePartner(t.db(), PartnerKind::Supplier, id, {{QStringLiteral("NOME"), QStringLiteral("ANTES")}}, QString());
+    const int id = createPartner(t.db(), PartnerType::Supplier, 3);
+    storePartner(t.db(), PartnerType::Supplier, id, {{QStringLiteral("NOME"), QStringLiteral("ANTES")}}, QString());
     t.db().exec(QStringLiteral("CREATE EXCEPTION RECUSA 'gravacao recusada'"));
     t.db().exec(QStringLiteral("CREATE TRIGGER FORNECEDOR_RECUSA FOR FORNECEDOR BEFORE UPDATE AS "
                                "BEGIN IF (NEW.CIDADE = 'X') THEN EXCEPTION RECUSA; END"));
     try {
         storePartner(
-            t.db(), PartnerKind::Supplier, id,
+            t.db(), PartnerType::Supplier, id,
             {{QStringLiteral("NOME"), QStringLiteral("DEPOIS")}, {QStringLiteral("CIDADE"), QStringLiteral("X")}},
             QString());
         QFAIL("the refusal was not reported");
@@ -161,9 +161,9 @@ void TestPartners::deletingASupplierLeavesWhatNamesIt()
     test::insertRow(db, QStringLiteral("FORNEPROD"), QStringLiteral("ForProd"),
                     {{QStringLiteral("FORNE"), 2}, {QStringLiteral("PROD"), QStringLiteral("000001")}});
 
-    deletePartner(db, PartnerKind::Supplier, *findPartner(db, PartnerKind::Supplier, 2));
-    QVERIFY(!findPartner(db, PartnerKind::Supplier, 2));
-    QVERIFY(findPartner(db, PartnerKind::Supplier, 1));
+    deletePartner(db, PartnerType::Supplier, *findPartner(db, PartnerType::Supplier, 2));
+    QVERIFY(!findPartner(db, PartnerType::Supplier, 2));
+    QVERIFY(findPartner(db, PartnerType::Supplier, 1));
     for (const char *sql :
          {"SELECT COUNT(*) FROM PRODUTOS WHERE FORNECEDOR = 2", "SELECT COUNT(*) FROM COMPRAS WHERE FORNE = 2",
           "SELECT COUNT(*) FROM ESTFIC WHERE PEDIDO = 2", "SELECT COUNT(*) FROM FORNEPROD WHERE FORNE = 2"})
@@ -176,7 +176,7 @@ void TestPartners::clientCount()
     for (int i = 1; i <= 12; ++i)
         test::insertClient(t.db(), i, QStringLiteral("CLIENTE %1").arg(i));
     QCOMPARE(clientCountText(tavrin::clientCount(t.db())), QStringLiteral("Quant Clientes.: 12"));
-    createPartner(t.db(), PartnerKind::Client, 13);
+    createPartner(t.db(), PartnerType::Client, 13);
     QCOMPARE(clientCountText(tavrin::clientCount(t.db())), QStringLiteral("Quant Clientes.: 13"));
 }
 
@@ -196,9 +196,9 @@ void TestPartners::simultaneousCreationsLeaveOneRow()
     };
     const Case cases[] = {
         {"fornecedor 9", "FORNECEDOR", "UX_FORNECEDOR_CODIGO",
-         [](Database &db) { createPartner(db, PartnerKind::Supplier, 9); }},
+         [](Database &db) { createPartner(db, PartnerType::Supplier, 9); }},
         {"cliente 9", "CLIENTES", "UX_CLIENTES_CODIGO",
-         [](Database &db) { createPartner(db, PartnerKind::Client, 9); }},
+         [](Database &db) { createPartner(db, PartnerType::Client, 9); }},
         {"kit K9", "KITMASTER", "UX_KITMASTER_CODIGO",
          [](Database &db) { createKit(db, QStringLiteral("K9"), QStringLiteral("KIT"), QStringLiteral("1")); }},
     };

@@ -593,6 +593,25 @@ private slots:
         QVERIFY(rtf2.contains("Per\\u237?odo"));
     }
 
+    // Found by fuzzing: a text placed in the inner blanks of another one on the same line
+    // was written into them, breaking the first text in the plain-text and RTF exports.
+    void textGridKeepsATextsInnerBlanks()
+    {
+        Document doc;
+        doc.fonts.push_back(Font());
+        doc.pages.emplace_back();
+        DocItem a;
+        a.rect = QRectF(10, 20, 60, 4);
+        a.text = QStringLiteral("AB          CD");
+        DocItem b = a;
+        b.rect = QRectF(15, 20, 10, 4);
+        b.text = QStringLiteral("XY");
+        doc.pages[0].items = {a, b};
+        const QStringList lines = pageLines(doc, 0);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], QStringLiteral("AB          CD XY"));
+    }
+
     void paintsAPage()
     {
         const QueryResult q = classRows({{QStringLiteral("000001"), 3}});

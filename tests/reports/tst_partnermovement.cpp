@@ -233,6 +233,7 @@ private slots:
         move("000001", {2010, 5, 6}, {}, 8.0, 12, "DIA SEGUINTE");
         move("000001", {2010, 4, 30}, {}, 8.0, 12, "DIA ANTERIOR");
         move("000001", {2010, 5, 3}, {}, 9.0, 13, "OUTRO CLIENTE");
+        move("000001", {2010, 5, 3}, {}, 9.0, 0, "SEM CLIENTE");
 
         report::WorkingTable table = makeClientMovementTable();
         buildClientMovement(f.db(), {12, {2010, 5, 1}, {2010, 5, 5}, Valuation::Custo}, table);
@@ -264,6 +265,10 @@ private slots:
                                      {"SEM PRODUTO", "1,0", "0,00", "0,00"},
                                      {"TOTAL ", "4,0", "7,50"},
                                      {"TOTAL GERAL", "13,51"}}));
+        // No client chosen (an empty chooser) lists nothing, not the rows without a client.
+        report::WorkingTable none = makeClientMovementTable();
+        buildClientMovement(f.db(), {0, {2010, 5, 1}, {2010, 5, 5}, Valuation::Custo}, none);
+        QCOMPARE(none.rowCount(), 0);
         // Valued at the sale price, the caption follows.
         report::WorkingTable venda = makeClientMovementTable();
         buildClientMovement(f.db(), {12, {2010, 5, 3}, {2010, 5, 3}, Valuation::Venda}, venda);

@@ -2,6 +2,7 @@
 
 #include "catalogue/Photos.h"
 #include "data/Settings.h"
+#include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
@@ -16,7 +17,8 @@
 
 namespace tavrin {
 
-TFormCaptura::TFormCaptura(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+TFormCaptura::TFormCaptura(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), codigo_(CodigoSelecionado().trimmed())
 {
     setObjectName(QStringLiteral("FormCaptura"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -7,7 +7,8 @@ namespace tavrin {
 
 struct AppContext;
 
-// Replaces a product's photo by a picture read from a file.
+// Replaces a product's photo by a picture read from a file. The product is the one named by
+// CodigoSelecionado() when the screen is made, or by setCodigo().
 class TFormCaptura : public QDialog {
     Q_OBJECT
 public:

@@ -1,53 +1,43 @@
 #include "catalogue/screens/TFormProd.h"
 
-#include "catalogue/Lookups.h"
 #include "catalogue/Products.h"
-#include "catalogue/screens/TFormAjuFoto.h"
-#include "catalogue/screens/TFormCaptura.h"
-#include "catalogue/screens/TFormLcPro.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "data/RowsModel.h"
 #include "data/TableDataset.h"
 #include "shell/ActivityLog.h"
 #include "shell/OperatorSession.h"
 #include "stock/Posting.h"
 #include "ui/AppContext.h"
+#include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace tavrin {
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
 const QString kId = QStringLiteral("ID");
-
-struct Hold {
-    explicit Hold(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Hold() { flag_ = was_; }
-    bool &flag_;
-    bool was_;
-};
+const QString kClasse = QStringLiteral("CLASSE");
 
 QPushButton *button(QWidget *parent, const QString &text, const QString &name, bool takesFocus = true)
 {
@@ -74,6 +64,53 @@ QString hint(const char *text)
 {
     return QString::fromUtf8(text).replace(u'\r', u'\n');
 }
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The edited fields, in the order Enter walks them (the code and the family are the
+// screen's own). Text widths are the columns'.
+QList<FieldSpec> productFields()
+{
+    const auto text = FieldKind::Text;
+    const auto number = FieldKind::Decimal;
+    const int beside = FieldSpec::Beside;
+    return {
+        {s("Produto"),
+         s("EditNome"),
+         s("NOME"),
+         text,
+         0,
+         hint("Abrevie o nome do produto\rpara que caiba em 40 caracteres"),
+         0,
+         {},
+         true,
+         0,
+         3},
+        {s("Descrição"), s("EditExtendida"), s("EXTENDIDA"), text, 0, {}, 0, {}, false, 0, 3},
+        {s("Cor"), s("EditCor"), s("COR")},
+        {s("NCM"), s("EditNcm"), s("NCM"), text, 0, {}, beside, {}, false},
+        {s("Unidade"), s("EditUnidade"), s("UNIDADE"), text, 0, hint("Unidade do produto\rEx: PC, KG, MT, UN")},
+        {s("Est.Min"), s("EditMinimo"), s("MINIMO"), number, 0,
+         hint("Informar a quantidade minima que\rdeve haver no estoque deste produto\r"
+              "informação necessaria para que o sistema \rpossa atraves de relatorio solicitar reposição"),
+         beside},
+        {s("Est.Max"), s("EditMaximo"), s("MAXIMO"), number},
+        {s("ICMS I/Fiscal"), s("EditImpFiscal"), s("IMPFISCAL"), text, 0, {}, beside, {}, false},
+        {s("Aliq IPI %"), s("EditIpi"), s("IPI"), number},
+        {s("Localização"), s("EditLocacao"), s("LOCACAO"), text, 0,
+         hint("Informe aqui a localização\rdo produto no seu estoque\rEx:  A-001  (Estante A Prateleira 001)"), beside},
+        {s("Serie"), s("EditSerie"), s("COR")}, // COR again, under a second caption
+        {s("Marca"), s("EditGarantia"), s("GARANTIA"), text, 0, {}, beside},
+        {s("Validade\nProduto"), s("EditValidade"), s("VALIDADE"), FieldKind::Date},
+        {s("Num/Tamanho"), s("EditNumero"), s("NUMERO"), text, 0, {}, beside},
+        {s("Custo"), s("EditCusto"), s("CUSTO"), number, 0, {}, 0, s("0.00")},
+        {s("Venda"), s("EditValor"), s("VALOR"), number, 0, {}, beside, s("0.00")},
+        {s("Obs"), s("EditMemo"), s("MEMO"), text, 0, {}, 0, {}, true, 0, 3},
+    };
+}
 } // namespace
 
 TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
@@ -81,28 +118,12 @@ TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     setObjectName(QStringLiteral("FormProd"));
     setWindowTitle(QStringLiteral(".:  Cadastro de Produto  :."));
     ds_ = new TableDataset(ctx_.db, QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTO"), kCodigo, this);
-    ds_->setDisplayColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), QStringLiteral("CLASSE")});
+    ds_->setDisplayColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
     buildUi();
-    guarded(ctx_.prompt, [this] { openScreen(); });
+    guarded(ctx_.prompt, [this] { openProducts(); });
 }
 
 TFormProd::~TFormProd() = default;
-
-QLineEdit *TFormProd::addField(const QString &name, const QString &column, Kind kind, int maxLength, bool upper)
-{
-    auto *e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (upper)
-        makeUpperCase(e);
-    if (kind == Kind::Money || kind == Kind::Number)
-        makeDecimalField(e);
-    if (kind == Kind::Date)
-        makeDateField(e);
-    fields_.append({e, column, kind});
-    return e;
-}
 
 void TFormProd::buildUi()
 {
@@ -127,98 +148,40 @@ void TFormProd::buildUi()
 
     auto *middle = new QHBoxLayout;
     auto *form = new QGridLayout;
-    int row = 0;
-    auto put = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
+    auto put = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
         form->addWidget(new QLabel(caption, this), row, col);
         form->addWidget(w, row, col + 1, 1, span);
     };
 
-    editCodigo_ = new QLineEdit(this);
-    editCodigo_->setObjectName(QStringLiteral("EditCodigo"));
+    editCodigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::SixDigits);
     editCodigo_->setMaxLength(14);
-    makeUpperCase(editCodigo_);
+    editCodigo_->firesOnlyWhenTyped = true;
     editCodigo_->setToolTip(hint("Digite o codigo do produto e tecle Enter\r"
                                  "Para um produto novo use o botão Novo: o proximo codigo é criado em sequencia\r"
                                  "Sem o codigo, localize o produto pelo nome ou parte do nome"));
-    put(QStringLiteral("Codigo"), editCodigo_);
-    editReferencia_ = addField(QStringLiteral("EditReferencia"), QStringLiteral("REFERENCIA"), Kind::Text, 15, true);
-    put(QStringLiteral("Referencia"), editReferencia_, 2);
-    ++row;
+    put(0, 0, QStringLiteral("Codigo"), editCodigo_);
+    fields_ = new FieldBinding(ctx_.db, QStringLiteral("PRODUTOS"), this);
+    QWidget *editReferencia =
+        fields_->add({QStringLiteral("Referencia"), QStringLiteral("EditReferencia"), QStringLiteral("REFERENCIA")});
+    put(0, 2, QStringLiteral("Referencia"), editReferencia);
     comboClasse_ = new QComboBox(this);
     comboClasse_->setObjectName(QStringLiteral("ComboClasse"));
     comboClasse_->setEditable(true);
     comboClasse_->setInsertPolicy(QComboBox::NoInsert);
-    put(QStringLiteral("Grupo/Familia"), comboClasse_, 0, 3);
-    ++row;
-    editNome_ = addField(QStringLiteral("EditNome"), QStringLiteral("NOME"), Kind::Text, 40, true);
-    editNome_->setToolTip(hint("Abrevie o nome do produto\rpara que caiba em 40 caracteres"));
-    put(QStringLiteral("Produto"), editNome_, 0, 3);
-    ++row;
-    auto *editExtendida = addField(QStringLiteral("EditExtendida"), QStringLiteral("EXTENDIDA"), Kind::Text, 80, false);
-    put(QStringLiteral("Descrição"), editExtendida, 0, 3);
-    ++row;
-    editCor_ = addField(QStringLiteral("EditCor"), QStringLiteral("COR"), Kind::Text, 10, true);
-    put(QStringLiteral("Cor"), editCor_);
-    auto *editNcm = addField(QStringLiteral("EditNcm"), QStringLiteral("NCM"), Kind::Text, 10, false);
-    put(QStringLiteral("NCM"), editNcm, 2);
-    ++row;
-    editUnidade_ = addField(QStringLiteral("EditUnidade"), QStringLiteral("UNIDADE"), Kind::Text, 2, true);
-    editUnidade_->setToolTip(hint("Unidade do produto\rEx: PC, KG, MT, UN"));
-    put(QStringLiteral("Unidade"), editUnidade_);
-    auto *editMinimo = addField(QStringLiteral("EditMinimo"), QStringLiteral("MINIMO"), Kind::Number, 0, false);
-    editMinimo->setToolTip(hint("Informar a quantidade minima que\rdeve haver no estoque deste produto\r"
-                                "informação necessaria para que o sistema \rpossa atraves de relatorio solicitar "
-                                "reposição"));
-    put(QStringLiteral("Est.Min"), editMinimo, 2);
-    ++row;
-    auto *editMaximo = addField(QStringLiteral("EditMaximo"), QStringLiteral("MAXIMO"), Kind::Number, 0, false);
-    put(QStringLiteral("Est.Max"), editMaximo);
-    auto *editImpFiscal = addField(QStringLiteral("EditImpFiscal"), QStringLiteral("IMPFISCAL"), Kind::Text, 4, false);
-    put(QStringLiteral("ICMS I/Fiscal"), editImpFiscal, 2);
-    ++row;
-    auto *editIpi = addField(QStringLiteral("EditIpi"), QStringLiteral("IPI"), Kind::Number, 0, false);
-    put(QStringLiteral("Aliq IPI %"), editIpi);
-    auto *editLocacao = addField(QStringLiteral("EditLocacao"), QStringLiteral("LOCACAO"), Kind::Text, 10, true);
-    editLocacao->setToolTip(hint("Informe aqui a localização\rdo produto no seu estoque\r"
-                                 "Ex:  A-001  (Estante A Prateleira 001)"));
-    put(QStringLiteral("Localização"), editLocacao, 2);
-    ++row;
-    editSerie_ = addField(QStringLiteral("EditSerie"), QStringLiteral("COR"), Kind::Text, 10, true);
-    put(QStringLiteral("Serie"), editSerie_);
-    auto *editGarantia = addField(QStringLiteral("EditGarantia"), QStringLiteral("GARANTIA"), Kind::Text, 15, true);
-    put(QStringLiteral("Marca"), editGarantia, 2);
-    ++row;
-    auto *editValidade = addField(QStringLiteral("EditValidade"), QStringLiteral("VALIDADE"), Kind::Date, 0, false);
-    put(QStringLiteral("Validade\nProduto"), editValidade);
-    auto *editNumero = addField(QStringLiteral("EditNumero"), QStringLiteral("NUMERO"), Kind::Text, 5, true);
-    put(QStringLiteral("Num/Tamanho"), editNumero, 2);
-    ++row;
-    auto *editCusto = addField(QStringLiteral("EditCusto"), QStringLiteral("CUSTO"), Kind::Money, 0, false);
-    put(QStringLiteral("Custo"), editCusto);
-    auto *editValor = addField(QStringLiteral("EditValor"), QStringLiteral("VALOR"), Kind::Money, 0, false);
-    put(QStringLiteral("Venda"), editValor, 2);
-    ++row;
-    auto *editMemo = addField(QStringLiteral("EditMemo"), QStringLiteral("MEMO"), Kind::Text, 60, true);
-    put(QStringLiteral("Obs"), editMemo, 0, 3);
-    ++row;
-
-    // The two captions of COR edit the one column.
-    connect(editCor_, &QLineEdit::textEdited, editSerie_, &QLineEdit::setText);
-    connect(editSerie_, &QLineEdit::textEdited, editCor_, &QLineEdit::setText);
+    put(1, 0, QStringLiteral("Grupo/Familia"), comboClasse_, 3);
+    int row = fields_->layOut(form, productFields(), 2);
 
     // What is shown, not edited.
     labelEstoque_ = new QLabel(this);
     labelEstoque_->setObjectName(QStringLiteral("LabelEstoque"));
-    put(QStringLiteral("Estoque ->"), labelEstoque_);
+    put(row, 0, QStringLiteral("Estoque ->"), labelEstoque_);
     labelMedio_ = new QLabel(this);
     labelMedio_->setObjectName(QStringLiteral("LabelMedio"));
     labelMedio_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    put(QStringLiteral("C/Medio"), labelMedio_, 2);
-    ++row;
+    put(row++, 2, QStringLiteral("C/Medio"), labelMedio_);
     labelMargem_ = new QLabel(this);
     labelMargem_->setObjectName(QStringLiteral("LabelMargem"));
-    put(QStringLiteral("Margem"), labelMargem_);
-    ++row;
+    put(row++, 0, QStringLiteral("Margem"), labelMargem_);
     comboFornecedores_ = new QComboBox(this);
     comboFornecedores_->setObjectName(QStringLiteral("ComboFornecedores"));
     auto *btnFornecedor = button(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
@@ -228,6 +191,25 @@ void TFormProd::buildUi()
     form->addWidget(new QLabel(QStringLiteral("Fornecedor"), this), row, 0);
     form->addLayout(fornBox, row, 1, 1, 3);
     middle->addLayout(form, 1);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("GridProdutos"));
+    makeReadOnlyGrid(grid_);
+    grid_->setModel(ds_);
+    grid_->setToolTip(QStringLiteral("Tabela com todos os produtos cadastrados"));
+    grid_->setMinimumHeight(160);
+    grid_->setItemDelegateForColumn(2, new MoneyDelegate(grid_));
+    grid_->setColumnWidth(0, 110);
+    grid_->setColumnWidth(1, 330);
+    nav_ = new RecordNavigator(ctx_.prompt, *ds_, grid_, this);
+    // Moving away stores nothing yet: the typing is staged in the row, and a value the row
+    // cannot take stops the move with its message.
+    nav_->leaving = [this] { stageEdits(); };
+    nav_->arrived = [this](RecordNavigator::Via via) {
+        if (via == RecordNavigator::Via::Button)
+            endNewProduct();
+        showCurrent();
+    };
 
     // Photo and the commands on the right.
     auto *right = new QVBoxLayout;
@@ -256,27 +238,10 @@ void TFormProd::buildUi()
     auto *btnRetornar = button(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
     for (QPushButton *b : {btnNovo, btnAutomatico, btnExcluir, btnLocNome, btnConfirme_, btnClonar_, btnRetornar})
         right->addWidget(b);
-    auto *nav = new QHBoxLayout;
-    auto *btnPrimeiro = button(this, QStringLiteral("|<"), QStringLiteral("BtnPrimeiro"), false);
-    auto *btnAnterior = button(this, QStringLiteral("<"), QStringLiteral("BtnAnterior"), false);
-    auto *btnProximo = button(this, QStringLiteral(">"), QStringLiteral("BtnProximo"), false);
-    auto *btnUltimo = button(this, QStringLiteral(">|"), QStringLiteral("BtnUltimo"), false);
-    for (QPushButton *b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo})
-        nav->addWidget(b);
-    right->addLayout(nav);
+    right->addWidget(nav_->buttons(false));
     right->addStretch();
     middle->addLayout(right);
     outer->addLayout(middle);
-
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("GridProdutos"));
-    makeReadOnlyGrid(grid_);
-    grid_->setModel(ds_);
-    grid_->setToolTip(QStringLiteral("Tabela com todos os produtos cadastrados"));
-    grid_->setMinimumHeight(160);
-    grid_->setItemDelegateForColumn(2, new MoneyDelegate(grid_));
-    grid_->setColumnWidth(0, 110);
-    grid_->setColumnWidth(1, 330);
     outer->addWidget(grid_, 1);
 
     // The supplier list lies over the screen while a supplier is chosen.
@@ -290,13 +255,11 @@ void TFormProd::buildUi()
     gridFornecedores_->installEventFilter(this);
     gridFornecedores_->viewport()->installEventFilter(this);
 
-    QList<QWidget *> chain{editReferencia_, comboClasse_, editNome_,  editExtendida, editCor_,
-                           editNcm,         editUnidade_, editMinimo, editMaximo,    editImpFiscal,
-                           editIpi,         editLocacao,  editSerie_, editGarantia,  editValidade,
-                           editNumero,      editCusto,    editValor,  editMemo,      btnConfirme_};
-    new EnterChain(this, chain);
-    editCodigo_->installEventFilter(this);
-    connect(editCodigo_, &QLineEdit::textEdited, this, [this] { codeHandled_ = false; });
+    // The code field is not in the chain: Enter there looks the code up, which moves on.
+    QList<QWidget *> chain = fields_->chain();
+    chain.insert(1, comboClasse_);
+    new EnterChain(this, chain << btnConfirme_);
+    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCode(); }); });
 
     auto run = [this](void (TFormProd::*f)()) { return [this, f] { guarded(ctx_.prompt, [&] { (this->*f)(); }); }; };
     connect(btnNovo, &QPushButton::clicked, this, run(&TFormProd::onNovo));
@@ -309,54 +272,29 @@ void TFormProd::buildUi()
     connect(btnAjudaFoto, &QPushButton::clicked, this, run(&TFormProd::onAjudaFoto));
     connect(btnFornecedor, &QPushButton::clicked, this, run(&TFormProd::onEscolherFornecedor));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnPrimeiro, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.first(); }); });
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.prior(); }); });
-    connect(btnProximo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.next(); }); });
-    connect(btnUltimo, &QPushButton::clicked, this, [this] { move([](TableDataset &d) { d.last(); }); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (syncing_ || !current.isValid())
-            return;
-        guarded(ctx_.prompt, [&] {
-            Hold hold(syncing_);
-            stageEdits();
-            ds_->setCurrent(current.row());
-            showCurrent();
-        });
-    });
 }
 
-void TFormProd::openScreen()
+void TFormProd::openProducts()
 {
     initialStockDefaultDate() = QDate::currentDate();
     deleteProductsWithoutCode(ctx_.db);
-    {
-        Hold hold(syncing_);
+    nav_->change([this] {
         ds_->open();
         ds_->first();
-    }
+    });
     comboClasse_->addItems(familyEntries(ctx_.db));
     showCurrent();
 }
 
-void TFormProd::reloadProducts(const QVariant &standOnId)
+void TFormProd::standOn(const QString &code)
 {
-    Hold hold(syncing_);
-    ds_->open();
-    if (standOnId.isValid())
-        ds_->locate(kId, standOnId);
-}
-
-void TFormProd::syncGrid()
-{
-    Hold hold(syncing_);
-    if (ds_->current() >= 0)
-        grid_->setCurrentIndex(ds_->index(ds_->current(), 0));
-}
-
-void TFormProd::setCodeText(const QString &text)
-{
-    editCodigo_->setText(text);
-    codeHandled_ = true;
+    nav_->change([&] {
+        if (!ds_->locate(kCodigo, code)) {
+            // Made by another station since the list was read.
+            ds_->open();
+            ds_->locate(kCodigo, code);
+        }
+    });
 }
 
 void TFormProd::refreshCount()
@@ -366,36 +304,28 @@ void TFormProd::refreshCount()
 
 void TFormProd::showCurrent()
 {
-    shown_.clear();
     const bool any = ds_->current() >= 0;
-    for (const Field &f : fields_) {
-        const QVariant v = any ? ds_->value(f.column) : QVariant();
-        QString text;
-        if (!v.isNull()) {
-            switch (f.kind) {
-            case Kind::Text:
-                text = v.toString();
-                break;
-            case Kind::Number:
-                text = formatGeneral(v.toDouble());
-                break;
-            case Kind::Money:
-                text = formatNumber(QStringLiteral("0.00"), v.toDouble());
-                break;
-            case Kind::Date:
-                text = formatDate(v.toDate());
-                break;
-            }
-        }
-        f.edit->setText(text);
-        shown_.insert(f.edit, f.kind == Kind::Date ? dateFieldText(f.edit) : f.edit->text());
-    }
-    shownClasse_ = any ? ds_->value(QStringLiteral("CLASSE")).toString() : QString();
-    comboClasse_->setEditText(shownClasse_);
+    fields_->show(*ds_);
+    comboClasse_->setEditText(any ? ds_->value(kClasse).toString() : QString());
     shownClasse_ = comboClasse_->currentText();
-    setCodeText(any ? ds_->value(kCodigo).toString().trimmed() : QString());
-    syncGrid();
+    editCodigo_->setCode(any ? ds_->value(kCodigo).toString().trimmed() : QString());
+    nav_->sync();
+    // Registering a new product ends when another product is shown, however it came.
+    if (registeringNew() && (!any || ds_->value(kId) != newProductId_))
+        endNewProduct();
     refreshSide();
+}
+
+void TFormProd::startNewProduct()
+{
+    newProductId_ = ds_->value(kId);
+    btnClonar_->setEnabled(true);
+}
+
+void TFormProd::endNewProduct()
+{
+    newProductId_ = QVariant();
+    btnClonar_->setEnabled(false);
 }
 
 void TFormProd::refreshSide()
@@ -423,76 +353,24 @@ void TFormProd::refreshSide()
     refreshCount();
 }
 
-QVariantMap TFormProd::typedChanges() const
-{
-    QVariantMap out;
-    for (const Field &f : fields_) {
-        const QString text = f.kind == Kind::Date ? dateFieldText(f.edit) : f.edit->text();
-        if (text == shown_.value(f.edit))
-            continue;
-        QVariant v;
-        const QString t = text.trimmed();
-        switch (f.kind) {
-        case Kind::Text:
-            if (!text.isEmpty())
-                v = text;
-            break;
-        case Kind::Number:
-        case Kind::Money:
-            if (!t.isEmpty()) {
-                const auto n = parseNumber(t);
-                if (!n)
-                    throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(t));
-                v = *n;
-            }
-            break;
-        case Kind::Date:
-            if (!t.isEmpty()) {
-                const auto d = parseDate(t);
-                if (!d)
-                    throw ConversionError(invalidDateMessage(t));
-                v = *d;
-            }
-            break;
-        }
-        out.insert(f.column, v);
-    }
-    if (comboClasse_->currentText() != shownClasse_) {
-        const QString c = familyCodeOf(comboClasse_->currentText());
-        out.insert(QStringLiteral("CLASSE"), c.isEmpty() ? QVariant() : QVariant(c));
-    }
-    return out;
-}
-
 void TFormProd::stageEdits()
 {
     if (ds_->current() < 0)
         return;
-    const QVariantMap changes = typedChanges(); // every field is read before any is stored
+    QVariantMap changes = fields_->changes(); // every field is read before any is stored
+    if (comboClasse_->currentText() != shownClasse_) {
+        const QString c = familyCodeOf(comboClasse_->currentText());
+        changes.insert(kClasse, c.isEmpty() ? QVariant() : QVariant(c));
+    }
     for (auto it = changes.begin(); it != changes.end(); ++it)
         ds_->setValue(it.key(), it.value());
-    for (const Field &f : fields_)
-        shown_.insert(f.edit, f.kind == Kind::Date ? dateFieldText(f.edit) : f.edit->text());
+    fields_->markShown();
     shownClasse_ = comboClasse_->currentText();
 }
 
 bool TFormProd::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editCodigo_) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                guarded(ctx_.prompt, [this] { leaveCode(); });
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            // Another window taking the focus (a message box) is no leaving of the field.
-            if (!codeHandled_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                reason != Qt::MenuBarFocusReason)
-                guarded(ctx_.prompt, [this] { leaveCode(); });
-        }
-    } else if (watched == gridFornecedores_ || watched == gridFornecedores_->viewport()) {
+    if (watched == gridFornecedores_ || watched == gridFornecedores_->viewport()) {
         switch (event->type()) {
         case QEvent::KeyPress:
             if (!static_cast<QKeyEvent *>(event)->text().isEmpty()) {
@@ -516,46 +394,40 @@ bool TFormProd::eventFilter(QObject *watched, QEvent *event)
 
 void TFormProd::leaveCode()
 {
-    if (inLeave_)
-        return;
-    Hold hold(inLeave_);
-    codeHandled_ = true;
     refreshCount();
-    const QString typed = editCodigo_->text().trimmed();
-    if (typed.isEmpty()) {
+    const QString code = editCodigo_->code(); // trimmed; six digits when a whole number
+    if (code.isEmpty()) {
         reject();
         return;
     }
-    const QString code = normaliseProductCode(typed);
-    setCodeText(code);
     // What was typed for the product on screen is stored before another is looked up or
     // created: rereading the list below would otherwise drop it.
     stageEdits();
     ds_->post();
-    bool found;
-    {
-        Hold sync(syncing_);
+    bool found = false;
+    nav_->change([&] {
         found = ds_->locate(kCodigo, code);
         if (!found && findProduct(ctx_.db, code)) {
-            // Made by another station since the list was read.
-            ds_->open();
+            ds_->open(); // made by another station since the list was read
             found = ds_->locate(kCodigo, code);
         }
-    }
+    });
     if (found) {
         showCurrent();
-        editReferencia_->setFocus();
+        fields_->widget(QStringLiteral("EditReferencia"))->setFocus();
         return;
     }
     if (ctx_.prompt.question(QStringLiteral("Produto nao Localizado, Cadastra?"), QStringLiteral("Aviso"))) {
         const int id = createProduct(ctx_.db, code);
-        reloadProducts(id);
+        nav_->change([&] {
+            ds_->open();
+            ds_->locate(kId, id);
+        });
         showCurrent();
-        btnClonar_->setEnabled(true);
-        newProduct_ = true;
-        editReferencia_->setFocus();
+        startNewProduct();
+        fields_->widget(QStringLiteral("EditReferencia"))->setFocus();
     } else {
-        setCodeText(ds_->current() >= 0 ? ds_->value(kCodigo).toString().trimmed() : QString());
+        editCodigo_->setCode(ds_->current() >= 0 ? ds_->value(kCodigo).toString().trimmed() : QString());
         refreshSide();
         editCodigo_->setFocus();
     }
@@ -564,68 +436,53 @@ void TFormProd::leaveCode()
 void TFormProd::onNovo()
 {
     stageEdits();
-    {
-        Hold hold(syncing_);
-        ds_->last();
-    }
+    nav_->change([this] { ds_->last(); });
     showCurrent();
-    setCodeText(QString());
-    codeHandled_ = false;
+    // Leaving the empty field closes the screen, as leaving it empty always does.
+    editCodigo_->setCode(QString(), true);
     labelMedio_->clear();
     editCodigo_->setFocus();
 }
 
 void TFormProd::onAutomatico()
 {
-    editCodigo_->setText(nextAutomaticCode(ctx_.db));
-    codeHandled_ = false;
+    editCodigo_->setCode(nextAutomaticCode(ctx_.db), true);
     editCodigo_->setFocus();
 }
 
 void TFormProd::onExcluir()
 {
     btnClonar_->setEnabled(false);
-    if (ds_->current() < 0)
-        return;
-    if (!ctx_.prompt.question(QStringLiteral("Deseja Excluir Este Registro ?"), QStringLiteral("Excluir")))
+    if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
         return;
     const int at = ds_->current();
     ds_->cancel(); // what was typed for this product goes with it
     deleteProduct(ctx_.db, intOr0(ds_->value(kId)), ds_->value(kCodigo).toString());
-    {
-        Hold hold(syncing_);
+    nav_->change([&] {
         ds_->open();
         ds_->setCurrent(at);
-    }
-    newProduct_ = false;
+    });
+    endNewProduct();
     showCurrent();
 }
 
 void TFormProd::onLocNome()
 {
-    TFormLcPro search(ctx_, this);
-    ctx_.opener.open(search);
+    CodigoSelecionado().clear();
+    openScreen(ctx_, QStringLiteral("TFormLcPro"), this);
     const QString code = CodigoSelecionado().trimmed();
     if (code.isEmpty())
         return;
     stageEdits();
     ds_->post();
-    {
-        Hold hold(syncing_);
-        if (!ds_->locate(kCodigo, code)) {
-            ds_->open();
-            ds_->locate(kCodigo, code);
-        }
-    }
+    standOn(code);
     showCurrent();
 }
 
 void TFormProd::openInitialStock()
 {
     CodigoSelecionado() = editCodigo_->text().trimmed();
-    std::unique_ptr<QWidget> screen(createScreen(QStringLiteral("TFormEstIni"), ctx_, this));
-    if (auto *dialog = qobject_cast<QDialog *>(screen.get()))
-        ctx_.opener.open(*dialog);
+    openScreen(ctx_, QStringLiteral("TFormEstIni"), this);
 }
 
 void TFormProd::onConfirme()
@@ -636,24 +493,28 @@ void TFormProd::onConfirme()
     // A value the fields cannot hold is refused here, before anything is written, and the
     // typing stays on screen to be corrected.
     stageEdits();
-    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + editNome_->text(), OperatorSession::current().operatorName);
-    if (newProduct_)
-        openInitialStock();
     try {
         ds_->post();
     } catch (const Error &e) {
-        // The database refused the change: its reason is shown and the typing kept.
+        // The database refused the change: its reason is shown, the typing kept, nothing
+        // logged, and the operator starts again from the code.
+        btnClonar_->setEnabled(registeringNew());
         ctx_.prompt.message(e.text(), QString());
         editCodigo_->setFocus();
         return;
     }
+    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + fields_->edit(QStringLiteral("EditNome"))->text(),
+             OperatorSession::current().operatorName);
     const QVariant id = ds_->value(kId);
-    if (ctx_.db.scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE ID = ?"), {id}).isNull()) {
+    if (registeringNew())
         openInitialStock();
-        ds_->post();
-    }
-    newProduct_ = false;
-    reloadProducts(id);
+    if (ctx_.db.scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE ID = ?"), {id}).isNull())
+        openInitialStock();
+    endNewProduct();
+    nav_->change([&] {
+        ds_->open();
+        ds_->locate(kId, id);
+    });
     showCurrent();
 }
 
@@ -673,29 +534,26 @@ void TFormProd::onClonar()
         ds_->setValue(it.key(), it.value());
     ds_->post();
     showCurrent();
-    editReferencia_->setFocus();
+    fields_->widget(QStringLiteral("EditReferencia"))->setFocus();
 }
 
 void TFormProd::onFoto()
 {
-    const QString code = editCodigo_->text().trimmed();
-    TFormCaptura capture(ctx_, this);
-    capture.setCodigo(code);
-    ctx_.opener.open(capture);
+    CodigoSelecionado() = editCodigo_->text().trimmed();
+    openScreen(ctx_, QStringLiteral("TFormCaptura"), this);
     refreshSide();
 }
 
 void TFormProd::onAjudaFoto()
 {
-    TFormAjuFoto help(ctx_, this);
-    ctx_.opener.open(help);
+    openScreen(ctx_, QStringLiteral("TFormAjuFoto"), this);
 }
 
 void TFormProd::onEscolherFornecedor()
 {
     QVector<QVariantList> rows;
-    for (const SupplierRow &s : suppliersByName(ctx_.db))
-        rows << QVariantList{s.codigo, s.nome};
+    for (const SupplierRow &r : suppliersByName(ctx_.db))
+        rows << QVariantList{r.codigo, r.nome};
     suppliers_->setRows(rows);
     if (!rows.isEmpty())
         gridFornecedores_->setCurrentIndex(suppliers_->index(0, 0));
@@ -708,10 +566,10 @@ void TFormProd::chooseSupplier()
 {
     if (choosing_ || gridFornecedores_->isHidden())
         return;
-    Hold hold(choosing_);
+    QScopedValueRollback hold(choosing_, true);
     const QModelIndex i = gridFornecedores_->currentIndex();
     gridFornecedores_->hide();
-    editUnidade_->setFocus();
+    fields_->widget(QStringLiteral("EditUnidade"))->setFocus();
     if (!i.isValid() || ds_->current() < 0)
         return;
     const int codigo = suppliers_->cell(i.row(), 0).toInt();
@@ -722,20 +580,6 @@ void TFormProd::chooseSupplier()
         linkSupplierToProduct(ctx_.db, code, codigo, nome);
         comboFornecedores_->clear();
         comboFornecedores_->addItems(linkedSupplierNames(ctx_.db, code));
-    });
-}
-
-void TFormProd::move(const std::function<void(TableDataset &)> &step)
-{
-    guarded(ctx_.prompt, [&] {
-        stageEdits();
-        newProduct_ = false;
-        btnClonar_->setEnabled(false);
-        {
-            Hold hold(syncing_);
-            step(*ds_);
-        }
-        showCurrent();
     });
 }
 

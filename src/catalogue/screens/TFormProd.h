@@ -1,19 +1,19 @@
 #pragma once
 #include <QDialog>
 
-#include <QHash>
-#include <QList>
-#include <functional>
+#include <QVariant>
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableView;
 
 namespace tavrin {
 
 struct AppContext;
+class CodeField;
+class FieldBinding;
+class RecordNavigator;
 class RowsModel;
 class TableDataset;
 
@@ -26,30 +26,22 @@ public:
     ~TFormProd() override;
 
     TableDataset &dataset() { return *ds_; }
-    bool registeringNew() const { return newProduct_; }
+    // A product created by answering Yes is on screen and not yet confirmed.
+    bool registeringNew() const { return newProductId_.isValid(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Kind { Text, Number, Money, Date };
-    struct Field {
-        QLineEdit *edit;
-        QString column;
-        Kind kind;
-    };
-
     void buildUi();
-    QLineEdit *addField(const QString &name, const QString &column, Kind kind, int maxLength, bool upper);
-    void openScreen();
-    void reloadProducts(const QVariant &standOnId);
+    void openProducts();
     void showCurrent();
     void refreshSide();
     void refreshCount();
-    void syncGrid();
-    QVariantMap typedChanges() const; // throws ConversionError
-    void stageEdits();
-    void setCodeText(const QString &text);
+    void stageEdits(); // throws ConversionError
+    void standOn(const QString &code);
+    void startNewProduct();
+    void endNewProduct();
 
     void leaveCode();
     void onNovo();
@@ -62,22 +54,16 @@ private:
     void onAjudaFoto();
     void onEscolherFornecedor();
     void chooseSupplier();
-    void move(const std::function<void(TableDataset &)> &step);
     void openInitialStock();
 
     AppContext &ctx_;
     TableDataset *ds_;
-    QList<Field> fields_;
-    QHash<QLineEdit *, QString> shown_;
+    FieldBinding *fields_ = nullptr;
+    RecordNavigator *nav_ = nullptr;
     QString shownClasse_;
 
-    QLineEdit *editCodigo_ = nullptr;
-    QLineEdit *editReferencia_ = nullptr;
+    CodeField *editCodigo_ = nullptr;
     QComboBox *comboClasse_ = nullptr;
-    QLineEdit *editNome_ = nullptr;
-    QLineEdit *editCor_ = nullptr;
-    QLineEdit *editSerie_ = nullptr;
-    QLineEdit *editUnidade_ = nullptr;
     QLabel *labelContagem_ = nullptr;
     QLabel *labelEstoque_ = nullptr;
     QLabel *labelMedio_ = nullptr;
@@ -90,10 +76,7 @@ private:
     QPushButton *btnClonar_ = nullptr;
     QPushButton *btnConfirme_ = nullptr;
 
-    bool newProduct_ = false;
-    bool codeHandled_ = true;
-    bool inLeave_ = false;
-    bool syncing_ = false;
+    QVariant newProductId_; // the ID of the product being registered, invalid when none
     bool choosing_ = false;
 };
 

@@ -287,6 +287,7 @@ std::vector<GridLine> gridLines(const DocPage &page, bool texts, bool rules)
 QString renderGridLine(const GridLine &line, double marginLeft, const TextGrid &g)
 {
     QString s;
+    std::vector<bool> taken; // the columns a text was written to, its inner blanks included
     auto col = [&](double x) { return int(std::lround((x - marginLeft) / g.charWidthMm)); };
     for (const DocItem *it : line.items) {
         if (line.rule) {
@@ -312,14 +313,14 @@ QString renderGridLine(const GridLine &line, double marginLeft, const TextGrid &
             break;
         }
         c = std::max(c, 0);
-        // Never write over what is already on the line: move after it.
-        int used = int(s.size());
-        while (used > 0 && s[used - 1] == u' ')
+        // Never write over (or into the blanks of) what is already on the line: move after it.
+        int used = int(taken.size());
+        while (used > 0 && !taken[size_t(used - 1)])
             --used;
         if (c < used + (used > 0 ? 1 : 0) && used > 0) {
             bool clash = false;
             for (int i = c; i < std::min(used, c + len); ++i)
-                if (s[i] != u' ')
+                if (taken[size_t(i)])
                     clash = true;
             if (clash)
                 c = used + 1;
@@ -327,6 +328,9 @@ QString renderGridLine(const GridLine &line, double marginLeft, const TextGrid &
         if (s.size() < c + len)
             s = s.leftJustified(c + len, u' ');
         s.replace(c, len, text);
+        if (taken.size() < size_t(c + len))
+            taken.resize(size_t(c + len), false);
+        std::fill(taken.begin() + c, taken.begin() + c + len, true);
     }
     while (s.endsWith(u' '))
         s.chop(1);

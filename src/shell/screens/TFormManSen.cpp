@@ -8,13 +8,14 @@
 #include "shell/Users.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FieldBinding.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
+#include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,12 +55,12 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         auto *l = new QLabel(text, this);
         l->setGeometry(x, y, 200, 20);
     };
+    // Name and master flag are bound to the row; the password box never shows what is stored.
+    fields_ = new FieldBinding(ctx.db, QStringLiteral("BRENVIK"), this);
     label(QStringLiteral("Nome"), 285, 10);
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QStringLiteral("nome"));
+    name_ = qobject_cast<QLineEdit *>(
+        fields_->add({QStringLiteral("Nome"), QStringLiteral("nome"), QStringLiteral("NOME"), FieldKind::Text, 15}));
     name_->setGeometry(285, 30, 160, 24);
-    name_->setMaxLength(15);
-    makeUpperCase(name_);
     label(QStringLiteral("Senha"), 455, 10);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("senha"));
@@ -68,11 +69,9 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     password_->setMaxLength(10);
     makeUpperCase(password_);
     label(QStringLiteral("Tipo Master"), 585, 10);
-    master_ = new QLineEdit(this);
-    master_->setObjectName(QStringLiteral("master"));
+    master_ = qobject_cast<QLineEdit *>(fields_->add(
+        {QStringLiteral("Tipo Master"), QStringLiteral("master"), QStringLiteral("MASTER"), FieldKind::Text, 1}));
     master_->setGeometry(585, 30, 40, 24);
-    master_->setMaxLength(1);
-    makeUpperCase(master_);
 
     for (int i = 0; i < 7; ++i) {
         rights_[size_t(i)] = new QCheckBox(QString::fromUtf8(kRightNames[i]), this);
@@ -115,30 +114,17 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     new EnterChain(this, {name_, password_, master_});
     new_->installEventFilter(this);
 
-    // The fields edit the current row, as the system's bound fields did.
-    // The box's text, not the signal's: the upper-case filter has already rewritten it.
-    connect(name_, &QLineEdit::textEdited, this, [this] {
-        if (!filling_)
-            guarded(ctx_.prompt, [&] { users_->setValue(QStringLiteral("NOME"), name_->text()); });
-    });
-    connect(master_, &QLineEdit::textEdited, this, [this] {
-        if (!filling_)
-            guarded(ctx_.prompt, [&] { users_->setValue(QStringLiteral("MASTER"), master_->text()); });
-    });
-    connect(users_, &TableDataset::currentChanged, this, [this] { showRow(); });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex &i) { rowClicked(i.row()); });
-    // The arrow keys move the grid's row too: the fields and boxes must follow it, or the
-    // next confirmation would store them on a row other than the one highlighted.
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) { rowClicked(i.row()); });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { rowClicked(i.row()); });
+    // Moving to another row, by mouse or keys, stores the typing of the current one (its
+    // rights untouched); the fields and boxes follow the row the grid shows.
+    nav_ = new RecordNavigator(ctx_.prompt, *users_, grid_, this);
+    nav_->leaving = [this] { stageTyping(); };
+    nav_->arrived = [this](RecordNavigator::Via) { arrived(); };
     connect(new_, &QPushButton::clicked, this, &TFormManSen::newUser);
     connect(del, &QPushButton::clicked, this, &TFormManSen::removeUser);
     connect(ok, &QPushButton::clicked, this, &TFormManSen::confirm);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 
-    const Busy busy(busy_);
-    guarded(ctx_.prompt, [&] { users_->open(); });
+    guarded(ctx_.prompt, [&] { nav_->change([&] { users_->open(); }); });
     showRow();
     showRights();
 }
@@ -163,14 +149,18 @@ bool TFormManSen::eventFilter(QObject *watched, QEvent *event)
 
 void TFormManSen::showRow()
 {
-    filling_ = true;
-    name_->setText(users_->value(QStringLiteral("NOME")).toString());
-    master_->setText(users_->value(QStringLiteral("MASTER")).toString());
+    fields_->show(*users_);
     // The stored password is never read back into the box.
     password_->clear();
-    if (users_->current() >= 0)
-        grid_->selectRow(users_->current());
-    filling_ = false;
+    shownRow_ = users_->current();
+}
+
+void TFormManSen::arrived()
+{
+    // The same row again keeps what was typed (a password typed is not yet stored).
+    if (users_->current() != shownRow_)
+        showRow();
+    showRights();
 }
 
 void TFormManSen::showRights()
@@ -180,15 +170,17 @@ void TFormManSen::showRights()
         rights_[size_t(i)]->setChecked(HasRight(rights, kBits[i]) == QLatin1String("S"));
 }
 
-void TFormManSen::stagePassword()
+void TFormManSen::stageTyping()
 {
     if (users_->current() < 0)
         return;
+    fields_->stage(*users_);
     const QString typed = password_->text();
     const bool isNew = users_->state() == TableDataset::State::Insert;
     if (users_->state() == TableDataset::State::Browse && typed.isEmpty())
         return; // nothing typed: nothing to check or store
-    if (isNew && typed.isEmpty() && name_->text().trimmed().isEmpty() && master_->text().trimmed().isEmpty())
+    if (isNew && typed.isEmpty() && users_->value(QStringLiteral("NOME")).toString().trimmed().isEmpty() &&
+        users_->value(QStringLiteral("MASTER")).toString().trimmed().isEmpty())
         return; // a new row nobody typed into is dropped, not stored
     // Refused before anything is stored: a new user with no password, or the last master
     // made an ordinary user.
@@ -200,32 +192,11 @@ void TFormManSen::stagePassword()
         users_->setValue(QStringLiteral("SENHA"), protectPassword(typed));
 }
 
-void TFormManSen::rowClicked(int row)
-{
-    // Only the operator's own moves: the grid also moves while rows are inserted, deleted
-    // or reloaded, and the dataset must not change rows under those operations.
-    if (row < 0 || filling_ || busy_)
-        return;
-    if (row != users_->current()) {
-        // Moving to another row stores the typing of the current one, its rights untouched.
-        const bool moved = guarded(ctx_.prompt, [&] {
-            stagePassword();
-            users_->setCurrent(row);
-        });
-        showRow(); // back on the current row when the store was refused
-        if (!moved)
-            return;
-    }
-    // The same row again keeps what was typed (a password typed is not yet stored).
-    showRights();
-}
-
 void TFormManSen::newUser()
 {
-    const Busy busy(busy_);
     guarded(ctx_.prompt, [&] {
-        stagePassword();
-        users_->insert();
+        stageTyping();
+        nav_->change([&] { users_->insert(); });
     });
     showRow();
     name_->setFocus();
@@ -234,14 +205,13 @@ void TFormManSen::newUser()
 
 void TFormManSen::removeUser()
 {
-    const Busy busy(busy_);
     QString refusal;
     if (!guarded(ctx_.prompt, [&] { refusal = userDeleteRefusal(ctx_.db, users_->value(QStringLiteral("ID"))); }))
         return;
     if (!refusal.isEmpty())
         ctx_.prompt.message(refusal);
     else if (ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
-        guarded(ctx_.prompt, [&] { users_->remove(); });
+        guarded(ctx_.prompt, [&] { nav_->change([&] { users_->remove(); }); });
     showRow();
     showRights();
 }
@@ -252,20 +222,21 @@ void TFormManSen::confirm()
     for (int i = 0; i < 7; ++i)
         if (rights_[size_t(i)]->isChecked())
             sum += kBits[i];
-    const Busy busy(busy_);
     // A store the database refuses is shown and the typing kept, rather than reloaded away.
     const bool stored = guarded(ctx_.prompt, [&] {
         if (users_->current() < 0)
             return;
-        stagePassword();
+        stageTyping();
         users_->setValue(QStringLiteral("CODVEND"), sum);
         users_->post();
     });
     if (!stored)
         return;
     guarded(ctx_.prompt, [&] {
-        users_->close();
-        users_->open();
+        nav_->change([&] {
+            users_->close();
+            users_->open();
+        });
     });
     showRow();
     // The boxes follow the first row, now current, so a second confirmation cannot hand the

@@ -11,6 +11,8 @@ class QTableView;
 namespace tavrin {
 
 struct AppContext;
+class FieldBinding;
+class RecordNavigator;
 class TableDataset;
 
 // Users maintenance: names, passwords (stored only protected), master flag and rights.
@@ -27,11 +29,11 @@ protected:
 private:
     void showRights();
     void showRow();
-    void stagePassword();
+    void arrived();
+    void stageTyping();
     void newUser();
     void removeUser();
     void confirm();
-    void rowClicked(int row);
 
     AppContext &ctx_;
     TableDataset *users_;
@@ -41,13 +43,9 @@ private:
     QLineEdit *master_;
     std::array<QCheckBox *, 7> rights_{};
     QPushButton *new_;
-    bool filling_ = false;
-    bool busy_ = false;
-    struct Busy {
-        bool &flag;
-        explicit Busy(bool &f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    };
+    FieldBinding *fields_;
+    RecordNavigator *nav_;
+    int shownRow_ = -1;
 };
 
 } // namespace tavrin

@@ -1,0 +1,231 @@
+#include "partners/screens/PartnerScreen.h"
+
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "data/TableDataset.h"
+#include "partners/UniqueCode.h"
+#include "shell/OperatorSession.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/RecordNavigator.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+QPushButton *button(QWidget *parent, const QString &text, const QString &name, const QString &hint = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+} // namespace
+
+FieldSpec PartnerScreen::box(const char *caption, const char *objectName, const char *column, Place place, int width,
+                             bool upperCase)
+{
+    FieldSpec s{QString::fromUtf8(caption), QString::fromLatin1(objectName), QString::fromLatin1(column),
+                FieldKind::Text, width};
+    s.placement = place == Place::Beside ? FieldSpec::Beside : FieldSpec::NewRow;
+    s.span = place == Place::Wide ? 3 : 1;
+    s.upperCase = upperCase;
+    return s;
+}
+
+PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
+    : QDialog(parent), ctx_(ctx), config_(std::move(config))
+{
+    setWindowTitle(config_.title);
+    const QString table = partnerTable(config_.kind);
+    ds_ = new TableDataset(ctx_.db, table, partnerGenerator(config_.kind), QStringLiteral("CODIGO"), this);
+    const auto hint = [this](int i) { return i < config_.hints.size() ? config_.hints[i] : QString(); };
+
+    auto *lay = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("Faturamento"), this);
+    auto *grid = new QGridLayout(group);
+
+    codeRow_ = new QWidget(group);
+    auto *codeLay = new QHBoxLayout(codeRow_);
+    codeLay->setContentsMargins(0, 0, 0, 0);
+    codigo_ = new CodeField(codeRow_, QStringLiteral("EditCodigo"));
+    codigo_->setMaxLength(11);
+    codigo_->setFixedWidth(90);
+    codigo_->setToolTip(hint(3));
+    auto *procura = button(codeRow_, QStringLiteral("Procura"), QStringLiteral("BtnProcura"));
+    procura->setFocusPolicy(Qt::TabFocus);
+    codeLay->addWidget(codigo_);
+    codeLay->addWidget(procura);
+    codeLay->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Codigo"), group), 0, 0);
+    grid->addWidget(codeRow_, 0, 1, 1, 3);
+
+    fields_ = new FieldBinding(ctx_.db, table, group);
+    fields_->layOut(grid, config_.fields, 1);
+    lay->addWidget(group);
+
+    auto *confirm = button(this, config_.confirmCaption, QStringLiteral("BtnConfirme"));
+    auto *novo = button(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"), hint(0));
+    auto *alterar = button(this, QStringLiteral("Alterar"), QStringLiteral("BtnAlterar"));
+    auto *excluir = button(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"), hint(1));
+    auto *localizar = button(this, QStringLiteral("Localizar"), QStringLiteral("BtnLocalizar"), hint(2));
+    auto *retornar = button(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
+    nav_ = new RecordNavigator(ctx_.prompt, *ds_, nullptr, this);
+    nav_->leaving = [this] { storeTyped(); };
+    nav_->arrived = [this](RecordNavigator::Via) { showCurrent(); };
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {novo, alterar, excluir, localizar})
+        buttons->addWidget(b);
+    buttons->addSpacing(12);
+    buttons->addWidget(nav_->buttons(false));
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(retornar);
+    lay->addLayout(buttons);
+
+    QList<QWidget *> chain;
+    for (QWidget *w : fields_->chain()) {
+        if (!config_.shownOnly.contains(w->objectName())) {
+            chain << w;
+            continue;
+        }
+        auto *e = static_cast<QLineEdit *>(w);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    new EnterChain(this, chain << confirm);
+
+    connect(codigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { codeLeft(); }); });
+    connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirm(); }); });
+    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNovo(); }); });
+    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onExcluir(); }); });
+    connect(localizar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onLocalizar(); }); });
+    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [this] {
+        reload();
+        showCurrent();
+    });
+    codigo_->setFocus();
+}
+
+void PartnerScreen::reload(int keepId)
+{
+    nav_->change([&] {
+        ds_->open();
+        if (keepId >= 0)
+            ds_->locate(QStringLiteral("ID"), keepId);
+    });
+}
+
+void PartnerScreen::showCurrent()
+{
+    fields_->show(*ds_);
+    codigo_->setCode(ds_->current() >= 0 ? sixDigitCode(intOr0(ds_->value(QStringLiteral("CODIGO")))) : QString());
+}
+
+void PartnerScreen::storeTyped()
+{
+    if (ds_->current() < 0 || !fields_->modified())
+        return;
+    const int id = intOr0(ds_->value(QStringLiteral("ID")));
+    storePartner(ctx_.db, config_.kind, id, fields_->values(), OperatorSession::current().operatorName);
+    reload(id);
+    fields_->markShown();
+}
+
+bool PartnerScreen::showCode(int code)
+{
+    const auto id = findPartner(ctx_.db, config_.kind, code);
+    if (!id)
+        return false;
+    reload(*id);
+    showCurrent();
+    return true;
+}
+
+bool PartnerScreen::offerToCreate(int code)
+{
+    if (!ctx_.prompt.question(config_.notRegistered, QStringLiteral("Cadastra?")))
+        return false;
+    createRow(code);
+    return true;
+}
+
+void PartnerScreen::createRow(int code)
+{
+    try {
+        reload(createPartner(ctx_.db, config_.kind, code));
+    } catch (const CodeInUse &e) {
+        ctx_.prompt.message(e.text());
+        showCode(code);
+        return;
+    }
+    showCurrent();
+    focusName();
+}
+
+void PartnerScreen::focusName()
+{
+    fields_->widget(QStringLiteral("EditNome"))->setFocus(Qt::OtherFocusReason);
+}
+
+void PartnerScreen::onNovo()
+{
+    reload(); // changes not stored are dropped
+    showCurrent();
+    codigo_->setText(newCodeProposal());
+    codigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void PartnerScreen::onConfirm()
+{
+    if (ds_->current() < 0)
+        return;
+    const int id = intOr0(ds_->value(QStringLiteral("ID")));
+    storePartner(ctx_.db, config_.kind, id, fields_->values(), OperatorSession::current().operatorName);
+    reload(id);
+    showCurrent();
+    afterConfirm();
+}
+
+void PartnerScreen::onExcluir()
+{
+    if (!confirmDelete(ctx_.prompt) || ds_->current() < 0)
+        return;
+    const int row = ds_->current();
+    deletePartner(ctx_.db, config_.kind, intOr0(ds_->value(QStringLiteral("ID"))));
+    nav_->change([&] {
+        ds_->open();
+        ds_->setCurrent(qMin(row, ds_->count() - 1));
+    });
+    showCurrent();
+    codigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void PartnerScreen::onLocalizar()
+{
+    CodigoSelecionado().clear();
+    openScreen(ctx_, config_.searchScreen, this);
+    reload(); // changes not stored are dropped
+    bool ok = false;
+    const int code = CodigoSelecionado().trimmed().toInt(&ok);
+    if (!ok || !showCode(code))
+        showCurrent();
+}
+
+} // namespace tavrin

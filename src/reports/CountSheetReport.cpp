@@ -1,0 +1,95 @@
+#include "reports/CountSheetReport.h"
+
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "reports/CardBalance.h"
+#include "stock/Posting.h"
+
+namespace tavrin {
+
+using namespace report;
+
+WorkingTable makeCountSheetTable()
+{
+    using T = WorkingTable::Type;
+    WorkingTable t({{QStringLiteral("CODIGO"), T::Text, 14},
+                    {QStringLiteral("REFERENCIA"), T::Text, 14},
+                    {QStringLiteral("NOME"), T::Text, 35},
+                    {QStringLiteral("COR"), T::Text, 15},
+                    {QStringLiteral("NUMERO"), T::Text, 5},
+                    {QStringLiteral("ESTOQUE"), T::Real},
+                    {QStringLiteral("CUSTO"), T::Real},
+                    {QStringLiteral("CLASSE"), T::Text, 10},
+                    {QStringLiteral("FORNECEDOR"), T::Integer},
+                    {QStringLiteral("MINIMO"), T::Real},
+                    {QStringLiteral("INDEX"), T::Text, 40},
+                    {QStringLiteral("LOCACAO"), T::Text, 7},
+                    {QStringLiteral("UNIDADE"), T::Text, 3}});
+    t.setIndex({QStringLiteral("INDEX")});
+    return t;
+}
+
+void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &rela, const Progress &progress)
+{
+    db.unit([&](Tx &tx) {
+        rela.clear();
+        rela.setFilter({});
+        ProductLookup products = productRowLookup();
+        const auto balances = cardBalances(tx, cardStartDate(), choice.today);
+        products.load(tx, codesOf(balances));
+        const int n = static_cast<int>(balances.size());
+        for (int i = 0; i < n; ++i) {
+            const CardBalance &b = balances[size_t(i)];
+            const auto p = findProduct(products, b.codigo);
+            if (p && (allFamilies(choice.family) || p->classe == choice.family) &&
+                !(choice.onlyWithBalance && b.saldo() == 0)) {
+                bool readable = false;
+                const double custo = p->custo.toDouble(&readable);
+                rela.append({b.codigo, p->referencia, p->nome, p->cor, QVariant(), b.saldo(),
+                             readable ? QVariant(custo) : QVariant(), p->classe, p->fornecedor, p->minimo,
+                             p->classe + (choice.alphabetical ? p->nome : b.codigo), p->locacao, p->unidade});
+            }
+            if (progress)
+                progress(i, n);
+        }
+    });
+}
+
+TFormConQui::TFormConQui(const Source &rela, const CompanyData &company)
+{
+    Report &r = report_;
+    r.page = PageSetup::letter();
+    r.title = QStringLiteral("Contar Estoque");
+    r.setSource(&rela);
+    const double w = r.page.printableWidth();
+
+    Band &ph = r.pageHeader();
+    ph.height = addCompanyHeader(ph, stockTitle(QStringLiteral("Contar Estoque")), company, w) + 1;
+
+    const Column codigo{0, 18}, produto{19, 60}, local{80, 14}, und{95, 8}, fornec{104, 14, Align::Right},
+        minimo{120, 18, Align::Right}, atual{140, 18, Align::Right}, count{162, w - 162};
+    addColumnCaptions(r.columnHeader(), w,
+                      {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("PRODUTO"), produto},
+                       {QStringLiteral("LOCAL"), local},
+                       {QStringLiteral("Und"), und},
+                       {QStringLiteral("FORNEC."), fornec},
+                       {QStringLiteral("MINIMO"), minimo},
+                       {QStringLiteral("ATUAL"), atual}});
+    Group &g = addClassGroup(r, QStringLiteral("CENTRO DE CUSTO : "));
+    g.footer.height = 4; // a gap after each class
+
+    Band &d = r.detail();
+    d.height = 5;
+    addFieldCell(d, QStringLiteral("CODIGO"), codigo);
+    addFieldCell(d, QStringLiteral("NOME"), produto);
+    addFieldCell(d, QStringLiteral("LOCACAO"), local);
+    addFieldCell(d, QStringLiteral("UNIDADE"), und);
+    addFieldCell(d, QStringLiteral("FORNECEDOR"), fornec);
+    addFieldCell(d, QStringLiteral("MINIMO"), minimo).format = QStringLiteral("##,##0.0");
+    addFieldCell(d, QStringLiteral("ESTOQUE"), atual).format = QStringLiteral("##,##0.0");
+    d.addLine(count.x + 4, 4.2, w, 0.25); // where the counted quantity is written
+}
+
+} // namespace tavrin

@@ -1,0 +1,83 @@
+#pragma once
+// What the product reports share beyond the page header: the product rows looked up by
+// code, family names for the group headers, the unit value of a valuation, and the
+// columns, class groups and rules of their documents.
+#include "reports/CardBalance.h"
+#include "reports/ProductLookup.h"
+#include "reports/ReportFrame.h"
+#include "reports/engine/Document.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+
+class Database;
+class Tx;
+
+namespace report {
+class Band;
+struct Group;
+class Report;
+struct Item;
+} // namespace report
+
+// Called after each row of a long run with (row, rows), as the progress bar takes it.
+using Progress = std::function<void(int row, int rows)>;
+
+// What the reports read of a product; numbers stay as stored (null when empty).
+struct ProductRow {
+    QString codigo, referencia, nome, cor, classe, unidade, ncm, impfiscal, locacao;
+    QVariant fornecedor, custo, valor, medio, minimo;
+};
+// A look-up of the products' ProductRow columns; the row of a code it loaded.
+ProductLookup productRowLookup();
+std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString &codigo);
+// The codes of a grouped card balance, to load.
+QSet<QString> codesOf(const std::vector<CardBalance> &balances);
+
+// The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.
+double unitValue(const ProductRow &p, Valuation v);
+
+// The name of the family whose code is `classe` read as a number; `missing` when none is.
+QString familyNameOf(const FamilyNames &names, const QString &classe, const QString &missing = QStringLiteral("-"));
+// A class read as an integer; nothing when it is not a number.
+std::optional<int> classNumber(const QString &classe);
+
+// A document column: left edge and width in mm, alignment.
+struct Column {
+    double x = 0, width = 0;
+    report::Align align = report::Align::Left;
+};
+inline const report::Font reportText{.pointSize = 8};
+inline const report::Font reportBold{.pointSize = 8, .bold = true};
+
+// A column header band: a rule, the bold captions, a rule. Returns the captions' items.
+std::vector<report::Item *> addColumnCaptions(report::Band &band, double width,
+                                              std::initializer_list<std::pair<QString, Column>> captions);
+// A text of one line in a column of a band, at `y`.
+report::Item &addCell(report::Band &band, const Column &c, double y = 0.2, const report::Font &font = reportText);
+report::Item &addFieldCell(report::Band &band, const QString &field, const Column &c, double y = 0.2,
+                           const report::Font &font = reportText);
+// The group by CLASSE with the header `caption` followed by the class (and whatever
+// `after` adds to the caption's text); the footer is left for the report to fill.
+report::Group &addClassGroup(report::Report &r, const QString &caption,
+                             std::function<QString(const QString &classe)> after = {});
+// A totals band: a rule across, `caption` in bold at `captionX`, and the (empty) value cell
+// in column `value`, which it returns.
+report::Item &addTotalBand(report::Band &band, double width, const QString &caption, double captionX,
+                           const Column &value);
+// The right-hand block of a page header: "DATA ..." on the first line, "Pagina N" on the
+// second when asked; returns the DATA item.
+report::Item &addDataLine(report::Band &band, double width, const QString &text = QString());
+void addPageNumber(report::Band &band, double width, const QString &prefix = QStringLiteral("Pagina "));
+
+} // namespace tavrin
