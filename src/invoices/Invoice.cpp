@@ -202,7 +202,7 @@ void postInvoice(Database &db, InvoiceKind kind, InvoiceHeader &header, const st
     if (kind == InvoiceKind::Entrada)
         header.pedido = wholeNumberText(header.pedido);
 
-    db.unit([&](Tx &tx) {
+    postingTransaction(db, [&](Tx &tx) {
         const std::vector<bool> known = lockProducts(tx, items);
         for (int i = 0; i < int(items.size()); ++i) {
             if (beforeItem)
