@@ -2,6 +2,8 @@
 
 #include "data/Regional.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -185,7 +187,8 @@ double roundDecimal(double value, int decimals)
     roundTo(d, decimals);
     std::string s = d.digits;
     s.insert(static_cast<size_t>(d.intDigits), ".");
-    const double r = std::stod(s);
+    // Read back in the C form whatever the process's locale is ("2.68" is never 2 in pt_BR).
+    const double r = QLocale::c().toDouble(QString::fromStdString(s));
     return d.negative ? -r : r;
 }
 
