@@ -218,10 +218,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
         }
         EntryValues values;
         values.custo = custo;
-        // The weight of the old average: the card balance as the screen shows it (one
-        // decimal), read now, under the lock, so that a posting of another station that
-        // committed since the screen showed it is counted.
-        values.saldo = roundDecimal(SaldoEstoque(tx, codigo, today), 1);
+        values.saldo = PriorBalance::CardToday; // read by the posting under the product's lock
         if (nomeFornecedor)
             values.fornecedor = SupplierLink{fornecedor, *nomeFornecedor, base.data};
         result.cardIds.push_back(LancarEntrada(tx, base, quantidade, values));
