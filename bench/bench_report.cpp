@@ -374,7 +374,11 @@ int runReport(const QStringList &args)
                     c[3] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 3)));
                     c[4] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 4)));
                 },
-                DirectPage{.pageNumber = true});
+                [] {
+                    DirectPage page;
+                    page.pageNumber = true;
+                    return page;
+                }());
         });
         print(QStringLiteral("listing"), list);
 

@@ -102,14 +102,16 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
 
 // ---- card rows and sums of the movement and partner reports ----------------------
 
-QString movementListSql(bool entries, bool byInvoice, CardPlan plan)
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex)
 {
     QString sql = QStringLiteral("SELECT CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO FROM ESTFIC "
                                  "WHERE DATA BETWEEN ? AND ? AND ");
     sql += entries ? QStringLiteral("ENTRADA <> 0") : QStringLiteral("SAIDA <> 0");
     // An invoice number names a handful of rows: its index beats any read of the period.
-    if (byInvoice)
-        sql += QStringLiteral(" AND NFISCAL = ? PLAN SORT (ESTFIC INDEX (IX_ESTFIC_NFISCAL))");
+    if (byInvoice && invoiceIndex)
+        sql += QStringLiteral(" AND NFISCAL = ? PLAN SORT (ESTFIC INDEX (") + kInvoiceIndex + QStringLiteral("))");
+    else if (byInvoice)
+        sql += QStringLiteral(" AND NFISCAL = ? ") + sortedPlan(plan);
     else
         sql += u' ' + sortedPlan(plan);
     return sql + QStringLiteral(" ORDER BY DATA, NFISCAL, ID");
@@ -129,16 +131,25 @@ QString centreExitsSql(bool byCentre, CardPlan plan)
            sortedPlan(plan);
 }
 
-QString clientRowsSql(CardPlan plan)
+QString clientRowsSql(CardPlan plan, bool clientIndex)
 {
+    if (!clientIndex)
+        return QStringLiteral("SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC WHERE CLIENTE = ? AND DATA BETWEEN ? "
+                              "AND ? ") +
+               sortedPlan(plan) + QStringLiteral(" ORDER BY ID");
     // ORDER BY ID alone would walk the whole primary key; the two indexes together read
     // only the client's rows of a short period.
-    const QString indexes = plan == CardPlan::DateIndex ? QStringLiteral("IX_ESTFIC_CLIENTE, IX_ESTFIC_DATA")
-                                                        : QStringLiteral("IX_ESTFIC_CLIENTE");
+    const QString indexes =
+        plan == CardPlan::DateIndex ? kClientIndex + QStringLiteral(", IX_ESTFIC_DATA") : kClientIndex;
     return QStringLiteral(
                "SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC WHERE CLIENTE = ? AND DATA BETWEEN ? AND ? "
                "PLAN SORT (ESTFIC INDEX (") +
            indexes + QStringLiteral(")) ORDER BY ID");
+}
+
+bool indexExists(Tx &tx, const QString &name)
+{
+    return tx.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), {name}).toInt() > 0;
 }
 
 } // namespace tavrin::cardq

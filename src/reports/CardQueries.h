@@ -68,7 +68,9 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan); // the 
 // CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO in DATA, NFISCAL, ID order.
 // `byInvoice`: of one invoice number too (a third parameter), read through the invoice
 // index whatever the period; otherwise the period's plan.
-QString movementListSql(bool entries, bool byInvoice, CardPlan plan);
+// `invoiceIndex` false: the database has no invoice index yet (made before it, not upgraded),
+// and the period's plan serves.
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex = true);
 
 // CODIGO, SUM(ENTRADA), SUM(SAIDA) of the rows of `codes` products dated in a period
 // (the codes, then from and to, as parameters), through the product index.
@@ -81,6 +83,14 @@ QString centreExitsSql(bool byCentre, CardPlan plan);
 // One client's card rows of a period (client, from, to): CODIGO, DATA, HISTORICO, SAIDA in
 // ID order, sorted after the filter, through the client index (with the date index too for
 // a short period).
-QString clientRowsSql(CardPlan plan);
+// `clientIndex` false: the database has no client index yet, and the period's plan serves.
+QString clientRowsSql(CardPlan plan, bool clientIndex = true);
+
+// Whether the database has the index of that name. A plan that names an index the database
+// lacks is refused by it, and a database made before an index was added keeps working
+// until `tavrin-admin upgrade-database` adds it.
+bool indexExists(Tx &tx, const QString &name);
+inline const QString kInvoiceIndex = QStringLiteral("IX_ESTFIC_NFISCAL");
+inline const QString kClientIndex = QStringLiteral("IX_ESTFIC_CLIENTE");
 
 } // namespace tavrin::cardq

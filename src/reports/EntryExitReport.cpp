@@ -32,9 +32,10 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
     QVariantList params{filter.from, filter.to};
     if (filter.nfiscal)
         params << *filter.nfiscal;
-    const QString sql =
-        cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to));
     return db.unit([&](Tx &tx) {
+        const QString sql =
+            cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to),
+                                   !filter.nfiscal || cardq::indexExists(tx, cardq::kInvoiceIndex));
         QueryResult out({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("ENTRADA"),
                          QStringLiteral("SAIDA"), QStringLiteral("VALOR"), QStringLiteral("NFISCAL"),
                          QStringLiteral("HISTORICO"), QStringLiteral("NOME"), QStringLiteral("LOCACAO")},

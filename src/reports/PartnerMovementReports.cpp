@@ -398,8 +398,8 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
         QSet<QString> codes;
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.
-        tx.forEach(cardq::clientRowsSql(cardq::periodPlan(p.from, p.to)), {p.cliente, p.from, p.to},
-                   [&](const QSqlQuery &q) {
+        tx.forEach(cardq::clientRowsSql(cardq::periodPlan(p.from, p.to), cardq::indexExists(tx, cardq::kClientIndex)),
+                   {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
                        rows.push_back({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
                        codes.insert(ProductLookup::key(rows.back().codigo));
                        return true;

@@ -127,6 +127,12 @@ private slots:
         QCOMPARE(last == QStringList({"Total", last.value(1)}) ? last : QStringList(), summary);
         if (entries) // drawn again, from the preview: the same total
             QCOMPARE(pageRows(doc.layout(), 0).last(), summary);
+
+        // A database made before the invoice index lists the same rows.
+        f.db().exec(QStringLiteral("DROP INDEX IX_ESTFIC_NFISCAL"));
+        const report::QueryResult old = buildMovementList(f.db(), {kind, from, {2024, 1, 31}, invoiceFilter(invoice)});
+        MovementListDocument oldDoc(kind, old, readCompany(f.db()), QString());
+        QCOMPARE(detailRows(oldDoc.layout()), rows);
     }
 
     void priceTable_data()

@@ -286,6 +286,14 @@ private slots:
         TFormBalCliQui saleDoc(venda, readCompany(f.db()), item, QString(), Valuation::Venda);
         const QList<QStringList> sale = body(saleDoc.layout(), {"LOCAÇÂO", "HISTORICO", "SAIDAS", "VALOR", "TOTAL"});
         QCOMPARE(sale.last(), (QStringList{"TOTAL GERAL", "10,00"}));
+
+        // A database made before the client index: the same rows, through the period's plan.
+        f.db().exec(QStringLiteral("DROP INDEX IX_ESTFIC_CLIENTE"));
+        for (const QDate &to : {QDate(2010, 5, 5), QDate(2030, 12, 31)}) {
+            report::WorkingTable old = makeClientMovementTable();
+            buildClientMovement(f.db(), {12, {2010, 5, 1}, to, Valuation::Custo}, old);
+            QCOMPARE(old.rowCount(), to.year() == 2010 ? 5 : 6);
+        }
     }
 };
 
