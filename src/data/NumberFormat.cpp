@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace tavrin {
@@ -185,7 +186,11 @@ double roundDecimal(double value, int decimals)
     roundTo(d, decimals);
     std::string s = d.digits;
     s.insert(static_cast<size_t>(d.intDigits), ".");
-    const double r = std::stod(s);
+    // Near the largest double, rounding up the 15-digit form can pass it; such a value has
+    // no decimals to round, so it is kept as it is (std::stod would throw there).
+    const double r = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(r))
+        return value;
     return d.negative ? -r : r;
 }
 

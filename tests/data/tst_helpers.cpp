@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace tavrin;
 
 class TestHelpers : public QObject {
@@ -102,6 +104,15 @@ private slots:
         const QString withNul = QString::fromLatin1("4\0\0\0/02/0\0", 10);
         QCOMPARE(IsDate(withNul), QString("N"));
         QVERIFY(!parseDate(withNul).has_value());
+    }
+
+    // Found by fuzzing: rounding the largest doubles threw out of the formatter.
+    void roundingAtTheEdgeOfTheDoubles()
+    {
+        const double big = std::numeric_limits<double>::max();
+        QCOMPARE(roundDecimal(-big, 2), -big);
+        QCOMPARE(roundDecimal(big, 0), big);
+        QVERIFY(!formatNumber(QStringLiteral("##,##0.00"), big).isEmpty());
     }
 
     void dateSeparatorOfTheSettings()
