@@ -78,7 +78,6 @@ void postByRules(Database &db, const Move &m)
     if (m.entry) {
         EntryValues v;
         v.custo = m.cost;
-        v.saldo = 10;
         LancarEntrada(db, cardRow(m), m.quantity, v);
     } else {
         LancarSaida(db, cardRow(m), m.quantity);

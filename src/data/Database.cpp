@@ -1,5 +1,8 @@
 #include "data/Database.h"
 
+#include "data/Charset.h"
+#include "data/TransactionStart.h"
+
 #include <QAtomicInt>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,6 +26,18 @@ void checkIdentifier(const QString &name)
     if (!isIdentifier(name))
         throw DbError(QStringLiteral("Nome inválido no comando: %1").arg(name));
 }
+
+// The database would refuse the whole statement with an English transliteration error.
+void checkStorable(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const QString text = value.toString();
+    if (const auto c = firstUnstorableCharacter(text))
+        throw DbError(QStringLiteral("O texto \"%1\" contém o caractere \"%2\", que o banco de dados não aceita; "
+                                     "retire-o e tente novamente. Nada foi gravado.")
+                          .arg(text, QString::fromUcs4(&*c, 1)));
+}
 } // namespace
 
 // ---------------------------------------------------------------- Database
@@ -41,12 +56,24 @@ QSqlDatabase Database::connection() const
 
 void Database::open(const QString &databaseName, const QString &user, const QString &password)
 {
+    user_ = user;
+    password_ = password;
+    connectAs(databaseName);
+    databaseName_ = databaseName;
+    loadMetadata();
+}
+
+void Database::connectAs(const QString &databaseName)
+{
     close();
+    if (!transactionStartInPlace())
+        qWarning(
+            "tavrin: the bounded lock wait is not in force (the driver bypasses the data layer's transaction start)");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
         db.setDatabaseName(databaseName);
-        db.setUserName(user);
-        db.setPassword(password);
+        db.setUserName(user_);
+        db.setPassword(password_);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
             const QSqlError err = db.lastError();
@@ -55,8 +82,21 @@ void Database::open(const QString &databaseName, const QString &user, const QStr
             fail(err, QString());
         }
     }
-    databaseName_ = databaseName;
-    loadMetadata();
+}
+
+void Database::reconnect()
+{
+    const QString name = databaseName_;
+    try {
+        connectAs(name);
+    } catch (const DbError &e) {
+        throw ServerUnreachableError(QStringLiteral("A conexão com o servidor do banco de dados foi perdida e não "
+                                                    "foi possível refazê-la (%1). Nada foi gravado. Verifique a rede "
+                                                    "e se o servidor está ligado, e tente novamente.\n")
+                                             .arg(name) +
+                                         e.text(),
+                                     e.sqlcode());
+    }
 }
 
 void Database::close()
@@ -70,6 +110,7 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(connectionName_);
     depth_ = 0;
+    undo_.clear();
 }
 
 bool Database::isOpen() const
@@ -90,11 +131,30 @@ void Database::fail(const QSqlError &error, const QString &context) const
     throw DbError(text, ok ? code : 0);
 }
 
+void Database::failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const
+{
+    try {
+        fail(error, sql);
+    } catch (const DbError &e) {
+        // The client library reports a lock wait that ran out as an ordinary update conflict;
+        // what tells them apart is that this one waited the whole time.
+        if (e.isConflict() && started.isValid() && started.elapsed() >= lockWaitSeconds * 1000 - 250)
+            throw RecordInUseError(QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; "
+                                                  "nada foi gravado. Tente novamente em instantes.")
+                                       .arg(lockWaitSeconds),
+                                   e.sqlcode());
+        throw;
+    }
+}
+
 void Database::begin()
 {
     if (!isOpen())
         throw DbError(QStringLiteral("O banco de dados não está conectado."));
+    ++serial_;
+    undo_.clear();
     QSqlDatabase db = connection();
+    setLockWaitForThisThread(lockWaitSeconds);
     if (!db.transaction())
         fail(db.lastError(), QStringLiteral("begin"));
 }
@@ -107,6 +167,50 @@ void Database::commit()
         db.rollback();
         fail(err, QStringLiteral("commit"));
     }
+    undo_.clear();
+}
+
+void Database::onRollback(std::function<void()> undo)
+{
+    if (depth_ > 0)
+        undo_.push_back(std::move(undo));
+}
+
+void Database::abandon()
+{
+    depth_ = 0;
+    rollback();
+    // Newest first, so that each step finds the state the later ones left.
+    std::vector<std::function<void()>> steps;
+    steps.swap(undo_);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        (*it)();
+}
+
+void Database::afterFailure(const DbError &error, int attempt, bool &reconnected)
+{
+    if (dynamic_cast<const RecordInUseError *>(&error))
+        throw;
+    if (error.isConnectionLost()) {
+        if (reconnected)
+            throw ServerUnreachableError(QStringLiteral("Não foi possível comunicar com o servidor do banco de dados "
+                                                        "(%1); nada foi gravado. Verifique a rede e se o servidor "
+                                                        "está ligado, e tente novamente.\n")
+                                                 .arg(databaseName_) +
+                                             error.text(),
+                                         error.sqlcode());
+        reconnected = true;
+        reconnect();
+        return;
+    }
+    if (!error.isConflict())
+        throw;
+    if (attempt >= maxAttempts)
+        throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
+                                     "a operação não foi gravada. Tente novamente.\n") +
+                          error.text(),
+                      error.sqlcode());
+    pauseAfterConflict(attempt);
 }
 
 void Database::rollback()
@@ -146,8 +250,10 @@ void Database::loadMetadata()
 
 void Database::pauseAfterConflict(int attempt)
 {
-    const int ceiling = qMin(20, 2 + 2 * attempt);
-    QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, ceiling + 1)));
+    // The station that has just committed is first in line for the row again: the pause
+    // grows with the attempts, so that the one that lost gets its turn.
+    const int ceilingMs = qMin(20, 1 << qMin(attempt, 5));
+    QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(200, ceilingMs * 1000 + 1)));
 }
 
 int Database::columnWidth(const QString &table, const QString &column) const
@@ -202,12 +308,15 @@ QSqlQuery Tx::run(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(db_.connection());
     q.setForwardOnly(true);
+    for (const QVariant &p : params)
+        checkStorable(p);
     if (!q.prepare(sql))
         db_.fail(q.lastError(), sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
+    statementStarted_.start();
     if (!q.exec())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return q;
 }
 
@@ -229,7 +338,7 @@ std::vector<QSqlRecord> Tx::select(const QString &sql, const QVariantList &param
     while (q.next())
         rows.push_back(q.record());
     if (q.lastError().isValid())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return rows;
 }
 
@@ -238,6 +347,9 @@ QVariant Tx::scalar(const QString &sql, const QVariantList &params)
     QSqlQuery q = run(sql, params);
     if (q.next())
         return q.value(0);
+    // A read that broke off is an error, never "no row".
+    if (q.lastError().isValid())
+        db_.failStatement(q.lastError(), sql, statementStarted_);
     return QVariant();
 }
 
@@ -249,7 +361,7 @@ void Tx::forEach(const QString &sql, const QVariantList &params, const std::func
             break;
     }
     if (q.lastError().isValid())
-        db_.fail(q.lastError(), sql);
+        db_.failStatement(q.lastError(), sql, statementStarted_);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Errors.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -48,6 +49,7 @@ public:
 private:
     QSqlQuery run(const QString &sql, const QVariantList &params);
     Database &db_;
+    QElapsedTimer statementStarted_;
 };
 
 class Database {
@@ -67,9 +69,23 @@ public:
     QSqlDatabase connection() const;
 
     // Runs `work(Tx&)` as one transaction: committed when it returns, rolled back when it
-    // throws. An update conflict with another station reruns the whole unit, up to
-    // `maxAttempts` times. A unit inside a unit joins the outer transaction.
+    // throws. One policy serves every unit:
+    //  - an update conflict with another station reruns the whole unit, after a short random
+    //    pause, up to `maxAttempts` times;
+    //  - a lock held by another station is waited for at most `lockWaitSeconds`; then nothing
+    //    is stored and a RecordInUseError says so;
+    //  - a lost connection is opened again once and the unit rerun; when that fails, a
+    //    ServerUnreachableError says so.
+    // A unit inside a unit joins the outer transaction.
     template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>;
+
+    // Inside a unit: `undo` runs if the outermost transaction is rolled back (before a rerun,
+    // too), so that what was changed in memory follows what the database holds. Forgotten
+    // at commit. Outside a unit it is never run.
+    void onRollback(std::function<void()> undo);
+    // Counts the outermost transactions begun on this connection, reruns included: the same
+    // value means the same transaction.
+    quint64 transactionSerial() const { return serial_; }
 
     // Each of these is a unit of its own.
     int nextId(const QString &generator);
@@ -84,7 +100,10 @@ public:
     // The value as it will be stored: text cut to the column's width.
     QVariant fitted(const QString &table, const QString &column, const QVariant &value) const;
 
-    int maxAttempts = 30;
+    // Generous: under a burst of postings of one product a station may lose the row many times
+    // before its turn comes; each attempt is short and the pauses grow.
+    int maxAttempts = 400;
+    int lockWaitSeconds = 10;
     // Seam for tests: called inside every unit before it commits.
     std::function<void()> beforeCommit;
 
@@ -93,14 +112,25 @@ private:
     void begin();
     void commit();
     void rollback();
+    // Ends a failed unit: rolls back and runs the undo steps.
+    void abandon();
+    // Called while a unit's DbError is handled: returns to rerun the unit, or throws.
+    void afterFailure(const DbError &error, int attempt, bool &reconnected);
+    void reconnect();
+    void connectAs(const QString &databaseName);
     void loadMetadata();
     // A short random pause, so that stations that collided do not collide again at once.
     static void pauseAfterConflict(int attempt);
     [[noreturn]] void fail(const QSqlError &error, const QString &context) const;
+    [[noreturn]] void failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const;
 
     QString connectionName_;
     QString databaseName_;
+    QString user_;
+    QString password_;
     int depth_ = 0;
+    quint64 serial_ = 0;
+    std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;
 };
@@ -112,42 +142,32 @@ template <typename F> auto Database::unit(F &&work) -> std::invoke_result_t<F, T
         Tx tx(*this);
         return work(tx);
     }
+    bool reconnected = false;
     for (int attempt = 1;; ++attempt) {
-        begin();
-        ++depth_;
         try {
+            begin();
+            ++depth_;
             Tx tx(*this);
             if constexpr (std::is_void_v<R>) {
                 work(tx);
                 if (beforeCommit)
                     beforeCommit();
-                --depth_;
+                depth_ = 0;
                 commit();
                 return;
             } else {
                 R result = work(tx);
                 if (beforeCommit)
                     beforeCommit();
-                --depth_;
+                depth_ = 0;
                 commit();
                 return result;
             }
         } catch (const DbError &e) {
-            if (depth_ > 0)
-                --depth_;
-            rollback();
-            if (!e.isConflict())
-                throw;
-            if (attempt >= maxAttempts)
-                throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
-                                             "a operação não foi gravada. Tente novamente.\n") +
-                                  e.text(),
-                              e.sqlcode());
-            pauseAfterConflict(attempt);
+            abandon();
+            afterFailure(e, attempt, reconnected);
         } catch (...) {
-            if (depth_ > 0)
-                --depth_;
-            rollback();
+            abandon();
             throw;
         }
     }

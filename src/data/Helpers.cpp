@@ -23,19 +23,15 @@ std::optional<QDate> parseDate(const QString &text, QDate today)
     const QStringList parts = text.trimmed().split(sep);
     if (parts.size() != 3)
         return std::nullopt;
-    // Digits only: a sign or an embedded NUL would otherwise read as a number.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    for (const QString &p : parts)
-        if (!digits.match(p.trimmed()).hasMatch())
-            return std::nullopt;
-    bool okD = false, okM = false, okY = false;
-    const QString ys = parts[2].trimmed();
-    const int d = parts[0].trimmed().toInt(&okD);
-    const int m = parts[1].trimmed().toInt(&okM);
-    int y = ys.toInt(&okY);
-    if (!okD || !okM || !okY || ys.isEmpty() || ys.size() > 4 || parts[0].trimmed().isEmpty() ||
-        parts[1].trimmed().isEmpty())
+    // Digits only: no sign, no blank or NUL inside; a year of one or two digits, or of four.
+    static const QRegularExpression dayOrMonth(QStringLiteral("^[0-9]{1,2}$"));
+    static const QRegularExpression year(QStringLiteral("^([0-9]{1,2}|[0-9]{4})$"));
+    const QString ds = parts[0].trimmed(), ms = parts[1].trimmed(), ys = parts[2].trimmed();
+    if (!dayOrMonth.match(ds).hasMatch() || !dayOrMonth.match(ms).hasMatch() || !year.match(ys).hasMatch())
         return std::nullopt;
+    const int d = ds.toInt();
+    const int m = ms.toInt();
+    int y = ys.toInt();
     if (ys.size() <= 2)
         y = expandYear(y, today.year());
     const QDate date(y, m, d);

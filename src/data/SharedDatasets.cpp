@@ -12,4 +12,9 @@ SharedDatasets::SharedDatasets(Database &db)
     TabProd.reloadAfterPost = true;
 }
 
+void SharedDatasets::filterKitComponents(const QString &kitCode)
+{
+    TabKitProd.setFilter(QStringLiteral("CODIGO"), kitCode.trimmed());
+}
+
 } // namespace tavrin

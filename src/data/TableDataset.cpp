@@ -4,9 +4,20 @@
 #include "data/Helpers.h"
 
 #include <QDate>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSqlField>
 
 namespace tavrin {
+
+namespace {
+const QString kId = QStringLiteral("ID");
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return a == b && a.isNull() == b.isNull();
+}
+} // namespace
 
 TableDataset::TableDataset(Database &db, QString table, QString generator, QString orderBy, QObject *parent)
     : QAbstractTableModel(parent), db_(db), table_(std::move(table).toUpper()), generator_(std::move(generator)),
@@ -22,30 +33,107 @@ void TableDataset::setDisplayColumns(const QStringList &columns, const QStringLi
     endResetModel();
 }
 
-void TableDataset::load()
+void TableDataset::setFilter(const QString &column, const QVariant &value)
+{
+    filterColumn_ = column.toUpper();
+    filterValue_ = value;
+    if (isOpen())
+        load();
+}
+
+void TableDataset::clearFilter()
+{
+    filterColumn_.clear();
+    filterValue_ = QVariant();
+    if (isOpen())
+        load();
+}
+
+void TableDataset::setSort(const QStringList &columns)
+{
+    static const QRegularExpression term(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_$]*)(\\s+(ASC|DESC))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList checked;
+    for (const QString &c : columns) {
+        const auto m = term.match(c);
+        if (!m.hasMatch() || (!db_.columns(table_).isEmpty() && !db_.hasColumn(table_, m.captured(1))))
+            throw DbError(QStringLiteral("Coluna %1 não existe na tabela %2.").arg(c.trimmed(), table_));
+        checked << m.captured(1).toUpper() + (m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                                                  ? QStringLiteral(" DESC")
+                                                  : QString());
+    }
+    sort_ = checked;
+    if (isOpen())
+        load();
+}
+
+void TableDataset::sort(int column, Qt::SortOrder order)
+{
+    const QString name = display_.isEmpty() ? columns_.value(column) : display_.value(column);
+    if (name.isEmpty())
+        return;
+    setSort({name + (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString())});
+}
+
+QString TableDataset::selectStatement(QVariantList &params) const
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + table_;
+    if (!filterColumn_.isEmpty()) {
+        if (!db_.hasColumn(table_, filterColumn_))
+            throw DbError(QStringLiteral("Coluna %1 não existe na tabela %2.").arg(filterColumn_, table_));
+        sql += QStringLiteral(" WHERE ") + filterColumn_ + QStringLiteral(" = ?");
+        params << filterValue_;
+    }
+    QStringList order = sort_;
+    if (order.isEmpty() && !orderBy_.isEmpty() && db_.hasColumn(table_, orderBy_))
+        order << orderBy_;
+    if (!order.isEmpty() && db_.hasColumn(table_, kId) && !order.contains(kId) &&
+        !order.contains(kId + QStringLiteral(" DESC")))
+        order << kId;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(u',');
+    return sql;
+}
+
+void TableDataset::load(const QVariant &stayOnId)
 {
     columns_ = db_.columns(table_);
     if (columns_.isEmpty())
         throw DbError(QStringLiteral("Tabela %1 não encontrada no banco de dados.").arg(table_));
-    QString sql = QStringLiteral("SELECT * FROM ") + table_;
-    if (!orderBy_.isEmpty() && db_.hasColumn(table_, orderBy_))
-        sql += QStringLiteral(" ORDER BY ") + orderBy_;
+    QVariantList params;
+    const QString sql = selectStatement(params);
+    // A key longer than its column matches nothing; the database would refuse it instead.
+    const bool matchesNothing = !filterColumn_.isEmpty() && filterValue_.typeId() == QMetaType::QString &&
+                                db_.columnWidth(table_, filterColumn_) > 0 &&
+                                filterValue_.toString().size() > db_.columnWidth(table_, filterColumn_);
     QVector<QVariantList> rows;
-    db_.unit([&](Tx &tx) {
-        tx.forEach(sql, {}, [&](const QSqlQuery &q) {
-            QVariantList r;
-            r.reserve(columns_.size());
-            for (int i = 0; i < columns_.size(); ++i)
-                r << q.value(i);
-            rows << r;
-            return true;
+    if (!matchesNothing) {
+        db_.unit([&](Tx &tx) {
+            rows.clear(); // a rerun starts over
+            tx.forEach(sql, params, [&](const QSqlQuery &q) {
+                QVariantList r;
+                r.reserve(columns_.size());
+                for (int i = 0; i < columns_.size(); ++i)
+                    r << q.value(i);
+                rows << r;
+                return true;
+            });
         });
-    });
+    }
     beginResetModel();
     rows_ = std::move(rows);
     current_ = rows_.isEmpty() ? -1 : 0;
+    if (stayOnId.isValid() && columns_.contains(kId)) {
+        const int idCol = columns_.indexOf(kId);
+        for (int r = 0; r < rows_.size(); ++r)
+            if (rows_[r][idCol] == stayOnId) {
+                current_ = r;
+                break;
+            }
+    }
     state_ = State::Browse;
     pending_.clear();
+    touched_ = false;
     endResetModel();
     emit currentChanged(current_);
 }
@@ -55,6 +143,12 @@ void TableDataset::open()
     load();
 }
 
+void TableDataset::refresh()
+{
+    const QVariant id = (current_ >= 0 && columns_.contains(kId)) ? rows_[current_][columns_.indexOf(kId)] : QVariant();
+    load(id);
+}
+
 void TableDataset::close()
 {
     beginResetModel();
@@ -62,6 +156,7 @@ void TableDataset::close()
     pending_.clear();
     current_ = -1;
     state_ = State::Closed;
+    touched_ = false;
     endResetModel();
 }
 
@@ -73,6 +168,54 @@ int TableDataset::columnIndex(const QString &column) const
     return i;
 }
 
+void TableDataset::guardMemory()
+{
+    if (!db_.inUnit() || guardedTransaction_ == db_.transactionSerial())
+        return;
+    guardedTransaction_ = db_.transactionSerial();
+    reloadAfterRollback_ = false;
+    const Memory before{rows_, pending_, current_, state_, touched_};
+    QPointer<TableDataset> self(this);
+    db_.onRollback([self, before] {
+        if (self)
+            self->restore(before);
+    });
+}
+
+void TableDataset::restore(const Memory &memory)
+{
+    guardedTransaction_ = 0;
+    beginResetModel();
+    rows_ = memory.rows;
+    pending_ = memory.pending;
+    current_ = memory.current;
+    state_ = memory.state;
+    touched_ = memory.touched;
+    endResetModel();
+    emit currentChanged(current_);
+    reloadIfGone();
+}
+
+void TableDataset::reloadIfGone()
+{
+    if (!reloadAfterRollback_)
+        return;
+    reloadAfterRollback_ = false;
+    try {
+        refresh();
+    } catch (const DbError &) {
+        // The refusal is what the operator reads; the rows are read again at the next open.
+    }
+}
+
+void TableDataset::rowGone(const QString &what)
+{
+    reloadAfterRollback_ = true;
+    throw DbError(QStringLiteral("Este registro não existe mais no banco de dados (foi excluído em outro terminal); "
+                                 "%1 Os dados foram lidos novamente.")
+                      .arg(what));
+}
+
 void TableDataset::setCurrent(int row)
 {
     if (rows_.isEmpty())
@@ -82,7 +225,9 @@ void TableDataset::setCurrent(int row)
         return;
     if (state_ == State::Edit || state_ == State::Insert)
         post();
-    current_ = row;
+    if (rows_.isEmpty())
+        return;
+    current_ = qBound(0, row, static_cast<int>(rows_.size()) - 1);
     emit currentChanged(current_);
 }
 
@@ -134,66 +279,96 @@ void TableDataset::setValue(const QString &column, const QVariant &value)
 {
     edit();
     pending_[columnIndex(column)] = db_.fitted(table_, column, value);
+    if (state_ == State::Insert)
+        touched_ = true;
 }
 
 void TableDataset::insert()
 {
     if (state_ == State::Edit || state_ == State::Insert)
         post();
+    if (db_.inUnit())
+        guardMemory();
     QVariantList row;
     for (int i = 0; i < columns_.size(); ++i)
         row << QVariant();
     if (!generator_.isEmpty())
-        row[columnIndex(QStringLiteral("ID"))] = db_.nextId(generator_);
+        row[columnIndex(kId)] = db_.nextId(generator_);
+    if (!filterColumn_.isEmpty())
+        row[columnIndex(filterColumn_)] = db_.fitted(table_, filterColumn_, filterValue_);
     beginInsertRows({}, rows_.size(), rows_.size());
     rows_ << row;
     endInsertRows();
     current_ = rows_.size() - 1;
     pending_ = row;
     state_ = State::Insert;
+    touched_ = false;
     emit currentChanged(current_);
+}
+
+// Stores the pending row; false when an update found no row to change.
+bool TableDataset::write(Tx &tx)
+{
+    const bool hasId = columns_.contains(kId);
+    const int idCol = hasId ? columnIndex(kId) : -1;
+    QVariantMap values;
+    if (state_ == State::Insert) {
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!pending_[i].isNull())
+                values.insert(columns_[i], pending_[i]);
+        if (hasId && pending_[idCol].isNull())
+            pending_[idCol] = tx.insertReturning(table_, values, kId);
+        else
+            tx.insert(table_, values);
+        return true;
+    }
+    const QVariantList &before = rows_[current_];
+    for (int i = 0; i < columns_.size(); ++i)
+        if (i != idCol && !sameValue(pending_[i], before[i]))
+            values.insert(columns_[i], pending_[i]);
+    if (values.isEmpty())
+        return true;
+    if (hasId)
+        return tx.update(table_, values, kId, before[idCol]) > 0;
+    // A table without a key (the company row) holds a single row.
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        sets << it.key() + QStringLiteral(" = ?");
+        params << db_.fitted(table_, it.key(), it.value());
+    }
+    return tx.exec(QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") + sets.join(u','), params) > 0;
 }
 
 void TableDataset::post()
 {
     if (state_ != State::Edit && state_ != State::Insert)
         return;
-    const bool hasId = columns_.contains(QStringLiteral("ID"));
-    const int idCol = hasId ? columnIndex(QStringLiteral("ID")) : -1;
-    db_.unit([&](Tx &tx) {
-        QVariantMap values;
-        if (state_ == State::Insert) {
-            for (int i = 0; i < columns_.size(); ++i)
-                if (!pending_[i].isNull())
-                    values.insert(columns_[i], pending_[i]);
-            if (hasId && pending_[idCol].isNull())
-                pending_[idCol] = tx.insertReturning(table_, values, QStringLiteral("ID"));
-            else
-                tx.insert(table_, values);
-        } else {
-            const QVariantList &before = rows_[current_];
-            for (int i = 0; i < columns_.size(); ++i)
-                if (i != idCol && (pending_[i] != before[i] || pending_[i].isNull() != before[i].isNull()))
-                    values.insert(columns_[i], pending_[i]);
-            if (values.isEmpty())
-                return;
-            if (hasId)
-                tx.update(table_, values, QStringLiteral("ID"), before[idCol]);
-            else {
-                // A table without a key (the company row) holds a single row.
-                QStringList sets;
-                QVariantList params;
-                for (auto it = values.begin(); it != values.end(); ++it) {
-                    sets << it.key() + QStringLiteral(" = ?");
-                    params << db_.fitted(table_, it.key(), it.value());
-                }
-                tx.exec(QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") + sets.join(u','), params);
-            }
-        }
-    });
+    if (state_ == State::Insert && !touched_) {
+        cancel(); // nothing was typed into it
+        return;
+    }
+    const QVariantList before = pending_;
+    const bool nested = db_.inUnit();
+    try {
+        db_.unit([&](Tx &tx) {
+            if (nested)
+                guardMemory();
+            pending_ = before; // a rerun starts from what was typed
+            if (!write(tx))
+                rowGone(QStringLiteral("a alteração não foi gravada."));
+        });
+    } catch (const DbError &) {
+        if (state_ == State::Edit || state_ == State::Insert)
+            pending_ = before;
+        if (!nested)
+            reloadIfGone();
+        throw;
+    }
     rows_[current_] = pending_;
     pending_.clear();
     state_ = State::Browse;
+    touched_ = false;
     emit dataChanged(index(current_, 0), index(current_, qMax(0, columnCount() - 1)));
     if (reloadAfterPost)
         load();
@@ -211,6 +386,7 @@ void TableDataset::cancel()
     if (state_ == State::Edit || state_ == State::Insert)
         state_ = State::Browse;
     pending_.clear();
+    touched_ = false;
 }
 
 void TableDataset::remove()
@@ -221,14 +397,26 @@ void TableDataset::remove()
         cancel();
         return;
     }
+    const QVariant id = columns_.contains(kId) ? rows_[current_][columnIndex(kId)] : QVariant();
+    const bool nested = db_.inUnit();
+    try {
+        db_.unit([&](Tx &tx) {
+            if (nested)
+                guardMemory();
+            const int removed =
+                id.isValid() ? tx.exec(QStringLiteral("DELETE FROM ") + table_ + QStringLiteral(" WHERE ID = ?"), {id})
+                             : tx.exec(QStringLiteral("DELETE FROM ") + table_);
+            if (removed == 0)
+                rowGone(QStringLiteral("nada foi excluído."));
+        });
+    } catch (const DbError &) {
+        if (!nested)
+            reloadIfGone();
+        throw;
+    }
     state_ = State::Browse;
     pending_.clear();
-    if (columns_.contains(QStringLiteral("ID"))) {
-        const QVariant id = rows_[current_][columnIndex(QStringLiteral("ID"))];
-        db_.exec(QStringLiteral("DELETE FROM ") + table_ + QStringLiteral(" WHERE ID = ?"), {id});
-    } else {
-        db_.exec(QStringLiteral("DELETE FROM ") + table_);
-    }
+    touched_ = false;
     beginRemoveRows({}, current_, current_);
     rows_.removeAt(current_);
     endRemoveRows();

@@ -9,13 +9,21 @@
 namespace tavrin {
 
 class Database;
+class Tx;
 
-// A whole-table dataset as the screens use it: rows loaded in table order (or sorted), one
-// current row, edits on the current row, and the record hooks every table shares:
+// A whole-table dataset as the screens use it: rows loaded in table order (or sorted, or
+// only those of one key), one current row, edits on the current row, and the record hooks
+// every table shares:
 //  - after insert: the identifier is drawn from the table's generator into ID before
 //    anything is typed (no generator: the database numbers the row itself);
-//  - after post: the change is applied to the database at once, in its own transaction;
+//  - after post: the change is applied to the database at once, in its own transaction, or
+//    in the caller's unit of work when one is running;
 //  - `reloadAfterPost`: the dataset is then reloaded and stands on the first row again.
+// The rows in memory follow what the database holds: when the unit a post, insert or remove
+// ran in is rolled back (or rerun after a conflict), the dataset returns to where it stood
+// before, the edit still pending, so a rerun stores it again. A new row nothing was typed
+// into is discarded, never stored with only its ID. An update or delete that finds its row
+// gone (another station deleted it) is refused with a message and the rows are read again.
 // It is also the model of a read-only grid showing `displayColumns`.
 class TableDataset : public QAbstractTableModel {
     Q_OBJECT
@@ -28,6 +36,21 @@ public:
     const QString &table() const { return table_; }
     void setDisplayColumns(const QStringList &columns, const QStringList &headers = {});
     bool reloadAfterPost = false;
+
+    // Only the rows whose `column` equals `value` (the components of one kit: KITPROD by
+    // CODIGO). A new row gets the value in that column. Reloads when open. A text longer than
+    // its column matches no row.
+    void setFilter(const QString &column, const QVariant &value);
+    void clearFilter();
+    bool isFiltered() const { return !filterColumn_.isEmpty(); }
+    const QString &filterColumn() const { return filterColumn_; }
+    const QVariant &filterValue() const { return filterValue_; }
+    // The order of the rows: columns, each optionally followed by " DESC"; ID breaks ties.
+    // Reloads when open.
+    void setSort(const QStringList &columns);
+    QStringList sortColumns() const { return sort_; }
+    // Reads the rows again, staying on the row with the same ID when it is still there.
+    void refresh();
 
     void open();
     void close();
@@ -61,18 +84,38 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    // Sorts by the grid column (a header click).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:
     void currentChanged(int row);
 
 private:
+    struct Memory {
+        QVector<QVariantList> rows;
+        QVariantList pending;
+        int current = -1;
+        State state = State::Closed;
+        bool touched = false;
+    };
     int columnIndex(const QString &column) const;
-    void load();
+    void load(const QVariant &stayOnId = {});
+    QString selectStatement(QVariantList &params) const;
+    bool write(Tx &tx);
+    // Within a unit of work, remembers how the dataset stood before its first change there,
+    // to return to it if the unit is rolled back.
+    void guardMemory();
+    void restore(const Memory &memory);
+    [[noreturn]] void rowGone(const QString &what);
+    void reloadIfGone();
 
     Database &db_;
     QString table_;
     QString generator_;
     QString orderBy_;
+    QStringList sort_;
+    QString filterColumn_;
+    QVariant filterValue_;
     QStringList columns_;
     QStringList display_;
     QStringList headers_;
@@ -80,6 +123,9 @@ private:
     QVariantList pending_; // the current row as edited
     int current_ = -1;
     State state_ = State::Closed;
+    bool touched_ = false; // something was typed into the new row
+    quint64 guardedTransaction_ = 0;
+    bool reloadAfterRollback_ = false;
 };
 
 } // namespace tavrin

@@ -5,9 +5,6 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,35 +12,19 @@ namespace tavrin {
 
 namespace {
 
-// Stations posting the same product meet on its row, and a transaction that finds the row
-// changed since it began must start over. A station that has just committed is first in
-// line for the row again, so a posting that lost the row waits a short random time before
-// it starts over, and is given more attempts than an ordinary unit. The Database forms of
-// the postings run their own transaction (inside a unit of the caller's, the Tx forms serve).
-constexpr int kPostingAttempts = 400;
-constexpr int kLongestPauseMs = 20;
-
-template <typename F> auto postingUnit(Database &db, F &&work)
+// The postings taking a Database run a unit of their own; a product another station keeps
+// locked past the data layer's wait is named in the refusal.
+template <typename F> auto postingUnit(Database &db, const QString &codigo, F &&work)
 {
-    // Inside a unit of the caller's the posting joins that transaction: rerunning it alone
-    // would repeat the rows it wrote before the conflict, so the caller's unit reruns it all.
-    if (db.inUnit())
+    try {
         return db.unit(work);
-    struct Restore {
-        Database &db;
-        int saved;
-        ~Restore() { db.maxAttempts = saved; }
-    } restore{db, db.maxAttempts};
-    db.maxAttempts = 1; // the attempts are counted here, with a pause between them
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return db.unit(work);
-        } catch (const DbError &e) {
-            if (!e.isConflict() || attempt >= kPostingAttempts)
-                throw;
-        }
-        const int pauseMs = std::min(1 << std::min(attempt, 5), kLongestPauseMs);
-        QThread::usleep(QRandomGenerator::global()->bounded(pauseMs * 1000));
+    } catch (const RecordInUseError &e) {
+        if (codigo.isEmpty())
+            throw;
+        throw RecordInUseError(QStringLiteral("O produto %1 está em uso em outro terminal; o movimento não foi "
+                                              "gravado. Tente novamente em instantes.")
+                                   .arg(codigo.trimmed()),
+                               e.sqlcode());
     }
 }
 
@@ -165,6 +146,15 @@ double SaldoFichaTotal(Database &db, const QString &codigo)
     return db.unit([&](Tx &tx) { return SaldoFichaTotal(tx, codigo); });
 }
 
+double priorBalance(Tx &tx, const QString &codigo, const PriorBalanceSource &source)
+{
+    if (source.held)
+        return *source.held;
+    if (source.kind == PriorBalance::CardTotal)
+        return roundDecimal(SaldoFichaTotal(tx, codigo), 3);
+    return roundDecimal(SaldoEstoque(tx, codigo, QDate::currentDate()), 1);
+}
+
 int GravarFicha(Tx &tx, const CardRow &row)
 {
     const int id = tx.nextId(QStringLiteral("EstFic"));
@@ -186,7 +176,7 @@ int GravarFicha(Tx &tx, const CardRow &row)
 
 int GravarFicha(Database &db, const CardRow &row)
 {
-    return postingUnit(db, [&](Tx &tx) { return GravarFicha(tx, row); });
+    return postingUnit(db, row.codigo, [&](Tx &tx) { return GravarFicha(tx, row); });
 }
 
 std::optional<double> mediaPonderada(double medio, double saldo, double quantidade, double custo)
@@ -247,8 +237,10 @@ int LancarEntrada(Tx &tx, const CardRow &row, double quantidade, const EntryValu
     CardRow card = row;
     card.entrada = quantidade;
     card.saida.reset();
+    // S is read under the lock too: a posting of this product that committed meanwhile is in it.
+    const double saldo = values.custo ? priorBalance(tx, row.codigo, values.saldo) : 0.0;
     const int id = GravarFicha(tx, card);
-    applyEntry(tx, *product, quantidade, values.custo, values.saldo, values.valorVenda);
+    applyEntry(tx, *product, quantidade, values.custo, saldo, values.valorVenda);
     if (values.fornecedor)
         LigarFornecedor(tx, row.codigo, *values.fornecedor);
     return id;
@@ -256,7 +248,7 @@ int LancarEntrada(Tx &tx, const CardRow &row, double quantidade, const EntryValu
 
 int LancarEntrada(Database &db, const CardRow &row, double quantidade, const EntryValues &values)
 {
-    return postingUnit(db, [&](Tx &tx) { return LancarEntrada(tx, row, quantidade, values); });
+    return postingUnit(db, row.codigo, [&](Tx &tx) { return LancarEntrada(tx, row, quantidade, values); });
 }
 
 int LancarSaida(Tx &tx, const CardRow &row, double quantidade)
@@ -270,7 +262,7 @@ int LancarSaida(Tx &tx, const CardRow &row, double quantidade)
 
 int LancarSaida(Database &db, const CardRow &row, double quantidade)
 {
-    return postingUnit(db, [&](Tx &tx) { return LancarSaida(tx, row, quantidade); });
+    return postingUnit(db, row.codigo, [&](Tx &tx) { return LancarSaida(tx, row, quantidade); });
 }
 
 QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade)
@@ -284,8 +276,11 @@ QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade)
 
 QString avisoEstoqueMinimo(Database &db, const QString &codigo, double saldo, double quantidade)
 {
-    const QVariant minimo =
-        db.scalar(QStringLiteral("SELECT FIRST 1 MINIMO FROM PRODUTOS WHERE CODIGO = ? ORDER BY ID"), {codigo});
+    const QVariant minimo = db.unit([&](Tx &tx) {
+        if (!fits(tx, "PRODUTOS", "CODIGO", codigo))
+            return QVariant();
+        return tx.scalar(QStringLiteral("SELECT FIRST 1 MINIMO FROM PRODUTOS WHERE CODIGO = ? ORDER BY ID"), {codigo});
+    });
     return avisoEstoqueMinimo(numberOr0(minimo), saldo, quantidade);
 }
 
@@ -297,7 +292,7 @@ std::vector<KitComponent> componentesDoKit(Database &db, const QString &kit, dou
 std::vector<KitComponent> LancarKit(Database &db, const QString &kit, Movimento kind, double quantidade,
                                     const CardRow &base, const std::function<void(const KitComponent &)> &beforeRow)
 {
-    return postingUnit(db, [&](Tx &tx) {
+    return postingUnit(db, QString(), [&](Tx &tx) {
         std::vector<KitComponent> parts = readKit(tx, kit, quantidade);
         for (KitComponent &part : parts) {
             if (beforeRow)
@@ -344,7 +339,7 @@ void DefinirEstoqueInicial(Tx &tx, const QString &codigo, double quantidade, con
 
 void DefinirEstoqueInicial(Database &db, const QString &codigo, double quantidade, const QDate &data)
 {
-    postingUnit(db, [&](Tx &tx) { DefinirEstoqueInicial(tx, codigo, quantidade, data); });
+    postingUnit(db, codigo, [&](Tx &tx) { DefinirEstoqueInicial(tx, codigo, quantidade, data); });
 }
 
 QDate &initialStockDefaultDate()

@@ -18,9 +18,11 @@ class Tx;
 // stations posting the same product at once never lose a change; a conflict reruns the
 // whole posting.
 //
-// The forms taking a Database run a transaction of their own and retry it on a conflict.
-// Inside a unit of the caller's (an invoice posting all of its items at once) they join it,
-// as the forms taking the unit's Tx do, and the caller's unit retries the whole.
+// The forms taking a Database run a unit of their own (with the data layer's one policy for
+// conflicts, locks held elsewhere and lost connections). Inside a unit of the caller's (an
+// invoice posting all of its items at once) they join it, as the forms taking the unit's Tx
+// do, and the caller's unit reruns the whole. A product another station keeps locked past the
+// data layer's wait is refused with a message naming it; nothing is stored.
 
 // The card balance counts rows dated from this day on.
 QDate cardStartDate(); // 1 January 2001
@@ -75,13 +77,33 @@ struct SupplierLink {
 // whether it inserted one.
 bool LigarFornecedor(Tx &tx, const QString &codigo, const SupplierLink &link);
 
+// Which card balance weighs the old average (S): read inside the posting, under the same
+// row lock as MEDIO, so that two stations entering the same product at once give the
+// weighted average of both.
+enum class PriorBalance {
+    CardToday, // SaldoEstoque up to today, rounded to one decimal as the movement screen shows it
+    CardTotal  // SaldoFichaTotal, rounded to three decimals as the incoming invoice holds it
+};
+
+// S for an entry: which balance the posting reads under the lock (the default), or a value
+// the caller read itself inside the same unit after locking the product.
+struct PriorBalanceSource {
+    PriorBalanceSource(PriorBalance k = PriorBalance::CardToday) : kind(k) {}
+    PriorBalanceSource(double value) : held(value) {}
+    PriorBalance kind = PriorBalance::CardToday;
+    std::optional<double> held;
+};
+
 // What an entry of a single product carries beside its card row.
 struct EntryValues {
-    std::optional<double> custo;      // a valid unit cost: MEDIO and CUSTO follow it
-    double saldo = 0;                 // S: the card balance before the entry, as the caller holds it
+    std::optional<double> custo; // a valid unit cost: MEDIO and CUSTO follow it
+    PriorBalanceSource saldo;
     std::optional<double> valorVenda; // sale price (incoming invoice)
     std::optional<SupplierLink> fornecedor;
 };
+
+// S as the posting reads it, inside the caller's transaction.
+double priorBalance(Tx &tx, const QString &codigo, const PriorBalanceSource &source);
 
 // A whole posting of a single product: the card row (ENTRADA or SAIDA = quantidade, the
 // other one left empty), the product change and, on an entry, the supplier link, in one
@@ -93,7 +115,7 @@ int LancarSaida(Database &db, const CardRow &row, double quantidade);
 int LancarSaida(Tx &tx, const CardRow &row, double quantidade);
 
 // The warning shown before an exit, or "" when there is none: only when MINIMO > 0 and
-// S − q < MINIMO. It refuses nothing.
+// S − q < MINIMO. It refuses nothing. A code longer than any product code has no minimum.
 QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade);
 QString avisoEstoqueMinimo(Database &db, const QString &codigo, double saldo, double quantidade);
 

@@ -3,8 +3,12 @@
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
 #include <limits>
 
 using namespace tavrin;
@@ -95,15 +99,39 @@ private slots:
 
     void invalidDates()
     {
-        for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10", "01/02/-09",
-                              "+1/+2/+09", "01/02/0x9"}) {
+        for (const char *t : {"30/02/09", "31/02/10", "", "__/__/__", "1/13/09", "abc", "10/10",
+                              // digits only: no sign, no three-digit year
+                              "01/02/-09", "+1/+2/+09", "01/02/009", "-1/02/09", "01/02/ 9 9", "01/02/0x9"}) {
             QCOMPARE(IsDate(QString::fromLatin1(t)), QString("N"));
             QVERIFY_THROWS_EXCEPTION(ConversionError, SqlDate(QString::fromLatin1(t)));
         }
-        // Found by fuzzing: NULs inside the digits read as a date.
-        const QString withNul = QString::fromLatin1("4\0\0\0/02/0\0", 10);
+        const QString withNul = QStringLiteral("01/02/09") + QChar(0) + QStringLiteral("7");
         QCOMPARE(IsDate(withNul), QString("N"));
-        QVERIFY(!parseDate(withNul).has_value());
+        QCOMPARE(IsDate(QString("01/02/") + QChar(0) + QString("9")), QString("N"));
+        const QString nulsInside = QString::fromLatin1("4\0\0\0/02/0\0", 10);
+        QVERIFY(!parseDate(nulsInside).has_value());
+        QCOMPARE(SqlDate("1/2/2009"), QString("'02/01/2009'"));
+    }
+
+    // A process running with Brazilian C-library settings reads "2.68" with a comma as its
+    // decimal point; rounding must not go through them.
+    void roundingIgnoresTheCLibraryLocale()
+    {
+        QTemporaryDir dir;
+        QProcess make;
+        make.start("localedef", {"-i", "pt_BR", "-f", "UTF-8", dir.filePath("pt_BR.UTF-8")});
+        if (!make.waitForFinished(60000) || make.exitCode() > 1) // 1: warnings only
+            QSKIP("no pt_BR locale can be made here");
+        qputenv("LOCPATH", QFile::encodeName(dir.path()));
+        if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+            QSKIP("the pt_BR locale does not load");
+        const double r = roundDecimal(2.675, 2);
+        const double s = roundDecimal(1234.5678, 1);
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+        QCOMPARE(r, 2.68);
+        QCOMPARE(s, 1234.6);
+        QCOMPARE(formatNumber("0.00", 2.675), QString("2,68"));
     }
 
     // Found by fuzzing: rounding the largest doubles threw out of the formatter.

@@ -141,7 +141,6 @@ void TestPosting::singleProduct()
         EntryValues v;
         if (cost.isValid())
             v.custo = cost.toDouble();
-        v.saldo = saldo;
         LancarEntrada(db, row(QStringLiteral("000001")), quantity, v);
     } else {
         LancarSaida(db, row(QStringLiteral("000001")), quantity);
@@ -316,9 +315,11 @@ void TestPosting::failedPostingLeavesNothing()
     TestDatabase t;
     Database &db = t.db();
     addProduct(db, QStringLiteral("000003"), 5.0, 10.0, 5.0);
+    CardRow prior = row(QStringLiteral("000003"), QDate(2008, 6, 1));
+    prior.entrada = 10;
+    GravarFicha(db, prior); // S = 10
     EntryValues v;
     v.custo = 8;
-    v.saldo = 10;
     v.fornecedor = SupplierLink{7, QStringLiteral("X"), kDay};
 
     db.beforeCommit = [] { throw DbError(QStringLiteral("disco cheio")); };
@@ -327,7 +328,7 @@ void TestPosting::failedPostingLeavesNothing()
     QVERIFY_THROWS_EXCEPTION(DbError, DefinirEstoqueInicial(db, QStringLiteral("000003"), 3, kDay));
     db.beforeCommit = nullptr;
 
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FORNEPROD")), 0);
     const QSqlRecord p = product(db, QStringLiteral("000003"));
     QCOMPARE(p.value(0).toDouble(), 5.0);
@@ -342,7 +343,7 @@ void TestPosting::failedPostingLeavesNothing()
     };
     LancarEntrada(db, row(QStringLiteral("000003")), 10, v);
     db.beforeCommit = nullptr;
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 2);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FORNEPROD")), 1);
     QCOMPARE(product(db, QStringLiteral("000003")).value(0).toDouble(), 6.5);
     QCOMPARE(product(db, QStringLiteral("000003")).value(2).toDouble(), 20.0);
@@ -479,11 +480,9 @@ void TestPosting::concurrentStationsLoseNothing()
                 Database db;
                 db.open(name, server.user(), server.password());
                 for (int i = 0; i < kPostings; ++i) {
-                    const double saldo = (s + 1) * 10.0 + i;
                     EntryValues v;
                     v.custo = 1.0 + s + i % 7 * 0.25;
-                    v.saldo = saldo;
-                    CardRow r = row(QStringLiteral("000001"), kDay, QString::number(saldo, 'g', 17));
+                    CardRow r = row(QStringLiteral("000001"), kDay);
                     r.valor = v.custo;
                     LancarEntrada(db, r, 1.0 + i % 3, v);
                 }
@@ -501,13 +500,14 @@ void TestPosting::concurrentStationsLoseNothing()
     db.open(name, server.user(), server.password());
     const auto rows = card(db, QStringLiteral("000001"));
     QCOMPARE(rows.size(), size_t(kStations * kPostings));
+    // Each posting weighed the average by the balance of every posting before it (the card
+    // rows are numbered under the product's lock, so their order is the order of commits).
     double sum = 0, medio = 0;
     for (const QSqlRecord &r : rows) {
         const double q = r.value(QStringLiteral("ENTRADA")).toDouble();
-        sum += q;
-        if (auto m = mediaPonderada(medio, r.value(QStringLiteral("HISTORICO")).toString().toDouble(), q,
-                                    r.value(QStringLiteral("VALOR")).toDouble()))
+        if (auto m = mediaPonderada(medio, sum, q, r.value(QStringLiteral("VALOR")).toDouble()))
             medio = *m;
+        sum += q;
     }
     const QSqlRecord p = product(db, QStringLiteral("000001"));
     QCOMPARE(p.value(2).toDouble(), sum);

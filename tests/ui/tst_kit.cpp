@@ -15,6 +15,7 @@
 #include "ui/CodeField.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
@@ -255,6 +256,58 @@ private slots:
         QTest::mouseClick(child<QPushButton>(d, "BtnProximo"), Qt::LeftButton);
         QCOMPARE(ds.current(), 0);
         QCOMPARE(arrivals.size(), 4);
+    }
+
+    // A master screen made of the kit: new, confirm, a refused store, delete.
+    void recordEditor()
+    {
+        Kit k;
+        addFamilies(k.t.db(), {1});
+        k.t.db().exec("CREATE EXCEPTION RECUSADO 'Nome recusado'");
+        k.t.db().exec("CREATE TRIGGER RECUSA_TIPO FOR TIPOS BEFORE INSERT OR UPDATE AS BEGIN "
+                      "IF (NEW.NOME = 'RECUSADO') THEN EXCEPTION RECUSADO; END");
+        TableDataset ds(k.t.db(), QStringLiteral("TIPOS"), QStringLiteral("Tipo"), QStringLiteral("CODIGO"));
+        QDialog d;
+        auto *grid = new QGridLayout(&d);
+        FieldBinding b(k.t.db(), QStringLiteral("TIPOS"), &d);
+        b.layOut(grid, {{"Codigo", "EditCodigo", "CODIGO", FieldKind::Code, 0, {}, 0, {}, true, 6},
+                        {"Nome", "EditNome", "NOME"}});
+        auto *list = new QTableView(&d);
+        grid->addWidget(list, 2, 0, 1, 2);
+        RecordNavigator nav(k.prompt, ds, list, &d);
+        RecordEditor editor(k.prompt, ds, b, nav);
+        int shownCount = 0;
+        editor.shown = [&] { ++shownCount; };
+        nav.change([&] { ds.open(); });
+        editor.show();
+        d.show();
+        QCOMPARE(b.edit("EditCodigo")->text(), QStringLiteral("000001"));
+
+        QVERIFY(editor.insert());
+        QCOMPARE(b.edit("EditNome")->text(), QString());
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClicks(b.edit("EditCodigo"), "2");
+        QTest::keyClicks(b.edit("EditNome"), "recusado");
+        QVERIFY(!editor.confirm());
+        QCOMPARE(k.prompt.messages.size(), 1);
+        QVERIFY(k.prompt.messages.first().contains("Nome recusado"));
+        QCOMPARE(b.edit("EditNome")->text(), QStringLiteral("RECUSADO"));
+        QCOMPARE(k.t.db().scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 1);
+
+        b.edit("EditNome")->selectAll();
+        QTest::keyClicks(b.edit("EditNome"), "ferragens");
+        QVERIFY(editor.confirm());
+        QCOMPARE(k.t.db().scalar("SELECT NOME FROM TIPOS WHERE CODIGO = 2").toString(), QStringLiteral("FERRAGENS"));
+        QVERIFY(!b.modified());
+
+        k.prompt.answerNo();
+        QVERIFY(!editor.remove());
+        k.prompt.answerYes();
+        QVERIFY(editor.remove());
+        QCOMPARE(k.prompt.questions, (QStringList{"Deseja Excluir Este Registro ?", "Deseja Excluir Este Registro ?"}));
+        QCOMPARE(k.t.db().scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 1);
+        QCOMPARE(b.edit("EditCodigo")->text(), QStringLiteral("000001"));
+        QVERIFY(shownCount >= 3);
     }
 
     void codeForms_data()

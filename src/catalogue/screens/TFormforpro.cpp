@@ -48,6 +48,7 @@ void TFormforpro::reload(int row)
     model_->setRows(listSupplierLinks(ctx_.db));
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(qBound(0, row, model_->rowCount() - 1), 0));
+    fitColumnsToText(grid_, 2);
 }
 
 void TFormforpro::excluir()
@@ -55,7 +56,7 @@ void TFormforpro::excluir()
     const QModelIndex i = grid_->currentIndex();
     if (!i.isValid())
         return;
-    if (!ctx_.prompt.question(QStringLiteral("Deseja Excluir Este Registro ?"), QStringLiteral("Excluir")))
+    if (!confirmDelete(ctx_.prompt))
         return;
     // A refused deletion shows the database's reason rather than passing for done.
     guarded(ctx_.prompt, [&] {

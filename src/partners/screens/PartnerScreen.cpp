@@ -7,6 +7,7 @@
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/RecordNavigator.h"
@@ -22,18 +23,6 @@
 #include <QVBoxLayout>
 
 namespace tavrin {
-
-namespace {
-QPushButton *button(QWidget *parent, const QString &text, const QString &name, const QString &hint = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-} // namespace
 
 FieldSpec PartnerScreen::box(const char *caption, const char *objectName, const char *column, Place place, int width,
                              bool upperCase)
@@ -65,7 +54,7 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
     codigo_->setMaxLength(11);
     codigo_->setFixedWidth(90);
     codigo_->setToolTip(hint(3));
-    auto *procura = button(codeRow_, QStringLiteral("Procura"), QStringLiteral("BtnProcura"));
+    auto *procura = commandButton(codeRow_, QStringLiteral("Procura"), QStringLiteral("BtnProcura"));
     procura->setFocusPolicy(Qt::TabFocus);
     codeLay->addWidget(codigo_);
     codeLay->addWidget(procura);
@@ -77,12 +66,12 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
     fields_->layOut(grid, config_.fields, 1);
     lay->addWidget(group);
 
-    auto *confirm = button(this, config_.confirmCaption, QStringLiteral("BtnConfirme"));
-    auto *novo = button(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"), hint(0));
-    auto *alterar = button(this, QStringLiteral("Alterar"), QStringLiteral("BtnAlterar"));
-    auto *excluir = button(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"), hint(1));
-    auto *localizar = button(this, QStringLiteral("Localizar"), QStringLiteral("BtnLocalizar"), hint(2));
-    auto *retornar = button(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
+    auto *confirm = commandButton(this, config_.confirmCaption, QStringLiteral("BtnConfirme"));
+    auto *novo = commandButton(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"), hint(0));
+    auto *alterar = commandButton(this, QStringLiteral("Alterar"), QStringLiteral("BtnAlterar"));
+    auto *excluir = commandButton(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"), hint(1));
+    auto *localizar = commandButton(this, QStringLiteral("Localizar"), QStringLiteral("BtnLocalizar"), hint(2));
+    auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, nullptr, this);
     nav_->leaving = [this] { storeTyped(); };
     nav_->arrived = [this](RecordNavigator::Via) { showCurrent(); };

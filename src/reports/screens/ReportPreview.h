@@ -37,6 +37,7 @@ public:
     ~ReportPreview() override;
 
     int pageCount() const;
+    const Document &document() const { return doc_; }
     int currentPage() const { return page_; } // 0-based
     void setPage(int page);
 

@@ -204,6 +204,8 @@ bool ReportRunner::run()
                            showReport(ctx_, *doc, screen_, output && output->printAtOnce(), allowPdf);
                        });
     button_->setEnabled(true);
+    if (finished)
+        finished(shown);
     return shown;
 }
 

@@ -131,6 +131,9 @@ public:
     OutputChoice *output = nullptr;
     ProgressBox *progress = nullptr;
     bool allowPdf = true;
+    // Optional: runs once the button is given back, told whether the report was shown (the
+    // screens that close after printing close here).
+    std::function<void(bool shown)> finished;
 
     // Builds and shows the report; false when the build failed or showed nothing.
     bool run();

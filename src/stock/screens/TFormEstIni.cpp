@@ -5,6 +5,7 @@
 #include "stock/Posting.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FieldBinding.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -30,14 +31,15 @@ TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     headline->setFont(bold);
 
-    date_ = new QLineEdit(this);
-    date_->setObjectName(QStringLiteral("MaskEdit1"));
-    makeDateField(date_);
-    date_->setText(formatDate(initialStockDefaultDate()));
-
-    quantity_ = new QLineEdit(QStringLiteral("0"), this);
-    quantity_->setObjectName(QStringLiteral("Edit1"));
-    makeDecimalField(quantity_);
+    // The date and quantity of the card row the dialog writes.
+    auto *grid = new QGridLayout;
+    fields_ = new FieldBinding(ctx_.db, QStringLiteral("ESTFIC"), this);
+    fields_->layOut(
+        grid, {{QStringLiteral("Data"), QStringLiteral("MaskEdit1"), QStringLiteral("DATA"), FieldKind::Date},
+               {QStringLiteral("Estoque"), QStringLiteral("Edit1"), QStringLiteral("ENTRADA"), FieldKind::Decimal}});
+    fields_->show(QVariantMap{{QStringLiteral("DATA"), initialStockDefaultDate()}, {QStringLiteral("ENTRADA"), 0.0}});
+    date_ = fields_->edit(QStringLiteral("MaskEdit1"));
+    quantity_ = fields_->edit(QStringLiteral("Edit1"));
 
     confirm_ = new QPushButton(QStringLiteral("&Confirme"), this);
     confirm_->setObjectName(QStringLiteral("BitBtn1"));
@@ -45,23 +47,12 @@ TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     // button, which the chain ends on, presses it.
     confirm_->setAutoDefault(true);
 
-    auto *dateLabel = new QLabel(QStringLiteral("Data"), this);
-    dateLabel->setBuddy(date_);
-    auto *quantityLabel = new QLabel(QStringLiteral("Estoque"), this);
-    quantityLabel->setBuddy(quantity_);
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(dateLabel, 0, 0);
-    grid->addWidget(date_, 0, 1);
-    grid->addWidget(quantityLabel, 1, 0);
-    grid->addWidget(quantity_, 1, 1);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(headline, 0, Qt::AlignHCenter);
     layout->addLayout(grid);
     layout->addWidget(confirm_, 0, Qt::AlignHCenter);
 
-    new EnterChain(this, {date_, quantity_, confirm_});
+    new EnterChain(this, fields_->chain() << confirm_);
     connect(confirm_, &QPushButton::clicked, this, &TFormEstIni::confirm);
     setTabOrder(date_, quantity_);
     setTabOrder(quantity_, confirm_);

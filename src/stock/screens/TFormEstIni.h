@@ -7,6 +7,7 @@ class QPushButton;
 namespace tavrin {
 
 struct AppContext;
+class FieldBinding;
 
 // Opening stock of the product named by CodigoSelecionado(): asks for the date and the
 // quantity and, when the dialog closes (by "&Confirme" or by the window's close button),
@@ -23,6 +24,7 @@ private:
     void seed();
 
     AppContext &ctx_;
+    FieldBinding *fields_ = nullptr;
     QLineEdit *date_ = nullptr;
     QLineEdit *quantity_ = nullptr;
     QPushButton *confirm_ = nullptr;

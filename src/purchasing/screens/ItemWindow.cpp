@@ -1,0 +1,145 @@
+#include "purchasing/screens/ItemWindow.h"
+
+#include "catalogue/Products.h"
+#include "data/Helpers.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/CommandButton.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/LeaveCheck.h"
+#include "ui/UserPrompt.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+const QString kNotFound = QStringLiteral("        Produto Nao Localizado          ");
+
+QLineEdit *numberBox(QWidget *parent, const QString &name, bool decimal)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(18);
+    makeUpperCase(e);
+    if (decimal)
+        makeDecimalField(e);
+    // Left holding text that is no number, the box reads "0".
+    onLeave(e, [e] { e->setText(numberBoxOr0(e->text())); });
+    return e;
+}
+} // namespace
+
+ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, bool showsUnit)
+    : QDialog(parent), ctx_(ctx)
+{
+    setWindowTitle(title);
+    auto *lay = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    lay->addLayout(grid);
+
+    produto_ = new CodeField(this, QStringLiteral("EditProduto"), CodeField::SixDigits);
+    produto_->setMaxLength(14);
+    produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
+    auto *busca = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnBuscaProduto"));
+    busca->setFocusPolicy(Qt::NoFocus);
+    busca->setFixedWidth(28);
+    nome_ = new QLabel(this);
+    nome_->setObjectName(QStringLiteral("LabelNome"));
+    unidade_ = new QLabel(this);
+    unidade_->setObjectName(QStringLiteral("LabelUnidade"));
+    unidade_->setVisible(showsUnit);
+    quant_ = numberBox(this, QStringLiteral("EditQuant"), true);
+    custo_ = numberBox(this, QStringLiteral("EditCusto"), true);
+    icm_ = numberBox(this, QStringLiteral("EditIcm"), false);
+    ipi_ = numberBox(this, QStringLiteral("EditIpi"), false);
+
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(produto_);
+    codeRow->addWidget(busca);
+    grid->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 0);
+    grid->addLayout(codeRow, 0, 1);
+    grid->addWidget(unidade_, 0, 2);
+    grid->addWidget(nome_, 1, 1, 1, 2);
+    const struct {
+        const char *caption;
+        QLineEdit *box;
+    } boxes[] = {{"Quantidade", quant_}, {"Custo", custo_}, {"Aliq ICMS", icm_}, {"Aliq IPI", ipi_}};
+    int row = 2;
+    for (const auto &b : boxes) {
+        grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), row, 0);
+        grid->addWidget(b.box, row++, 1);
+    }
+
+    auto *obs = new QGroupBox(QStringLiteral("| Observação |"), this);
+    auto *obsLay = new QHBoxLayout(obs);
+    obsLay->addWidget(new QLabel(QStringLiteral("Custo Anterior"), obs));
+    anterior_ = new QLabel(obs);
+    anterior_->setObjectName(QStringLiteral("LabelCustoAnterior"));
+    anterior_->setMinimumWidth(100);
+    anterior_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    obsLay->addWidget(anterior_);
+    obsLay->addStretch();
+    lay->addWidget(obs);
+
+    auto *confirmar = commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"));
+    auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirmar);
+    buttons->addWidget(retornar);
+    lay->addLayout(buttons);
+
+    // The product box is in the chain: Enter leaves it, and leaving it looks the product up.
+    new EnterChain(this, {produto_, quant_, custo_, icm_, ipi_, confirmar});
+    connect(produto_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { lookUp(); }); });
+    connect(busca, &QPushButton::clicked, this, [this] {
+        produto_->search();
+        produto_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(confirmar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirm(); }); });
+    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
+    produto_->setFocus();
+}
+
+QLineEdit *ItemWindow::productBox() const
+{
+    return produto_;
+}
+
+void ItemWindow::lookUp()
+{
+    const QString codigo = produto_->code();
+    const auto product = codigo.isEmpty() ? std::nullopt : findProduct(ctx_.db, codigo);
+    if (!product) {
+        ctx_.prompt.message(kNotFound);
+        produto_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    produto_->setCode(product->value(QStringLiteral("CODIGO")).toString());
+    nome_->setText(product->value(QStringLiteral("NOME")).toString());
+    anterior_->setText(FormatRight(QStringLiteral("0.00"), 12, numberOr0(product->value(QStringLiteral("CUSTO")))));
+    productFound(*product);
+}
+
+void ItemWindow::confirm()
+{
+    const auto item = itemFromBoxes(produto_->text(), quant_->text(), custo_->text(), icm_->text(), ipi_->text());
+    if (!item) {
+        ctx_.prompt.message(QString::fromUtf8(kItemError));
+        produto_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    store(*item);
+    accept();
+}
+
+} // namespace tavrin

@@ -1,0 +1,340 @@
+#include "purchasing/screens/TFormCompras.h"
+
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "data/RowsModel.h"
+#include "data/TableDataset.h"
+#include "purchasing/OrderForm.h"
+#include "purchasing/screens/TFormAltItens.h"
+#include "purchasing/screens/TFormInsItens.h"
+#include "reports/screens/ReportWidgets.h"
+#include "shell/OperatorSession.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/CommandButton.h"
+#include "ui/ErrorHandler.h"
+#include "ui/FieldBinding.h"
+#include "ui/Fields.h"
+#include "ui/LeaveCheck.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+const QString kSupplierNotFound = QStringLiteral("        Fornecedor não Localizado          ");
+
+QLabel *totalLabel(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+} // namespace
+
+TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("TFormCompras"));
+    setWindowTitle(QStringLiteral(".: Controle de Compras :."));
+    resize(860, 600);
+    ds_ = new TableDataset(ctx_.db, QStringLiteral("COMPRAS"), QStringLiteral("Compras"), QStringLiteral("ID"), this);
+
+    auto *lay = new QVBoxLayout(this);
+    auto *dados = new QGroupBox(QStringLiteral("| Dados do Pedido |"), this);
+    auto *grid = new QGridLayout(dados);
+    pedido_ = new QLineEdit(dados);
+    pedido_->setObjectName(QStringLiteral("EditPedido"));
+    pedido_->setReadOnly(true);
+    pedido_->setFocusPolicy(Qt::NoFocus);
+    pedido_->setMaximumWidth(100);
+    grid->addWidget(new QLabel(QStringLiteral("Pedido"), dados), 0, 0);
+    grid->addWidget(pedido_, 0, 1);
+
+    header_ = new FieldBinding(ctx_.db, QStringLiteral("COMPRAS"), dados);
+    header_->layOut(
+        grid,
+        {{QStringLiteral("Data pedido"), QStringLiteral("EditData"), QStringLiteral("DATA"), FieldKind::Date},
+         {QStringLiteral("Data para entrega"),
+          QStringLiteral("EditEntrega"),
+          QStringLiteral("ENTREGA"),
+          FieldKind::Date,
+          0,
+          {},
+          FieldSpec::Beside},
+         {QStringLiteral("Prazo"), QStringLiteral("EditPrazo"), QStringLiteral("PRAZO")}},
+        1);
+    forne_ = new CodeField(dados, QStringLiteral("EditForne"), CodeField::Plain);
+    forne_->setMaxLength(11);
+    forne_->setSearch(ctx_, QStringLiteral("TFormBuscaFor"));
+    auto *busca = commandButton(dados, QStringLiteral("..."), QStringLiteral("BtnBuscaForne"));
+    busca->setFocusPolicy(Qt::NoFocus);
+    busca->setFixedWidth(28);
+    forneNome_ = new QLabel(dados);
+    forneNome_->setObjectName(QStringLiteral("LabelForneNome"));
+    auto *forneRow = new QHBoxLayout;
+    forneRow->addWidget(forne_);
+    forneRow->addWidget(busca);
+    forneRow->addWidget(forneNome_, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Fornecedor"), dados), 3, 0);
+    grid->addLayout(forneRow, 3, 1, 1, 3);
+    auto *obs = header_->add({QStringLiteral("Observação"), QStringLiteral("EditObs"), QStringLiteral("OBS")});
+    grid->addWidget(new QLabel(QStringLiteral("Observação"), dados), 4, 0);
+    grid->addWidget(obs, 4, 1, 1, 3);
+    lay->addWidget(dados);
+    for (const char *box : {"EditData", "EditEntrega"}) {
+        QLineEdit *date = header_->edit(QString::fromLatin1(box));
+        date->setMaximumWidth(100);
+        checkDateOnLeave(date, ctx_.prompt);
+    }
+
+    auto *itens = new QGroupBox(QStringLiteral("|  Itens do Pedido |"), this);
+    auto *itensLay = new QVBoxLayout(itens);
+    auto *totals = new QHBoxLayout;
+    totalPedido_ = totalLabel(itens, QStringLiteral("LabelPedido"));
+    totalIpi_ = totalLabel(itens, QStringLiteral("LabelIpi"));
+    total_ = totalLabel(itens, QStringLiteral("LabelTotal"));
+    totals->addStretch();
+    for (auto [caption, label] : {std::pair{"Pedido", totalPedido_}, {"IPI", totalIpi_}, {"Total", total_}}) {
+        totals->addWidget(new QLabel(QString::fromLatin1(caption), itens));
+        totals->addWidget(label);
+    }
+    itensLay->addLayout(totals);
+    itemsModel_ = new RowsModel({QStringLiteral("CODIGO"), QStringLiteral("Nome"), QStringLiteral("UNID"),
+                                 QStringLiteral("QUANT"), QStringLiteral("CUSTO"), QStringLiteral("IPI"),
+                                 QStringLiteral("ICM"), QStringLiteral("Total")},
+                                this);
+    grid_ = new QTableView(itens);
+    grid_->setObjectName(QStringLiteral("GridItens"));
+    makeReadOnlyGrid(grid_);
+    grid_->setModel(itemsModel_);
+    grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    itensLay->addWidget(grid_, 1);
+    lay->addWidget(itens, 1);
+
+    auto *novo = commandButton(this, QStringLiteral("&A-Novo Pedido"), QStringLiteral("BtnNovoPedido"));
+    auto *ver = commandButton(this, QStringLiteral("&B-Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
+    auto *excluirPedido = commandButton(this, QStringLiteral("&C-Excluir Pedido"), QStringLiteral("BtnExcluirPedido"));
+    auto *confirme = commandButton(this, QStringLiteral("&D-Confirme"), QStringLiteral("BtnConfirme"));
+    inserir_ = commandButton(this, QStringLiteral("&E-Inserir"), QStringLiteral("BtnInserir"));
+    auto *alterar = commandButton(this, QStringLiteral("&F-Alterar"), QStringLiteral("BtnAlterar"));
+    auto *excluirItem = commandButton(this, QStringLiteral("&G-Excluir"), QStringLiteral("BtnExcluirItem"));
+    auto *imprimir = commandButton(this, QStringLiteral("&P-Imprimir"), QStringLiteral("BtnImprimir"));
+    auto *retornar = commandButton(this, QStringLiteral("&R-Retornar"), QStringLiteral("BtnRetornar"));
+    auto *commands = new QGridLayout;
+    const QList<QPushButton *> all{novo,    ver,         excluirPedido, confirme, inserir_,
+                                   alterar, excluirItem, imprimir,      retornar};
+    for (int i = 0; i < all.size(); ++i)
+        commands->addWidget(all[i], 0, i);
+    lay->addLayout(commands);
+
+    // The supplier box is in the chain: Enter leaves it, and leaving it checks the supplier.
+    new EnterChain(this, {header_->edit(QStringLiteral("EditData")), header_->edit(QStringLiteral("EditEntrega")),
+                          header_->edit(QStringLiteral("EditPrazo")), forne_, obs, confirme});
+
+    runner_ = new ReportRunner(ctx_, this, imprimir);
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
+        if (!hasOrder())
+            return std::nullopt;
+        OrderForm form(ctx_.db, orderNumber());
+        return form.layout();
+    };
+
+    const auto run = [this](void (TFormCompras::*step)()) {
+        return [this, step] { guarded(ctx_.prompt, [this, step] { (this->*step)(); }); };
+    };
+    connect(forne_, &CodeField::left, this, run(&TFormCompras::supplierLeft));
+    connect(busca, &QPushButton::clicked, this, [this] { forne_->search(); });
+    connect(novo, &QPushButton::clicked, this, run(&TFormCompras::onNovoPedido));
+    connect(ver, &QPushButton::clicked, this, run(&TFormCompras::onVerPedidos));
+    connect(excluirPedido, &QPushButton::clicked, this, run(&TFormCompras::onExcluirPedido));
+    connect(confirme, &QPushButton::clicked, this, run(&TFormCompras::onConfirme));
+    connect(inserir_, &QPushButton::clicked, this, run(&TFormCompras::onInserir));
+    connect(alterar, &QPushButton::clicked, this, run(&TFormCompras::onAlterar));
+    connect(excluirItem, &QPushButton::clicked, this, run(&TFormCompras::onExcluirItem));
+    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [this] {
+        ds_->open();
+        ds_->first();
+        showOrder();
+    });
+}
+
+bool TFormCompras::hasOrder() const
+{
+    return !pedido_->text().isEmpty() && ds_->current() >= 0;
+}
+
+int TFormCompras::orderNumber() const
+{
+    return intOr0(ds_->value(QStringLiteral("CODIGO")));
+}
+
+void TFormCompras::showOrder()
+{
+    header_->show(*ds_);
+    const bool any = ds_->current() >= 0;
+    pedido_->setText(any ? QString::number(orderNumber()) : QString());
+    const QVariant forne = ds_->value(QStringLiteral("FORNE"));
+    shownForne_ = any && !forne.isNull() ? QString::number(forne.toInt()) : QString();
+    forne_->setCode(shownForne_);
+    const auto nome = shownForne_.isEmpty() ? std::nullopt : supplierName(ctx_.db, forne.toInt());
+    forneNome_->setText(nome.value_or(QString()));
+    showItems();
+}
+
+void TFormCompras::showItems()
+{
+    items_ = hasOrder() ? orderItems(ctx_.db, orderNumber()) : std::vector<OrderItem>{};
+    QVector<QVariantList> rows;
+    for (const OrderItem &i : items_)
+        rows.push_back({i.codigo, i.nome, i.unidade, formatGeneral(i.quant),
+                        formatNumber(QStringLiteral("0.00"), i.custo), i.ipi, i.icm,
+                        formatNumber(QStringLiteral("0.00"), i.total())});
+    itemsModel_->setRows(std::move(rows));
+    if (!items_.empty())
+        grid_->setCurrentIndex(itemsModel_->index(0, 0));
+    const OrderTotals t = orderTotals(items_);
+    totalPedido_->setText(totalText(t.pedido));
+    totalIpi_->setText(totalText(t.ipi));
+    total_->setText(totalText(t.total()));
+}
+
+OrderHeader TFormCompras::typedHeader() const
+{
+    const QVariantMap v = header_->values();
+    OrderHeader h;
+    h.data = v.value(QStringLiteral("DATA")).toDate();
+    h.entrega = v.value(QStringLiteral("ENTREGA")).toDate();
+    h.prazo = v.value(QStringLiteral("PRAZO")).toString();
+    h.obs = v.value(QStringLiteral("OBS")).toString();
+    h.forne = supplierOfBox(forne_->text());
+    return h;
+}
+
+bool TFormCompras::headerTyped() const
+{
+    return hasOrder() && (header_->modified() || forne_->text().trimmed() != shownForne_);
+}
+
+void TFormCompras::locateOrder(int orderId)
+{
+    ds_->open();
+    ds_->locate(QStringLiteral("ID"), orderId);
+    showOrder();
+}
+
+void TFormCompras::onNovoPedido()
+{
+    if (!ctx_.prompt.question(QStringLiteral("Cadastrar um novo pedido de Compras ?"), QStringLiteral("Cadastrar"))) {
+        showItems();
+        return;
+    }
+    // The header still being typed on the order shown is stored with the new order.
+    std::optional<PendingHeader> typed;
+    if (headerTyped())
+        typed = PendingHeader{intOr0(ds_->value(QStringLiteral("ID"))), typedHeader()};
+    const Order order = newOrder(ctx_.db, typed);
+    locateOrder(order.id);
+    header_->edit(QStringLiteral("EditData"))->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormCompras::onVerPedidos()
+{
+    CodigoSelecionado().clear();
+    openScreen(ctx_, QStringLiteral("TFormVerPedComp"), this);
+    const int chosen = CodigoSelecionado().trimmed().toInt();
+    // The header typed and not stored is dropped.
+    ds_->open();
+    if (!(chosen > 0 && ds_->locate(QStringLiteral("CODIGO"), chosen)))
+        ds_->first();
+    showOrder();
+}
+
+void TFormCompras::onExcluirPedido()
+{
+    if (!hasOrder() || !ctx_.prompt.question(QStringLiteral("Deseja excluir este pedido?"), QStringLiteral("Excluir")))
+        return;
+    const int row = ds_->current();
+    deleteOrder(ctx_.db, intOr0(ds_->value(QStringLiteral("ID"))), orderNumber());
+    ds_->open();
+    ds_->setCurrent(qMin(row, ds_->count() - 1));
+    showOrder();
+}
+
+void TFormCompras::onConfirme()
+{
+    if (!hasOrder())
+        return;
+    const int id = intOr0(ds_->value(QStringLiteral("ID")));
+    storeOrderHeader(ctx_.db, id, typedHeader());
+    locateOrder(id);
+    inserir_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormCompras::supplierLeft()
+{
+    if (!supplierBoxAccepted(ctx_.db, forne_->text())) {
+        ctx_.prompt.message(kSupplierNotFound);
+        forne_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto code = supplierOfBox(forne_->text());
+    forneNome_->setText(code ? supplierName(ctx_.db, *code).value_or(QString()) : QString());
+}
+
+int TFormCompras::highlightedItem() const
+{
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() && i.row() < int(items_.size()) ? i.row() : -1;
+}
+
+void TFormCompras::onInserir()
+{
+    if (!hasOrder())
+        return;
+    TFormInsItens window(ctx_, this);
+    window.setOrder(orderNumber());
+    ctx_.opener.open(window);
+    showItems();
+}
+
+void TFormCompras::onAlterar()
+{
+    const int row = highlightedItem();
+    if (!hasOrder() || row < 0)
+        return;
+    TFormAltItens window(ctx_, this);
+    window.setItem(orderNumber(), items_[size_t(row)]);
+    ctx_.opener.open(window);
+    showItems();
+    grid_->setCurrentIndex(itemsModel_->index(qMin(row, itemsModel_->rowCount() - 1), 0));
+}
+
+void TFormCompras::onExcluirItem()
+{
+    const int row = highlightedItem();
+    if (!hasOrder() || row < 0 || !confirmDelete(ctx_.prompt))
+        return;
+    deleteItem(ctx_.db, items_[size_t(row)].id);
+    showItems();
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormCompras)

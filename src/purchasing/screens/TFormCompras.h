@@ -1,0 +1,67 @@
+#pragma once
+#include "purchasing/Orders.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tavrin {
+
+struct AppContext;
+class CodeField;
+class FieldBinding;
+class ReportRunner;
+class RowsModel;
+class TableDataset;
+
+// The purchase orders: the header of the order shown, its items with the totals, and the
+// commands that number, list, delete, store and print orders and add, change and delete
+// their items. The commands that need an order do nothing while none is shown.
+class TFormCompras : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormCompras(AppContext &ctx, QWidget *parent = nullptr);
+
+    TableDataset &dataset() { return *ds_; }
+    const std::vector<OrderItem> &items() const { return items_; }
+
+private:
+    bool hasOrder() const;
+    int orderNumber() const;
+    // Shows the current order: header, items and totals.
+    void showOrder();
+    void showItems();
+    // The header as its boxes hold it now; throws ConversionError for an impossible date.
+    OrderHeader typedHeader() const;
+    bool headerTyped() const;
+    void locateOrder(int orderId);
+
+    void onNovoPedido();
+    void onVerPedidos();
+    void onExcluirPedido();
+    void onConfirme();
+    void onInserir();
+    void onAlterar();
+    void onExcluirItem();
+    void supplierLeft();
+    int highlightedItem() const;
+
+    AppContext &ctx_;
+    TableDataset *ds_;
+    FieldBinding *header_;
+    QLineEdit *pedido_;
+    CodeField *forne_;
+    QLabel *forneNome_;
+    QString shownForne_;
+    QTableView *grid_;
+    RowsModel *itemsModel_;
+    std::vector<OrderItem> items_;
+    QLabel *totalPedido_, *totalIpi_, *total_;
+    QPushButton *inserir_;
+    ReportRunner *runner_;
+};
+
+} // namespace tavrin
