@@ -1,6 +1,7 @@
 #include "reports/CardQueries.h"
 
 #include "data/Database.h"
+#include "reports/ProductLookup.h"
 #include "stock/Posting.h"
 
 namespace tavrin::cardq {
@@ -89,6 +90,47 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
                                "ESTOQUE = S.SALDO"),
             {before});
     return set;
+}
+
+// ---- card rows and sums of the movement and partner reports ----------------------
+
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan)
+{
+    QString sql = QStringLiteral("SELECT CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO FROM ESTFIC "
+                                 "WHERE DATA BETWEEN ? AND ? AND ");
+    sql += entries ? QStringLiteral("ENTRADA <> 0") : QStringLiteral("SAIDA <> 0");
+    // An invoice number names a handful of rows: its index beats any read of the period.
+    if (byInvoice)
+        sql += QStringLiteral(" AND NFISCAL = ? PLAN SORT (ESTFIC INDEX (IX_ESTFIC_NFISCAL))");
+    else
+        sql += u' ' + sortedPlan(plan);
+    return sql + QStringLiteral(" ORDER BY DATA, NFISCAL, ID");
+}
+
+QString productSumsSql(qsizetype codes)
+{
+    return QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO IN (") +
+           parameterMarks(codes) + QStringLiteral(") AND DATA BETWEEN ? AND ? GROUP BY CODIGO ") +
+           sortedPlan(CardPlan::ProductIndex);
+}
+
+QString centreExitsSql(bool byCentre, CardPlan plan)
+{
+    return QStringLiteral("SELECT CODIGO, SUM(SAIDA), MIN(ID) FROM ESTFIC WHERE DATA BETWEEN ? AND ? AND SAIDA > 0") +
+           (byCentre ? QStringLiteral(" AND CCUSTO = ?") : QString()) + QStringLiteral(" GROUP BY CODIGO ") +
+           sortedPlan(plan);
+}
+
+QString clientRowsSql(CardPlan plan)
+{
+    // ORDER BY ID alone would walk the whole primary key; the two indexes together read
+    // only the client's rows of a short period.
+    const QString indexes = plan == CardPlan::DateIndex ? QStringLiteral("IX_ESTFIC_CLIENTE, IX_ESTFIC_DATA")
+                                                        : QStringLiteral("IX_ESTFIC_CLIENTE");
+    return QStringLiteral(
+               "SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC WHERE CLIENTE = ? AND DATA BETWEEN ? AND ? "
+               "PLAN SORT (ESTFIC INDEX (") +
+           indexes + QStringLiteral(")) ORDER BY ID");
 }
 
 } // namespace tavrin::cardq

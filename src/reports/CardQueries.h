@@ -62,4 +62,25 @@ CardPlan expiryPlan(int expiredProducts, int allProducts);
 int setExpiredStockFromCard(Tx &tx, const QDate &before);
 int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan); // the plan given
 
+// ---- card rows and sums of the movement and partner reports ----------------------
+
+// The card rows of a period (from, to) with an entry (`entries`) or an exit quantity:
+// CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO in DATA, NFISCAL, ID order.
+// `byInvoice`: of one invoice number too (a third parameter), read through the invoice
+// index whatever the period; otherwise the period's plan.
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan);
+
+// CODIGO, SUM(ENTRADA), SUM(SAIDA) of the rows of `codes` products dated in a period
+// (the codes, then from and to, as parameters), through the product index.
+QString productSumsSql(qsizetype codes);
+
+// CODIGO, SUM(SAIDA), MIN(ID) of the exits (SAIDA > 0) of a period (from, to); `byCentre`:
+// of one cost centre (a third parameter).
+QString centreExitsSql(bool byCentre, CardPlan plan);
+
+// One client's card rows of a period (client, from, to): CODIGO, DATA, HISTORICO, SAIDA in
+// ID order, sorted after the filter, through the client index (with the date index too for
+// a short period).
+QString clientRowsSql(CardPlan plan);
+
 } // namespace tavrin::cardq

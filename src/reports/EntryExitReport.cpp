@@ -3,34 +3,13 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "reports/CardQueries.h"
 #include "reports/ProductLookup.h"
-#include "reports/ReportColumns.h"
+#include "reports/StockReportParts.h"
 
 namespace tavrin {
 
 using namespace report;
-
-namespace {
-// (to be moved beside the other card plans)
-QString periodPlan(const QDate &from, const QDate &to)
-{
-    // A long period reads most of the card: a natural scan beats the date index.
-    return from.daysTo(to) > 731 ? QStringLiteral("E NATURAL") : QStringLiteral("E INDEX (IX_ESTFIC_DATA)");
-}
-QString movementListQuery(bool entries, bool byInvoice, const QDate &from, const QDate &to)
-{
-    QString sql = QStringLiteral("SELECT E.CODIGO, E.DATA, E.ENTRADA, E.SAIDA, E.VALOR, E.NFISCAL, E.HISTORICO "
-                                 "FROM ESTFIC E WHERE E.DATA BETWEEN ? AND ? AND ");
-    sql += entries ? QStringLiteral("E.ENTRADA <> 0") : QStringLiteral("E.SAIDA <> 0");
-    // One invoice: the optimiser takes the invoice index (an older database without it
-    // still runs the statement); a period alone: the plan that suits its length.
-    if (byInvoice)
-        sql += QStringLiteral(" AND E.NFISCAL = ?");
-    else
-        sql += QStringLiteral(" PLAN SORT (") + periodPlan(from, to) + u')';
-    return sql + QStringLiteral(" ORDER BY E.DATA, E.NFISCAL, E.ID");
-}
-} // namespace
 
 std::optional<int> invoiceFilter(const QString &boxText)
 {
@@ -53,7 +32,8 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
     QVariantList params{filter.from, filter.to};
     if (filter.nfiscal)
         params << *filter.nfiscal;
-    const QString sql = movementListQuery(entries, filter.nfiscal.has_value(), filter.from, filter.to);
+    const QString sql =
+        cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to));
     return db.unit([&](Tx &tx) {
         QueryResult out({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("ENTRADA"),
                          QStringLiteral("SAIDA"), QStringLiteral("VALOR"), QStringLiteral("NFISCAL"),
@@ -94,18 +74,18 @@ MovementListDocument::MovementListDocument(CardMovement kind, const Source &rows
 
     Band &ph = r.pageHeader();
     const double blockEnd = addCompanyHeader(ph, stockTitle(r.title), company, w);
-    ph.addLabel(QStringLiteral("PERIODO DE ") + periodText, {w - 70, 7, 70, 4}, Align::Right, boldFont());
+    ph.addLabel(QStringLiteral("PERIODO DE ") + periodText, {w - 70, 7, 70, 4}, Align::Right, reportBold);
     ph.height = blockEnd + 1;
 
     const Column codigo{0, 24}, data{25, 15}, produto{41, 68}, local{110, 36}, valor{147, 22, Align::Right},
         qtd{w - 25, 25, Align::Right};
-    addRuledCaptions(r.columnHeader(), w,
-                     {{QStringLiteral("CODIGO"), codigo},
-                      {QStringLiteral("DATA"), data},
-                      {QStringLiteral("PRODUTO"), produto},
-                      {QStringLiteral("Local/Estoque"), local},
-                      {QStringLiteral("Valor"), valor},
-                      {entries ? QStringLiteral("Entrada") : QStringLiteral("Saidas"), qtd}});
+    addColumnCaptions(r.columnHeader(), w,
+                      {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("DATA"), data},
+                       {QStringLiteral("PRODUTO"), produto},
+                       {QStringLiteral("Local/Estoque"), local},
+                       {QStringLiteral("Valor"), valor},
+                       {entries ? QStringLiteral("Entrada") : QStringLiteral("Saidas"), qtd}});
 
     Band &d = r.detail();
     d.height = 4.4;
@@ -131,8 +111,8 @@ MovementListDocument::MovementListDocument(CardMovement kind, const Source &rows
     Band &s = r.summary();
     s.height = 8;
     s.addLine(0, 0.8, w, 0.3);
-    s.addLabel(QStringLiteral("Total"), {produto.x, 2, 40, 4.5}, Align::Left, boldFont());
-    Item &totalCell = s.addLabel(QString(), {w - 40, 2, 40, 4.5}, Align::Right, boldFont());
+    s.addLabel(QStringLiteral("Total"), {produto.x, 2, 40, 4.5}, Align::Left, reportBold);
+    Item &totalCell = s.addLabel(QString(), {w - 40, 2, 40, 4.5}, Align::Right, reportBold);
     s.beforePrint = [&totalCell, &total](BandContext &) {
         totalCell.text = formatNumber(QStringLiteral("##,##0.00"), total.take());
     };

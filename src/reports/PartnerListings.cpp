@@ -1,7 +1,7 @@
 #include "reports/PartnerListings.h"
 
 #include "data/Database.h"
-#include "reports/ReportColumns.h"
+#include "reports/StockReportParts.h"
 
 namespace tavrin {
 
@@ -29,13 +29,13 @@ PartnerListingDocument::PartnerListingDocument(PartnerKind kind, const Source &p
     if (suppliers) {
         r.title = QStringLiteral("Listegem de Fornecedores");
         ph.height = addCompanyHeader(ph, stockTitle(r.title), company, w) + 1;
-        ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), smallFont());
+        ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), reportText);
     } else {
         r.title = QStringLiteral("Listegem de Clientes");
         ph.addLabel(r.title, {0, 0, w, 6}, Align::Center, Font{.pointSize = 12, .bold = true});
-        ph.addLabel(QStringLiteral("EMPRESA"), {0, 7, 20, 4}, Align::Left, boldFont());
-        ph.addLabel(company.empresa, {21, 7, 100, 4}, Align::Left, smallFont());
-        ph.addSystemText(SystemField::Date, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), smallFont());
+        ph.addLabel(QStringLiteral("EMPRESA"), {0, 7, 20, 4}, Align::Left, reportBold);
+        ph.addLabel(company.empresa, {21, 7, 100, 4}, Align::Left, reportText);
+        ph.addSystemText(SystemField::Date, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), reportText);
         ph.height = 12;
     }
 
@@ -47,19 +47,17 @@ PartnerListingDocument::PartnerListingDocument(PartnerKind kind, const Source &p
     Band &ch = r.columnHeader();
     ch.height = 14.5;
     ch.addLine(0, 0.3, w, 0.3);
-    addCaptions(ch,
-                {{QStringLiteral("CODIGO"), codigo},
-                 {suppliers ? QStringLiteral("NOME DO FORNECEDOR") : QStringLiteral("NOME DO CLIENTE"), nome},
-                 {QStringLiteral("ENDEREÇO"), endereco}},
-                1.2);
-    addCaptions(ch,
-                {{QStringLiteral("CIDADE"), cidade},
-                 {QStringLiteral("ESTADO"), estado},
-                 {QStringLiteral("CEP"), cep},
-                 {QStringLiteral("CNPJ"), cnpj},
-                 {QStringLiteral("I.ESTADUAL"), estadual}},
-                5.2);
-    addCaptions(ch, {{QStringLiteral("TELEFONE"), fone}, {QStringLiteral("FAX"), fax}}, 9.2);
+    addCaptionRow(ch, 1.2,
+                  {{QStringLiteral("CODIGO"), codigo},
+                   {suppliers ? QStringLiteral("NOME DO FORNECEDOR") : QStringLiteral("NOME DO CLIENTE"), nome},
+                   {QStringLiteral("ENDEREÇO"), endereco}});
+    addCaptionRow(ch, 5.2,
+                  {{QStringLiteral("CIDADE"), cidade},
+                   {QStringLiteral("ESTADO"), estado},
+                   {QStringLiteral("CEP"), cep},
+                   {QStringLiteral("CNPJ"), cnpj},
+                   {QStringLiteral("I.ESTADUAL"), estadual}});
+    addCaptionRow(ch, 9.2, {{QStringLiteral("TELEFONE"), fone}, {QStringLiteral("FAX"), fax}});
     ch.addLine(0, 13.8, w, 0.3);
 
     Band &d = r.detail();

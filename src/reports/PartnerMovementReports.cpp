@@ -3,7 +3,8 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/ReportColumns.h"
+#include "reports/CardQueries.h"
+#include "reports/StockReportParts.h"
 
 #include <algorithm>
 
@@ -12,11 +13,6 @@ namespace tavrin {
 using namespace report;
 
 namespace {
-// (to be moved beside the other card plans)
-QString periodPlan(const QDate &from, const QDate &to)
-{
-    return from.daysTo(to) > 731 ? QStringLiteral("ESTFIC NATURAL") : QStringLiteral("ESTFIC INDEX (IX_ESTFIC_DATA)");
-}
 
 struct Sums {
     double entradas = 0, saidas = 0;
@@ -31,16 +27,12 @@ QHash<QString, Sums> cardSumsOf(Tx &tx, const QStringList &codes, const QDate &f
         const QStringList chunk = codes.mid(at, kCodesPerStatement);
         QVariantList params(chunk.begin(), chunk.end());
         params << from << to;
-        tx.forEach(QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO IN (") +
-                       parameterMarks(chunk.size()) +
-                       QStringLiteral(") AND DATA BETWEEN ? AND ? GROUP BY CODIGO "
-                                      "PLAN SORT (ESTFIC INDEX (IX_ESTFIC_CODIGO_DATA))"),
-                   params, [&](const QSqlQuery &q) {
-                       Sums &s = out[ProductLookup::key(q.value(0).toString())];
-                       s.entradas += numberOr0(q.value(1));
-                       s.saidas += numberOr0(q.value(2));
-                       return true;
-                   });
+        tx.forEach(cardq::productSumsSql(chunk.size()), params, [&](const QSqlQuery &q) {
+            Sums &s = out[ProductLookup::key(q.value(0).toString())];
+            s.entradas += numberOr0(q.value(1));
+            s.saidas += numberOr0(q.value(2));
+            return true;
+        });
     }
     return out;
 }
@@ -196,19 +188,19 @@ TFormBalFor::TFormBalFor(const Source &table, const CompanyData &company, const 
 
     Band &ph = r.pageHeader();
     const double blockEnd = addCompanyHeader(ph, stockTitle(r.title), company, w);
-    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), smallFont());
-    ph.addLabel(QStringLiteral("FORNECEDOR ") + supplierItem, {0, blockEnd + 1, w, 4.5}, Align::Left, boldFont());
+    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), reportText);
+    ph.addLabel(QStringLiteral("FORNECEDOR ") + supplierItem, {0, blockEnd + 1, w, 4.5}, Align::Left, reportBold);
     ph.height = blockEnd + 6.5;
 
     const Column codigo{0, 24}, produto{25, 75}, unid{101, 12}, ent{114, 24, Align::Right}, sai{140, 24, Align::Right},
         valor{w - 24, 24, Align::Right};
-    addRuledCaptions(r.columnHeader(), w,
-                     {{QStringLiteral("CODIGO"), codigo},
-                      {QStringLiteral("PRODUTO"), produto},
-                      {QStringLiteral("UNID"), unid},
-                      {QStringLiteral("ENTRADAS"), ent},
-                      {QStringLiteral("SAIDAS"), sai},
-                      {valuationShortCaption(valuation), valor}});
+    addColumnCaptions(r.columnHeader(), w,
+                      {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("PRODUTO"), produto},
+                       {QStringLiteral("UNID"), unid},
+                       {QStringLiteral("ENTRADAS"), ent},
+                       {QStringLiteral("SAIDAS"), sai},
+                       {valuationShortCaption(valuation), valor}});
 
     Band &d = r.detail();
     d.height = 4.4;
@@ -233,9 +225,9 @@ TFormBalFor::TFormBalFor(const Source &table, const CompanyData &company, const 
     Band &s = r.summary();
     s.height = 8;
     s.addLine(0, 0.8, w, 0.3);
-    s.addLabel(QStringLiteral("TOTAL "), {produto.x, 2, 40, 4.5}, Align::Left, boldFont());
-    Item &entTotal = addCell(s, ent, 2, boldFont(), 4.5);
-    Item &saiTotal = addCell(s, sai, 2, boldFont(), 4.5);
+    s.addLabel(QStringLiteral("TOTAL "), {produto.x, 2, 40, 4.5}, Align::Left, reportBold);
+    Item &entTotal = addCell(s, ent, 2, reportBold);
+    Item &saiTotal = addCell(s, sai, 2, reportBold);
     s.beforePrint = [&entTotal, &saiTotal, &totEnt, &totSai](BandContext &) {
         entTotal.text = formatNumber(QStringLiteral("##,##0.0"), totEnt.take());
         saiTotal.text = formatNumber(QStringLiteral("##,##0.0"), totSai.take());
@@ -259,14 +251,10 @@ WorkingTable makeCostCentreTable()
 
 void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &table, const BuildProgress &progress)
 {
-    QString sql = QStringLiteral("SELECT CODIGO, SUM(SAIDA), MIN(ID) FROM ESTFIC "
-                                 "WHERE DATA BETWEEN ? AND ? AND SAIDA > 0");
+    const QString sql = cardq::centreExitsSql(p.centro != 0, cardq::periodPlan(p.from, p.to));
     QVariantList params{p.from, p.to};
-    if (p.centro != 0) {
-        sql += QStringLiteral(" AND CCUSTO = ?");
+    if (p.centro != 0)
         params << p.centro;
-    }
-    sql += QStringLiteral(" GROUP BY CODIGO PLAN SORT (") + periodPlan(p.from, p.to) + u')';
     db.unit([&](Tx &tx) {
         table.clear();
         struct Exit {
@@ -309,29 +297,29 @@ TFormBalCenQui::TFormBalCenQui(const Source &table, const CompanyData &company, 
 
     Band &ph = r.pageHeader();
     const double blockEnd = addCompanyHeader(ph, stockTitle(r.title), company, w);
-    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), smallFont());
-    ph.addLabel(periodText, {w - 60, 11, 60, 4}, Align::Right, smallFont());
-    ph.addLabel(QStringLiteral("CENTRO DE CUSTO"), {0, blockEnd + 1, 32, 4.5}, Align::Left, boldFont());
-    ph.addLabel(centreItem, {33, blockEnd + 1, 90, 4.5}, Align::Left, boldFont());
-    ph.addLabel(periodText, {w - 60, blockEnd + 1, 60, 4.5}, Align::Right, boldFont());
+    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), reportText);
+    ph.addLabel(periodText, {w - 60, 11, 60, 4}, Align::Right, reportText);
+    ph.addLabel(QStringLiteral("CENTRO DE CUSTO"), {0, blockEnd + 1, 32, 4.5}, Align::Left, reportBold);
+    ph.addLabel(centreItem, {33, blockEnd + 1, 90, 4.5}, Align::Left, reportBold);
+    ph.addLabel(periodText, {w - 60, blockEnd + 1, 60, 4.5}, Align::Right, reportBold);
     ph.height = blockEnd + 6.5;
 
     const Column codigo{0, 24}, produto{25, 80}, saidas{106, 24, Align::Right}, valor{132, 28, Align::Right},
         total{w - 34, 34, Align::Right};
-    addRuledCaptions(r.columnHeader(), w,
-                     {{QStringLiteral("CODIGO"), codigo},
-                      {QStringLiteral("PRODUTO"), produto},
-                      {QStringLiteral("SAIDAS"), saidas},
-                      {valuationShortCaption(valuation), valor},
-                      {QStringLiteral("TOTAL"), total}});
+    addColumnCaptions(r.columnHeader(), w,
+                      {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("PRODUTO"), produto},
+                       {QStringLiteral("SAIDAS"), saidas},
+                       {valuationShortCaption(valuation), valor},
+                       {QStringLiteral("TOTAL"), total}});
 
     Accumulator &groupExits = r.accumulator(QStringLiteral("grupoSaidas"));
     Accumulator &groupValue = r.accumulator(QStringLiteral("grupoValor"));
     Group &g = r.addGroup(QStringLiteral("CCUSTO"));
     g.header.height = 6;
-    g.header.addLabel(QStringLiteral("GRUPO/FAMILIA"), {0, 1.5, 28, 4}, Align::Left, boldFont());
-    g.header.addField(QStringLiteral("CCUSTO"), {29, 1.5, 20, 4}, Align::Left, boldFont());
-    Item &familyName = g.header.addLabel(QString(), {50, 1.5, 100, 4}, Align::Left, boldFont());
+    g.header.addLabel(QStringLiteral("GRUPO/FAMILIA"), {0, 1.5, 28, 4}, Align::Left, reportBold);
+    g.header.addField(QStringLiteral("CCUSTO"), {29, 1.5, 20, 4}, Align::Left, reportBold);
+    Item &familyName = g.header.addLabel(QString(), {50, 1.5, 100, 4}, Align::Left, reportBold);
     g.header.beforePrint = [this, &familyName, &groupExits, &groupValue](BandContext &c) {
         familyName.text =
             families_.find(c.text(QStringLiteral("CCUSTO"))).value_or(QStringLiteral("Nao encontrado..."));
@@ -358,8 +346,8 @@ TFormBalCenQui::TFormBalCenQui(const Source &table, const CompanyData &company, 
 
     g.footer.height = 7;
     g.footer.addLine(total.x, 0.6, w, 0.3);
-    g.footer.addLabel(QStringLiteral("TOTAL GERAL"), {valor.x - 20, 1.5, 48, 4.5}, Align::Right, boldFont());
-    Item &groupTotal = addCell(g.footer, total, 1.5, boldFont(), 4.5);
+    g.footer.addLabel(QStringLiteral("TOTAL GERAL"), {valor.x - 20, 1.5, 48, 4.5}, Align::Right, reportBold);
+    Item &groupTotal = addCell(g.footer, total, 1.5, reportBold);
     g.footer.beforePrint = [&groupTotal, &groupValue](BandContext &) {
         groupTotal.text = formatNumber(QStringLiteral("##,##0.00"), groupValue.take());
     };
@@ -410,9 +398,8 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
         QSet<QString> codes;
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.
-        tx.forEach(QStringLiteral("SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC "
-                                  "WHERE CLIENTE = ? AND DATA BETWEEN ? AND ? ORDER BY ID"),
-                   {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
+        tx.forEach(cardq::clientRowsSql(cardq::periodPlan(p.from, p.to)), {p.cliente, p.from, p.to},
+                   [&](const QSqlQuery &q) {
                        rows.push_back({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
                        codes.insert(ProductLookup::key(rows.back().codigo));
                        return true;
@@ -443,10 +430,10 @@ TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, 
 
     Band &ph = r.pageHeader();
     const double blockEnd = addCompanyHeader(ph, stockTitle(r.title), company, w);
-    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), smallFont());
-    ph.addLabel(QStringLiteral("Cliente"), {0, blockEnd + 1, 16, 4.5}, Align::Left, boldFont());
-    ph.addLabel(clientItem, {17, blockEnd + 1, 100, 4.5}, Align::Left, boldFont());
-    ph.addLabel(periodText, {w - 60, blockEnd + 1, 60, 4.5}, Align::Right, boldFont());
+    ph.addSystemText(SystemField::DateTime, {w - 60, 7, 60, 4}, Align::Right, QStringLiteral("DATA "), reportText);
+    ph.addLabel(QStringLiteral("Cliente"), {0, blockEnd + 1, 16, 4.5}, Align::Left, reportBold);
+    ph.addLabel(clientItem, {17, blockEnd + 1, 100, 4.5}, Align::Left, reportBold);
+    ph.addLabel(periodText, {w - 60, blockEnd + 1, 60, 4.5}, Align::Right, reportBold);
     ph.height = blockEnd + 6.5;
 
     // Two lines per row: date, code, unit, name; then location, history, exits, value, total.
@@ -456,19 +443,17 @@ TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, 
     Band &ch = r.columnHeader();
     ch.height = 10.5;
     ch.addLine(0, 0.3, w, 0.3);
-    addCaptions(ch,
-                {{QStringLiteral("DATA"), data},
-                 {QStringLiteral("CODIGO"), codigo},
-                 {QStringLiteral("UND"), und},
-                 {QStringLiteral("PRODUTO"), produto}},
-                1.2);
-    addCaptions(ch,
-                {{QStringLiteral("LOCAÇÂO"), local},
-                 {QStringLiteral("HISTORICO"), hist},
-                 {QStringLiteral("SAIDAS"), saidas},
-                 {clientValueCaption(valuation), valor},
-                 {QStringLiteral("TOTAL"), total}},
-                5.2);
+    addCaptionRow(ch, 1.2,
+                  {{QStringLiteral("DATA"), data},
+                   {QStringLiteral("CODIGO"), codigo},
+                   {QStringLiteral("UND"), und},
+                   {QStringLiteral("PRODUTO"), produto}});
+    addCaptionRow(ch, 5.2,
+                  {{QStringLiteral("LOCAÇÂO"), local},
+                   {QStringLiteral("HISTORICO"), hist},
+                   {QStringLiteral("SAIDAS"), saidas},
+                   {clientValueCaption(valuation), valor},
+                   {QStringLiteral("TOTAL"), total}});
     ch.addLine(0, 9.8, w, 0.3);
 
     Accumulator &dayExits = r.accumulator(QStringLiteral("diaSaidas"));
@@ -476,7 +461,7 @@ TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, 
     Accumulator &grand = r.accumulator(QStringLiteral("geral"));
     Group &g = r.addGroup(QStringLiteral("Data"));
     g.header.height = 5.5;
-    Item &dayCaption = g.header.addLabel(QString(), {0, 1, 60, 4}, Align::Left, boldFont());
+    Item &dayCaption = g.header.addLabel(QString(), {0, 1, 60, 4}, Align::Left, reportBold);
     g.header.beforePrint = [&dayCaption, &dayExits, &dayValue](BandContext &c) {
         dayCaption.text = QStringLiteral("Data : ") + c.text(QStringLiteral("Data"));
         dayExits.clear();
@@ -507,9 +492,9 @@ TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, 
 
     g.footer.height = 7;
     g.footer.addLine(saidas.x, 0.6, w, 0.3);
-    g.footer.addLabel(QStringLiteral("TOTAL "), {hist.x, 1.5, 40, 4.5}, Align::Left, boldFont());
-    Item &dayExitsCell = addCell(g.footer, saidas, 1.5, boldFont(), 4.5);
-    Item &dayValueCell = addCell(g.footer, total, 1.5, boldFont(), 4.5);
+    g.footer.addLabel(QStringLiteral("TOTAL "), {hist.x, 1.5, 40, 4.5}, Align::Left, reportBold);
+    Item &dayExitsCell = addCell(g.footer, saidas, 1.5, reportBold);
+    Item &dayValueCell = addCell(g.footer, total, 1.5, reportBold);
     g.footer.beforePrint = [&dayExitsCell, &dayValueCell, &dayExits, &dayValue](BandContext &) {
         dayExitsCell.text = formatNumber(QStringLiteral("0.0"), dayExits.take());
         dayValueCell.text = formatNumber(QStringLiteral("0.00"), dayValue.take());
@@ -518,8 +503,8 @@ TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, 
     Band &s = r.summary();
     s.height = 8;
     s.addLine(0, 0.8, w, 0.3);
-    s.addLabel(QStringLiteral("TOTAL GERAL"), {hist.x, 2, 40, 4.5}, Align::Left, boldFont());
-    Item &grandCell = s.addLabel(QString(), {w - 40, 2, 40, 4.5}, Align::Right, boldFont());
+    s.addLabel(QStringLiteral("TOTAL GERAL"), {hist.x, 2, 40, 4.5}, Align::Left, reportBold);
+    Item &grandCell = s.addLabel(QString(), {w - 40, 2, 40, 4.5}, Align::Right, reportBold);
     s.beforePrint = [&grandCell, &grand](BandContext &) {
         grandCell.text = formatNumber(QStringLiteral("##,##0.00"), grand.take());
     };

@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "reports/ProductLookup.h"
-#include "reports/ReportColumns.h"
+#include "reports/StockReportParts.h"
 
 namespace tavrin {
 
@@ -50,22 +50,22 @@ TFormVenQui::TFormVenQui(const Source &products, const CompanyData &company)
 
     Band &ph = r.pageHeader();
     const double blockEnd = addCompanyHeader(ph, stockTitle(r.title), company, w);
-    ph.addSystemText(SystemField::Date, {w - 40, 7, 40, 4}, Align::Right, QString(), smallFont());
+    ph.addSystemText(SystemField::Date, {w - 40, 7, 40, 4}, Align::Right, QString(), reportText);
     ph.height = blockEnd + 1;
 
     const Column codigo{0, 24}, ref{25, 30}, produto{56, 90}, und{147, 12}, venda{w - 30, 30, Align::Right};
-    addRuledCaptions(r.columnHeader(), w,
-                     {{QStringLiteral("CODIGO"), codigo},
-                      {QStringLiteral("REF."), ref},
-                      {QStringLiteral("PRODUTO"), produto},
-                      {QStringLiteral("Und"), und},
-                      {QStringLiteral("VENDA"), venda}});
+    addColumnCaptions(r.columnHeader(), w,
+                      {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("REF."), ref},
+                       {QStringLiteral("PRODUTO"), produto},
+                       {QStringLiteral("Und"), und},
+                       {QStringLiteral("VENDA"), venda}});
 
     Group &g = r.addGroup(QStringLiteral("CLASSE"));
     g.header.height = 6;
-    g.header.addLabel(QStringLiteral("CENTRO DE CUSTO : "), {0, 1.5, 32, 4}, Align::Left, boldFont());
-    g.header.addField(QStringLiteral("CLASSE"), {32, 1.5, 16, 4}, Align::Left, boldFont());
-    g.header.addField(QStringLiteral("FAMILIA"), {50, 1.5, 100, 4}, Align::Left, boldFont());
+    g.header.addLabel(QStringLiteral("CENTRO DE CUSTO : "), {0, 1.5, 32, 4}, Align::Left, reportBold);
+    g.header.addField(QStringLiteral("CLASSE"), {32, 1.5, 16, 4}, Align::Left, reportBold);
+    g.header.addField(QStringLiteral("FAMILIA"), {50, 1.5, 100, 4}, Align::Left, reportBold);
 
     Band &d = r.detail();
     d.height = 4.4;

@@ -125,4 +125,10 @@ void addPageNumber(Band &band, double width, const QString &prefix)
     band.addSystemText(SystemField::PageNumber, {width - 70, 11, 70, 4}, Align::Right, prefix, reportText);
 }
 
+void addCaptionRow(Band &band, double y, std::initializer_list<std::pair<QString, Column>> captions)
+{
+    for (const auto &[text, c] : captions)
+        band.addLabel(text, {c.x, y, c.width, 4}, c.align, reportBold);
+}
+
 } // namespace tavrin

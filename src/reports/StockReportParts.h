@@ -80,4 +80,7 @@ report::Item &addTotalBand(report::Band &band, double width, const QString &capt
 report::Item &addDataLine(report::Band &band, double width, const QString &text = QString());
 void addPageNumber(report::Band &band, double width, const QString &prefix = QStringLiteral("Pagina "));
 
+// Bold captions in their columns at `y`, one line of a header of several lines.
+void addCaptionRow(report::Band &band, double y, std::initializer_list<std::pair<QString, Column>> captions);
+
 } // namespace tavrin

@@ -63,6 +63,7 @@ private slots:
     {
         QTest::addColumn<bool>("entries");
         QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QDate>("from");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QStringList>("summary");
         const QStringList r2{"000002", "10/01/24", "PORCA", "3,00", "1,0"};
@@ -72,28 +73,38 @@ private slots:
         const QStringList r7{"000001", "31/01/24", "PARAFUSO SEXTAVADO ACO INOX 3/", "A1-03", "1,00", "1,0"};
         // Same date in invoice order; 12 x 2,50 + 1 x 3 + 5 x nothing + 2 x 1,005 + 1 x 1.
         QTest::newRow("entries, invoice 0: every entry")
-            << true << "0" << QList<QStringList>{r2, r1, r4, r5, r7} << QStringList{"Total", "36,01"};
+            << true << "0" << QDate(2024, 1, 1) << QList<QStringList>{r2, r1, r4, r5, r7}
+            << QStringList{"Total", "36,01"};
         QTest::newRow("entries, invoice 123")
-            << true << " 123 " << QList<QStringList>{r1, r7} << QStringList{"Total", "31,00"};
+            << true << " 123 " << QDate(2024, 1, 1) << QList<QStringList>{r1, r7} << QStringList{"Total", "31,00"};
         QTest::newRow("entries, unreadable number: every entry")
-            << true << "12A" << QList<QStringList>{r2, r1, r4, r5, r7} << QStringList{"Total", "36,01"};
+            << true << "12A" << QDate(2024, 1, 1) << QList<QStringList>{r2, r1, r4, r5, r7}
+            << QStringList{"Total", "36,01"};
         const QStringList x3{"000001", "05/01/24", "PARAFUSO SEXTAVADO ACO INOX 3/", "A1-03", "4,00", "2,0"};
         const QStringList x5{"000002", "20/01/24", "PORCA", "1,01", "1,0"};
-        QTest::newRow("exits, invoice 0") << false << "0" << QList<QStringList>{x3, x5} << QStringList{};
-        QTest::newRow("exits, invoice 123") << false << "123" << QList<QStringList>{x3} << QStringList{};
-        QTest::newRow("exits, invoice without rows") << false << "999" << QList<QStringList>{} << QStringList{};
+        QTest::newRow("exits, invoice 0")
+            << false << "0" << QDate(2024, 1, 1) << QList<QStringList>{x3, x5} << QStringList{};
+        QTest::newRow("exits, invoice 123")
+            << false << "123" << QDate(2024, 1, 1) << QList<QStringList>{x3} << QStringList{};
+        QTest::newRow("exits, invoice without rows")
+            << false << "999" << QDate(2024, 1, 1) << QList<QStringList>{} << QStringList{};
+        // Over years the card is read with a natural scan: the days around January too.
+        const QStringList before{"000001", "31/12/23", "PARAFUSO SEXTAVADO ACO INOX 3/", "A1-03", "1,00", "9,0"};
+        QTest::newRow("exits over years")
+            << false << "0" << QDate(2020, 1, 1) << QList<QStringList>{before, x3, x5} << QStringList{};
     }
     void listing()
     {
         QFETCH(bool, entries);
         QFETCH(QString, invoice);
+        QFETCH(QDate, from);
         QFETCH(QList<QStringList>, rows);
         QFETCH(QStringList, summary);
         ReportFixture f;
         seedCard(f);
         const CardMovement kind = entries ? CardMovement::Entries : CardMovement::Exits;
         const report::QueryResult source =
-            buildMovementList(f.db(), {kind, {2024, 1, 1}, {2024, 1, 31}, invoiceFilter(invoice)});
+            buildMovementList(f.db(), {kind, from, {2024, 1, 31}, invoiceFilter(invoice)});
         MovementListDocument doc(kind, source, readCompany(f.db()),
                                  movementPeriodText(kind, QStringLiteral("01/01/24"), QStringLiteral("31/01/24")));
         const report::Document laid = doc.layout();

@@ -172,6 +172,11 @@ private slots:
                                                             {"TOTAL GERAL", "16,50"}} +
                                              otherGroups;
         QTest::newRow("a centre without exits") << 9 << QList<QStringList>{};
+        // A long period is read with a natural scan: the exit of February counts too.
+        QTest::newRow("centre 1, a long period")
+            << -1
+            << QList<QStringList>{g1, {"000001", "PARAFUSO", "12,0", "2,50", "30,00"}, {"TOTAL GERAL", "30,00"}} +
+                   otherGroups;
     }
     void costCentre()
     {
@@ -199,7 +204,8 @@ private slots:
         exit("000001", {2024, 2, 1}, 7.0, 1);      // after the period
 
         report::WorkingTable table = makeCostCentreTable();
-        buildCostCentre(f.db(), {centro, {2024, 1, 1}, {2024, 1, 31}, Valuation::Custo}, table);
+        const QDate end = centro < 0 ? QDate(2030, 12, 31) : QDate(2024, 1, 31);
+        buildCostCentre(f.db(), {std::abs(centro), {2024, 1, 1}, end, Valuation::Custo}, table);
         const QString item = QStringLiteral("000001  -  OFICINA");
         const QString period = periodDeText(QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
         TFormBalCenQui doc(table, readCompany(f.db()), readFamilyNames(f.db()), item, period, Valuation::Custo);
@@ -265,6 +271,11 @@ private slots:
                                      {"SEM PRODUTO", "1,0", "0,00", "0,00"},
                                      {"TOTAL ", "4,0", "7,50"},
                                      {"TOTAL GERAL", "13,51"}}));
+        // A long period reads through the client index alone: the same rows, and those of
+        // the days around it.
+        report::WorkingTable years = makeClientMovementTable();
+        buildClientMovement(f.db(), {12, {2001, 1, 1}, {2030, 12, 31}, Valuation::Custo}, years);
+        QCOMPARE(years.rowCount(), 7);
         // No client chosen (an empty chooser) lists nothing, not the rows without a client.
         report::WorkingTable none = makeClientMovementTable();
         buildClientMovement(f.db(), {0, {2010, 5, 1}, {2010, 5, 5}, Valuation::Custo}, none);
