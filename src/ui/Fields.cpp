@@ -143,7 +143,38 @@ void makeReadOnlyGrid(QTableView *view)
     view->setTabKeyNavigation(false);
 }
 
+namespace {
+void fitColumns(QTableView *view, int first);
+
+// Fits the columns again when the grid changes size (it is laid out after its rows are in).
+class RefitOnResize : public QObject {
+public:
+    explicit RefitOnResize(QTableView *view) : QObject(view), view_(view) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the event: resizing columns inside a resize is not safe.
+        if (event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(
+                this, [this] { fitColumns(view_, view_->property(kFirstColumn).toInt()); }, Qt::QueuedConnection);
+        return false;
+    }
+    static constexpr const char *kFirstColumn = "tavrinFitFirstColumn";
+
+private:
+    QTableView *view_;
+};
+} // namespace
+
 void fitColumnsToText(QTableView *view, int first)
+{
+    if (!view->property(RefitOnResize::kFirstColumn).isValid())
+        view->viewport()->installEventFilter(new RefitOnResize(view));
+    view->setProperty(RefitOnResize::kFirstColumn, first);
+    fitColumns(view, first);
+}
+
+namespace {
+void fitColumns(QTableView *view, int first)
 {
     QHeaderView *header = view->horizontalHeader();
     header->setStretchLastSection(false);
@@ -169,5 +200,6 @@ void fitColumnsToText(QTableView *view, int first)
     if (total < room)
         header->resizeSection(first, header->sectionSize(first) + room - total);
 }
+} // namespace
 
 } // namespace tavrin
