@@ -202,7 +202,7 @@ void postInvoice(Database &db, InvoiceKind kind, InvoiceHeader &header, const st
     if (kind == InvoiceKind::Entrada)
         header.pedido = wholeNumberText(header.pedido);
 
-    db.unit([&](Tx &tx) {
+    postingTransaction(db, [&](Tx &tx) {
         const std::vector<bool> known = lockProducts(tx, items);
         for (int i = 0; i < int(items.size()); ++i) {
             if (beforeItem)
@@ -212,11 +212,11 @@ void postInvoice(Database &db, InvoiceKind kind, InvoiceHeader &header, const st
             if (!known[i]) {
                 GravarFicha(tx, row);
             } else if (kind == InvoiceKind::Entrada) {
-                // S is read under the product's lock, and the unit's own rows of the
-                // earlier items count.
+                // S: the product's whole card, the unit's own rows of the earlier items
+                // included, read by the posting under the product's lock.
                 EntryValues values;
                 values.custo = item.valor;
-                values.saldo = roundDecimal(SaldoFichaTotal(tx, item.codigo), 3);
+                values.saldo = PriorBalance::CardTotal;
                 values.valorVenda = item.vendedor;
                 LancarEntrada(tx, row, item.quantidade, values);
             } else {

@@ -5,6 +5,8 @@
 #include "data/NumberFormat.h"
 #include "shell/ActivityLog.h"
 
+#include <algorithm>
+
 namespace tavrin {
 
 namespace {
@@ -134,6 +136,18 @@ QString movementLogText(bool saida, const QString &quantidade, const QString &no
            u' ' + nome;
 }
 
+void postingTransaction(Database &db, const std::function<void(Tx &)> &work)
+{
+    constexpr int kAttempts = 400;
+    struct Restore {
+        Database &db;
+        int saved;
+        ~Restore() { db.maxAttempts = saved; }
+    } restore{db, db.maxAttempts};
+    db.maxAttempts = std::max(db.maxAttempts, kAttempts);
+    db.unit(work);
+}
+
 bool lockProductRow(Tx &tx, const QString &codigo)
 {
     if (!fitsColumn(tx.database(), "PRODUTOS", "CODIGO", codigo))
@@ -171,7 +185,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
         const QString kit = kitCodeOf(codigo);
         if (!findKit(db, kit))
             throw Error(kProductNotFound.trimmed());
-        db.unit([&](Tx &) {
+        postingTransaction(db, [&](Tx &) {
             result = MovementResult{};
             const auto parts = LancarKit(
                 db, kit, saida ? Movimento::Saida : Movimento::Entrada, quantidade, base, [&](const KitComponent &c) {
@@ -193,7 +207,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
     }
     const std::optional<QString> nomeFornecedor =
         !saida && in.tipo == QLatin1String("1") ? supplierName(db, QString::number(fornecedor)) : std::nullopt;
-    db.unit([&](Tx &tx) {
+    postingTransaction(db, [&](Tx &tx) {
         result = MovementResult{};
         if (!lockProductRow(tx, codigo))
             throw Error(kProductNotFound.trimmed());
@@ -204,10 +218,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
         }
         EntryValues values;
         values.custo = custo;
-        // The weight of the old average: the card balance as the screen shows it (one
-        // decimal), read now, under the lock, so that a posting of another station that
-        // committed since the screen showed it is counted.
-        values.saldo = roundDecimal(SaldoEstoque(tx, codigo, today), 1);
+        values.saldo = PriorBalance::CardToday; // read by the posting under the product's lock
         if (nomeFornecedor)
             values.fornecedor = SupplierLink{fornecedor, *nomeFornecedor, base.data};
         result.cardIds.push_back(LancarEntrada(tx, base, quantidade, values));

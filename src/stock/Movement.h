@@ -101,6 +101,12 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
                             const std::function<void(const QString &)> &warn = {},
                             const QDate &today = QDate::currentDate());
 
+// Runs `work` as one transaction that other stations posting the same products may make
+// start over: a station that has just committed is first in line for the products again, so
+// the posting is given many attempts (each after a short random pause) before the conflict
+// is reported. Inside a caller's unit it joins that unit.
+void postingTransaction(Database &db, const std::function<void(Tx &)> &work);
+
 // Locks the product's row for the rest of the transaction; false when there is no such
 // product. Read under this lock, the card balance is the one the posting's average weighs.
 bool lockProductRow(Tx &tx, const QString &codigo);

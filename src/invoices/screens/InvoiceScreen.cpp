@@ -1,0 +1,268 @@
+#include "invoices/screens/InvoiceScreen.h"
+
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "data/RowsModel.h"
+#include "stock/Movement.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/TextFilter.h"
+#include "ui/UserPrompt.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), kind_(kind)
+{
+    produto_ = new CodeField(this, QStringLiteral("EditProduto"), CodeField::Trimmed);
+    produto_->setMaxLength(14);
+    produto_->setMaximumWidth(150);
+    produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
+    nome_ = new QLabel(QString(), this);
+    nome_->setObjectName(QStringLiteral("LabelNome"));
+    estoque_ = new QLabel(QString(), this);
+    estoque_->setObjectName(QStringLiteral("LabelEstoque"));
+    total_ = new QLabel(QStringLiteral("0,00"), this);
+    total_->setObjectName(QStringLiteral("LabelTotal"));
+    QFont bold = total_->font();
+    bold.setBold(true);
+    for (QLabel *l : {nome_, estoque_, total_})
+        l->setFont(bold);
+    quantidade_ = box("EditQuantidade", false, 110);
+    custo_ = box("EditCusto", false, 110);
+    venda_ = box("EditVenda", false, 110);
+    for (QLineEdit *e : {quantidade_, custo_, venda_})
+        makeDecimalField(e);
+    btnProduto_ = button(QStringLiteral("..."), "BtnProduto");
+    btnProduto_->setFocusPolicy(Qt::NoFocus);
+    btnProduto_->setFixedWidth(28);
+    btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
+    btnConfirme_ = button(QStringLiteral("&Confirme"), "BtnConfirme");
+    btnEstornar_ = button(QStringLiteral("&Estornar"), "BtnEstornar");
+
+    model_ = new RowsModel({QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Quantidade"),
+                            QStringLiteral("Custo"), QStringLiteral("Total")},
+                           this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("GridItens"));
+    grid_->setModel(model_);
+    makeReadOnlyGrid(grid_);
+    grid_->setMinimumHeight(180);
+
+    produto_->installEventFilter(this);
+    custo_->installEventFilter(this);
+    connect(produto_, &CodeField::left, this, [this] {
+        const bool byEnter = produto_->hasFocus();
+        guarded(ctx_.prompt, [&] {
+            if (leaveProduto() && byEnter)
+                quantidade_->setFocus(Qt::TabFocusReason);
+        });
+    });
+    connect(btnProduto_, &QPushButton::clicked, this, [this] {
+        produto_->setFocus(Qt::OtherFocusReason);
+        produto_->search();
+    });
+    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
+    connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::estornar);
+
+    guarded(ctx_.prompt, [this] {
+        priceFollowsCost_ = salePriceFollowsCost(ctx_.db);
+        lastSupplier_ = firstProductSupplier(ctx_.db);
+    });
+}
+
+QLineEdit *InvoiceScreen::box(const char *name, bool upper, int width)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    makeTextField(e, upper);
+    if (width > 0)
+        e->setMaximumWidth(width);
+    return e;
+}
+
+QPushButton *InvoiceScreen::button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<QWidget *> &headerChain,
+                           const QList<QPushButton *> &commands)
+{
+    auto *title = new QLabel(heading, this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    title->setFont(big);
+
+    auto *itemBox = new QGridLayout;
+    auto caption = [this](const QString &text) { return new QLabel(text, this); };
+    itemBox->addWidget(caption(QStringLiteral("Produto")), 0, 0);
+    auto *code = new QHBoxLayout;
+    code->addWidget(produto_);
+    code->addWidget(btnProduto_);
+    code->addWidget(nome_, 1);
+    itemBox->addLayout(code, 0, 1, 1, 5);
+    itemBox->addWidget(caption(QStringLiteral("Nome do Produto")), 1, 0);
+    itemBox->addWidget(estoque_, 1, 1, 1, 5);
+    itemBox->addWidget(caption(QStringLiteral("Quantidade")), 2, 0);
+    itemBox->addWidget(quantidade_, 2, 1);
+    itemBox->addWidget(caption(QStringLiteral("Custo")), 2, 2);
+    itemBox->addWidget(custo_, 2, 3);
+    itemBox->addWidget(caption(QStringLiteral("Venda")), 2, 4);
+    itemBox->addWidget(venda_, 2, 5);
+    auto *itemButtons = new QHBoxLayout;
+    itemButtons->addWidget(btnConfirme_);
+    itemButtons->addWidget(btnEstornar_);
+    itemButtons->addStretch();
+    itemButtons->addWidget(caption(QStringLiteral("Total Custo")));
+    itemButtons->addWidget(total_);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : commands)
+        buttons->addWidget(b);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(title, 0, Qt::AlignHCenter);
+    outer->addLayout(header);
+    outer->addLayout(itemBox);
+    outer->addLayout(itemButtons);
+    outer->addWidget(grid_, 1);
+    outer->addLayout(buttons);
+
+    QList<QWidget *> chain = headerChain;
+    // The product box is left out: its Enter looks the product up, then moves on.
+    new EnterChain(this, chain);
+    new EnterChain(this, {quantidade_, custo_, venda_, btnConfirme_});
+    if (!chain.isEmpty()) {
+        lastHeaderBox_ = chain.last();
+        lastHeaderBox_->installEventFilter(this);
+        for (int i = 0; i + 1 < chain.size(); ++i)
+            setTabOrder(chain[i], chain[i + 1]);
+        setTabOrder(chain.last(), produto_);
+    }
+    setTabOrder(produto_, quantidade_);
+    setTabOrder(quantidade_, custo_);
+    setTabOrder(custo_, venda_);
+    setTabOrder(venda_, btnConfirme_);
+    if (!chain.isEmpty())
+        chain.first()->setFocus(Qt::OtherFocusReason);
+    resize(760, 560);
+}
+
+bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == produto_ && event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (QLineEdit *e : {static_cast<QLineEdit *>(produto_), quantidade_, custo_})
+                e->clear();
+            nome_->clear();
+            estoque_->clear();
+        }
+    }
+    if (watched == custo_ && event->type() == QEvent::FocusOut && isVisible() &&
+        isRealFocusOut(static_cast<QFocusEvent *>(event)))
+        guarded(ctx_.prompt, [this] { leaveCusto(); });
+    if (event->type() == QEvent::KeyPress && watched == lastHeaderBox_) {
+        // Enter in the last header box walks on to the product box.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            produto_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool InvoiceScreen::leaveProduto()
+{
+    produto_->setCode(normaliseProductCode(produto_->text()));
+    const QString codigo = produto_->text();
+    if (codigo.isEmpty())
+        return false;
+    if (const auto p = invoiceProduct(ctx_.db, codigo)) {
+        nome_->setText(p->nome);
+        estoque_->setText(invoiceStockText(p->estgeral));
+        custo_->setText(formatNumber(QStringLiteral("0.00"), p->custo));
+        venda_->setText(formatNumber(QStringLiteral("0.00"), p->valor));
+        lastSupplier_ = p->fornecedor;
+        return true;
+    }
+    ctx_.prompt.message(kProductNotFound);
+    produto_->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void InvoiceScreen::leaveCusto()
+{
+    if (priceFollowsCost_)
+        venda_->setText(salePriceFromCost(custo_->text()));
+}
+
+void InvoiceScreen::confirme()
+{
+    ItemBoxes boxes{produto_->text(), nome_->text(), quantidade_->text(), custo_->text(), venda_->text()};
+    const auto item = itemFromBoxes(boxes, kind_ == InvoiceKind::Entrada);
+    custo_->setText(boxes.custo);
+    venda_->setText(boxes.venda);
+    if (!item) {
+        ctx_.prompt.message(kFillError);
+        return;
+    }
+    items_.push_back(*item);
+    refreshList();
+    produto_->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoiceScreen::estornar()
+{
+    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    if (confirmDelete(ctx_.prompt) && row >= 0 && row < int(items_.size()))
+        items_.erase(items_.begin() + row);
+    refreshList();
+}
+
+void InvoiceScreen::appendItems(const std::vector<InvoiceItem> &more)
+{
+    items_.insert(items_.end(), more.begin(), more.end());
+    refreshList();
+}
+
+void InvoiceScreen::refreshList()
+{
+    QVector<QVariantList> rows;
+    for (const InvoiceItem &i : items_)
+        rows.push_back({i.codigo, i.nome, formatGeneral(i.quantidade), formatNumber(QStringLiteral("0.00"), i.valor),
+                        formatNumber(QStringLiteral("0.00"), i.total())});
+    model_->setRows(rows);
+    fitColumnsToText(grid_, 1);
+    total_->setText(totalCustoText(items_));
+}
+
+void InvoiceScreen::listPosted()
+{
+    items_.clear();
+    refreshList();
+    total_->setText(QStringLiteral("0,00"));
+    for (QLineEdit *e : {static_cast<QLineEdit *>(produto_), quantidade_, custo_})
+        e->clear();
+    nome_->clear();
+}
+
+} // namespace tavrin

@@ -1,0 +1,154 @@
+#include "invoices/screens/TFormNFEntrada.h"
+
+#include "invoices/InvoiceSheets.h"
+#include "reports/screens/ReportWidgets.h"
+#include "shell/OperatorSession.h"
+#include "stock/Movement.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tavrin {
+
+TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx, InvoiceKind::Entrada, parent)
+{
+    setObjectName(QStringLiteral("FormNFEntrada"));
+    setWindowTitle(QStringLiteral(".: Entrada N. Fiscais :."));
+    numero_ = box("EditNumero", true, 120);
+    data_ = box("MaskData", false, 80);
+    makeDateField(data_);
+    observacao_ = box("EditObservacao");
+    fornecedor_ = box("EditFornecedor", true, 80);
+    pedido_ = box("EditPedido", true, 80);
+    fornecedorNome_ = new QLabel(QString(), this);
+    fornecedorNome_->setObjectName(QStringLiteral("LabelFornecedor"));
+    QPushButton *btnFornecedor = button(QStringLiteral("..."), "BtnFornecedor");
+    btnFornecedor->setFocusPolicy(Qt::NoFocus);
+    btnFornecedor->setFixedWidth(28);
+    btnFornecedor->setToolTip(QStringLiteral("Localizar o fornecedor"));
+    QPushButton *btnVer = button(QStringLiteral("Ver Pedidos"), "BtnVerPedidos");
+    // The pending orders list is a screen of the purchasing side; until it is built, the
+    // button stays disabled.
+    btnVer->setEnabled(registeredScreens().contains(QStringLiteral("TFormVerPedComp")));
+    QPushButton *btnImportar = button(QStringLiteral("Importar Pedido"), "BtnImportarPedido");
+    QPushButton *btnProcessar = button(QStringLiteral("&Processar entrada"), "BtnProcessar");
+    QPushButton *btnImprimir = button(QStringLiteral("Imprimir Saida"), "BtnImprimir");
+    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+
+    auto *header = new QGridLayout;
+    auto caption = [this](const QString &t) { return new QLabel(t, this); };
+    header->addWidget(caption(QStringLiteral("Nota Fiscal N.")), 0, 0);
+    header->addWidget(numero_, 0, 1);
+    header->addWidget(caption(QStringLiteral("Data")), 0, 2);
+    header->addWidget(data_, 0, 3);
+    header->addWidget(caption(QStringLiteral("Pedido/Obs")), 1, 0);
+    header->addWidget(observacao_, 1, 1, 1, 5);
+    header->addWidget(caption(QStringLiteral("Fornecedor")), 2, 0);
+    auto *forne = new QHBoxLayout;
+    forne->addWidget(fornecedor_);
+    forne->addWidget(btnFornecedor);
+    forne->addWidget(fornecedorNome_, 1);
+    header->addLayout(forne, 2, 1, 1, 5);
+    header->addWidget(caption(QStringLiteral("Pedido Numero")), 3, 0);
+    auto *order = new QHBoxLayout;
+    order->addWidget(pedido_);
+    order->addWidget(btnVer);
+    order->addWidget(btnImportar);
+    order->addStretch();
+    header->addLayout(order, 3, 1, 1, 5);
+    header->setColumnStretch(5, 1);
+    finish(QStringLiteral("| Entrada de Nota Fiscal |"), header, {numero_, data_, observacao_, fornecedor_},
+           {btnProcessar, btnImprimir, btnRetornar});
+
+    fornecedor_->installEventFilter(this);
+    connect(btnFornecedor, &QPushButton::clicked, this, [this] {
+        guarded(ctx_.prompt, [this] {
+            CodigoSelecionado().clear();
+            openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
+            if (!CodigoSelecionado().trimmed().isEmpty()) {
+                fornecedor_->setText(CodigoSelecionado().trimmed());
+                fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
+            }
+            fornecedor_->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { verPedidos(); }); });
+    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarPedido(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFormNFEntrada::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fornecedor_ && event->type() == QEvent::FocusOut && isVisible() &&
+        isRealFocusOut(static_cast<QFocusEvent *>(event)))
+        guarded(ctx_.prompt, [this] { leaveFornecedor(); });
+    return InvoiceScreen::eventFilter(watched, event);
+}
+
+void TFormNFEntrada::leaveFornecedor()
+{
+    if (const auto nome = supplierName(ctx_.db, fornecedor_->text())) {
+        fornecedorNome_->setText(*nome);
+        return;
+    }
+    ctx_.prompt.message(kSupplierNotFound);
+    fornecedor_->setText(lastProductSupplier());
+    fornecedor_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNFEntrada::verPedidos()
+{
+    CodigoSelecionado().clear();
+    openScreen(ctx_, QStringLiteral("TFormVerPedComp"), this);
+    if (!CodigoSelecionado().trimmed().isEmpty())
+        pedido_->setText(CodigoSelecionado().trimmed());
+}
+
+void TFormNFEntrada::importarPedido()
+{
+    QString orderText = pedido_->text();
+    const auto order = importOrder(ctx_.db, orderText);
+    pedido_->setText(orderText);
+    if (order) {
+        fornecedor_->setText(QString::number(order->fornecedor));
+        fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
+        observacao_->setText(importedOrderObservation(order->codigo));
+        appendItems(order->items);
+    }
+    refreshList();
+    numero_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNFEntrada::imprimir()
+{
+    showReport(ctx_, entrySheet(items(), readSheetCompany(ctx_.db)), this);
+}
+
+void TFormNFEntrada::processar()
+{
+    InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
+                    pedido_->text()};
+    postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
+    pedido_->setText(h.pedido);
+    listPosted();
+    for (QLineEdit *e : {numero_, data_, observacao_, fornecedor_})
+        e->clear();
+    fornecedorNome_->clear();
+    numero_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormNFEntrada)

@@ -1,0 +1,27 @@
+#pragma once
+#include "invoices/screens/InvoiceScreen.h"
+
+namespace tavrin {
+
+// ".: Entrada N. Fiscais :.": the items of one supplier's invoice, typed or imported from a
+// purchase order, posted together with "&Processar entrada".
+class TFormNFEntrada : public InvoiceScreen {
+    Q_OBJECT
+public:
+    explicit TFormNFEntrada(AppContext &ctx, QWidget *parent = nullptr);
+
+    void leaveFornecedor();
+    void verPedidos();
+    void importarPedido();
+    void imprimir();
+    void processar();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *numero_, *data_, *observacao_, *fornecedor_, *pedido_;
+    QLabel *fornecedorNome_;
+};
+
+} // namespace tavrin

@@ -1,0 +1,173 @@
+#include "invoices/screens/TFormNFSaida.h"
+
+#include "invoices/InvoiceSheets.h"
+#include "reports/screens/ReportWidgets.h"
+#include "shell/OperatorSession.h"
+#include "stock/Movement.h"
+#include "stock/screens/PartnerBoxes.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/UserPrompt.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tavrin {
+
+TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx, InvoiceKind::Saida, parent)
+{
+    setObjectName(QStringLiteral("FormNFSaida"));
+    setWindowTitle(QStringLiteral(".: Saida de Diversos Itens :."));
+    documento_ = box("EditDocumento", true, 120);
+    data_ = box("MaskData", false, 80);
+    makeDateField(data_);
+    historico_ = box("EditHistorico");
+    ccusto_ = box("EditCCusto", true, 80);
+    cliente_ = box("EditCliente", true, 80);
+    pedido_ = box("EditPedido", false, 120);
+    ccustoList_ = new QComboBox(this);
+    ccustoList_->setObjectName(QStringLiteral("ComboCCusto"));
+    ccustoNome_ = new QLabel(QStringLiteral("+"), this);
+    ccustoNome_->setObjectName(QStringLiteral("LabelCCusto"));
+    clienteNome_ = new QLabel(QString(), this);
+    clienteNome_->setObjectName(QStringLiteral("LabelCliente"));
+    QPushButton *btnCliente = button(QStringLiteral("..."), "BtnCliente");
+    btnCliente->setFocusPolicy(Qt::NoFocus);
+    btnCliente->setFixedWidth(28);
+    btnCliente->setToolTip(QStringLiteral("Localizar o cliente"));
+    QPushButton *btnProcessar = button(QStringLiteral("&Processar Saida"), "BtnProcessar");
+    QPushButton *btnImprimir = button(QStringLiteral("&Imprimir"), "BtnImprimir");
+    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+
+    auto *header = new QGridLayout;
+    auto caption = [this](const QString &t) { return new QLabel(t, this); };
+    header->addWidget(caption(QStringLiteral("Documento")), 0, 0);
+    header->addWidget(documento_, 0, 1);
+    header->addWidget(caption(QStringLiteral("Data")), 0, 2);
+    header->addWidget(data_, 0, 3);
+    header->addWidget(caption(QStringLiteral("Histórico")), 1, 0);
+    header->addWidget(historico_, 1, 1, 1, 5);
+    header->addWidget(caption(QStringLiteral("Centro de Custo")), 2, 0);
+    auto *cc = new QHBoxLayout;
+    cc->addWidget(ccusto_);
+    cc->addWidget(ccustoNome_);
+    cc->addWidget(ccustoList_, 1);
+    header->addLayout(cc, 2, 1, 1, 5);
+    header->addWidget(caption(QStringLiteral("Cliente")), 3, 0);
+    auto *cl = new QHBoxLayout;
+    cl->addWidget(cliente_);
+    cl->addWidget(btnCliente);
+    cl->addWidget(clienteNome_, 1);
+    header->addLayout(cl, 3, 1, 1, 5);
+    header->addWidget(caption(QStringLiteral("Pedido Numero")), 4, 0);
+    header->addWidget(pedido_, 4, 1);
+    header->setColumnStretch(5, 1);
+    finish(QStringLiteral("| Saida de Mercadoria l |"), header, {documento_, data_, historico_, ccusto_, cliente_},
+           {btnProcessar, btnImprimir, btnRetornar});
+    setTabOrder(historico_, ccusto_);
+
+    for (QWidget *w :
+         {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
+        w->installEventFilter(this);
+    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [this] { ccustoList_->addItems(costCentreLines(ctx_.db)); });
+    ccustoList_->setCurrentIndex(0);
+    ccusto_->setText(QStringLiteral("0"));
+}
+
+bool TFormNFSaida::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ccustoList_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ccustoList_->view()->isVisible()) {
+            ccusto_->setFocus(Qt::TabFocusReason); // Enter in the list goes to the cost-centre box
+            ccusto_->selectAll();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && isVisible() && isRealFocusOut(static_cast<QFocusEvent *>(event))) {
+        if (watched == ccustoList_)
+            leaveCCustoList();
+        else if (watched == ccusto_)
+            guarded(ctx_.prompt, [this] { leaveCCusto(); });
+        else if (watched == cliente_)
+            guarded(ctx_.prompt, [this] { leaveCliente(); });
+    }
+    return InvoiceScreen::eventFilter(watched, event);
+}
+
+void TFormNFSaida::leaveCCustoList()
+{
+    takeCostCentreOfList(ccustoList_, ccusto_);
+}
+
+void TFormNFSaida::leaveCCusto()
+{
+    checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
+}
+
+// No client (an empty box or 0) is an exit to nobody in particular; any other code must be
+// a client's, or the look-up opens.
+void TFormNFSaida::leaveCliente()
+{
+    const QString code = cliente_->text().trimmed();
+    if (code.isEmpty() || code == QLatin1String("0")) {
+        clienteNome_->clear();
+        return;
+    }
+    if (const auto nome = clientName(ctx_.db, code)) {
+        clienteNome_->setText(*nome);
+        return;
+    }
+    ctx_.prompt.message(kClientNotFound);
+    searchCliente();
+}
+
+void TFormNFSaida::searchCliente()
+{
+    searchClientInto(ctx_, this, cliente_, clienteNome_);
+}
+
+void TFormNFSaida::imprimir()
+{
+    ExitSheetHeader h;
+    h.ccustoCode = ccusto_->text();
+    h.ccustoName = ccustoNome_->text();
+    h.clienteCode = cliente_->text();
+    h.clienteNome = clientName(ctx_.db, cliente_->text());
+    h.historico = historico_->text();
+    h.documento = documento_->text();
+    h.pedido = pedido_->text();
+    showReport(ctx_, exitSheet(items(), readSheetCompany(ctx_.db), h), this);
+}
+
+void TFormNFSaida::processar()
+{
+    InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
+                    cliente_->text(),   ccusto_->text(),      {}};
+    postInvoice(ctx_.db, InvoiceKind::Saida, h, items());
+    ccusto_->setText(h.ccusto);
+    listPosted();
+    for (QLineEdit *e : {documento_, data_, historico_, cliente_})
+        e->clear();
+    clienteNome_->clear();
+    documento_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormNFSaida)

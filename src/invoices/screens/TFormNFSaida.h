@@ -1,0 +1,31 @@
+#pragma once
+#include "invoices/screens/InvoiceScreen.h"
+
+class QComboBox;
+
+namespace tavrin {
+
+// ".: Saida de Diversos Itens :.": the items leaving to one client, charged to one cost
+// centre, posted together with "&Processar Saida".
+class TFormNFSaida : public InvoiceScreen {
+    Q_OBJECT
+public:
+    explicit TFormNFSaida(AppContext &ctx, QWidget *parent = nullptr);
+
+    void leaveCCustoList();
+    void leaveCCusto();
+    void leaveCliente();
+    void searchCliente();
+    void imprimir();
+    void processar();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *documento_, *data_, *historico_, *ccusto_, *cliente_, *pedido_;
+    QComboBox *ccustoList_;
+    QLabel *ccustoNome_, *clienteNome_;
+};
+
+} // namespace tavrin

@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace tavrin {
+
+struct AppContext;
+class CodeField;
+
+// "Altera Lançamento": the product whose card rows are to be corrected, and the name and
+// password of a master user, who alone may correct them.
+class TFormAltLan : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAltLan(AppContext &ctx, QWidget *parent = nullptr);
+
+    bool leaveCodigo(); // true when the product was found
+    void localizar();
+    void confirma();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppContext &ctx_;
+    CodeField *codigo_;
+    QLineEdit *nome_, *usuario_, *senha_;
+};
+
+} // namespace tavrin

@@ -1,0 +1,51 @@
+#pragma once
+#include "stock/Correction.h"
+
+#include <QDialog>
+#include <QVariant>
+
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tavrin {
+
+struct AppContext;
+class RowsModel;
+
+// "Altera Lancamento": one product's card rows; the current one can be changed after
+// "&Alterar Lanc." and stored with "&Confirma", or deleted with "&Excluir".
+class TFormAltLan2 : public QDialog {
+    Q_OBJECT
+public:
+    TFormAltLan2(AppContext &ctx, QWidget *parent = nullptr, const QString &codigo = QString());
+
+    int current() const { return current_; }
+    int rowCount() const { return int(lines_.size()); }
+    void moveTo(int row); // the list or a navigation button: unconfirmed changes are dropped
+    void alterar();
+    void confirma();
+    void excluir();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    void showCurrent();
+    void setEditing(bool on);
+
+    AppContext &ctx_;
+    QString codigo_;
+    std::vector<CardLine> lines_;
+    int current_ = -1;
+    QVariant oldEntrada_ = 0.0, oldSaida_ = 0.0;
+    RowsModel *model_;
+    QTableView *grid_;
+    QLineEdit *codigoEdit_, *data_, *historico_, *entrada_, *saida_, *ccusto_;
+    QList<QPushButton *> navigation_;
+};
+
+} // namespace tavrin

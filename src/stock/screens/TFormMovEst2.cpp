@@ -1,0 +1,451 @@
+#include "stock/screens/TFormMovEst2.h"
+
+#include "catalogue/Products.h"
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "data/SharedDatasets.h"
+#include "shell/OperatorSession.h"
+#include "stock/Movement.h"
+#include "stock/screens/PartnerBoxes.h"
+#include "ui/AppContext.h"
+#include "ui/CodeField.h"
+#include "ui/EnterRoute.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Fields.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/TextFilter.h"
+#include "ui/UserPrompt.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tavrin {
+
+namespace {
+
+const QString kTypeCaption = QStringLiteral("(0) Saida / (1) Entrada");
+const QString kNoStock = QStringLiteral("0.0");
+const QString kSuppliers = QStringLiteral("Fornecedores");
+constexpr int kListFocusedWidth = 240;
+constexpr int kListWidth = 31;
+
+QLineEdit *field(QWidget *parent, const char *name, const QString &tooltip, bool upper = true)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setToolTip(tooltip);
+    makeTextField(e, upper);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name, const QString &tooltip = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tooltip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FormMovEst2"));
+    setWindowTitle(QStringLiteral(".: Movimenta Estoque :."));
+
+    codigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::Trimmed);
+    codigo_->setToolTip(QStringLiteral("Codigo do Produto"));
+    codigo_->setMaxLength(15); // "/" and a kit code, or a product code
+    codigo_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
+    data_ = field(this, "MaskData", QStringLiteral("Data da movimentação"));
+    makeDateField(data_);
+    historico_ = field(this, "EditHistorico", QStringLiteral("Historico da movimentação"));
+    historico_->setMaxLength(30);
+    tipo_ = field(this, "MaskTipo", QStringLiteral("informe 0 para saida e 1 para entrada "));
+    tipo_->setInputMask(QStringLiteral("0;_"));
+    tipo_->setMaximumWidth(30);
+    quantidade_ = field(this, "EditQuantidade",
+                        QStringLiteral("Informar a quantidade movimentada,  (separar somente a fração)"), false);
+    makeDecimalField(quantidade_);
+    custo_ = field(this, "EditCusto", QStringLiteral("Custo do produto, \"só usar a virgula para separar centavos\""),
+                   false);
+    makeDecimalField(custo_);
+    fornecedor_ = field(this, "EditFornecedor", QString());
+    fornecedores_ = new QComboBox(this);
+    fornecedores_->setObjectName(QStringLiteral("ComboFornecedores"));
+    ccustoList_ = new QComboBox(this);
+    ccustoList_->setObjectName(QStringLiteral("ComboCCusto"));
+    ccustoList_->setToolTip(QStringLiteral("Escolha um Centro de Custo"));
+    ccustoList_->setFixedWidth(kListWidth);
+    ccusto_ = field(this, "EditCCusto", QString());
+    cliente_ = field(this, "EditCliente", QString());
+    for (QLineEdit *e : {fornecedor_, ccusto_, cliente_})
+        e->setMaximumWidth(80);
+    for (QLineEdit *e : {quantidade_, custo_})
+        e->setMaximumWidth(120);
+    data_->setMaximumWidth(80);
+
+    nome_ = label(this, QStringLiteral("Nome do Produto"), "LabelNome");
+    estoque_ = label(this, kNoStock, "LabelEstoque");
+    locacao_ = label(this, QString(), "LabelLocacao");
+    tipoCaption_ = label(this, kTypeCaption, "LabelTipo");
+    clienteNome_ = label(this, QString(), "LabelCliente");
+    ccustoNome_ = label(this, QString(), "LabelCCusto");
+    QFont bold = nome_->font();
+    bold.setBold(true);
+    for (QLabel *l : {nome_, estoque_})
+        l->setFont(bold);
+
+    btnProduto_ = button(this, QStringLiteral("..."), "BtnProduto", QStringLiteral("Localizar o produto pelo nome"));
+    btnFornecedor_ = button(this, QStringLiteral("..."), "BtnFornecedor", QStringLiteral("Localizar o fornecedor"));
+    btnCliente_ = button(this, QStringLiteral("..."), "BtnCliente", QStringLiteral("Localizar o cliente"));
+    for (QPushButton *b : {btnProduto_, btnFornecedor_, btnCliente_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedWidth(28);
+    }
+    btnConfirme_ = button(this, QStringLiteral("Confirme"), "BtnConfirme", QStringLiteral("Confirmar a movimentação"));
+    QPushButton *btnNao = button(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
+                                 QStringLiteral("Não confirmar a movimentação"));
+    btnRetornar_ =
+        button(this, QStringLiteral("Retornar"), "BtnRetornar", QStringLiteral("Retornar ao menu principal"));
+    QPushButton *btnEntradas = button(this, QStringLiteral("Entrada Varios Itens"), "BtnEntradaVarios");
+    QPushButton *btnSaidas = button(this, QStringLiteral("Saida Varios Itens"), "BtnSaidaVarios");
+
+    auto *heading = label(this, QStringLiteral("Movimenta Estoque"));
+    QFont big = heading->font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    heading->setFont(big);
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto line = [&](const QString &caption, const QList<QWidget *> &widgets) {
+        grid->addWidget(label(this, caption), row, 0);
+        auto *box = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            box->addWidget(w);
+        box->addStretch();
+        grid->addLayout(box, row++, 1);
+    };
+    line(QStringLiteral("Produto"), {codigo_, btnProduto_});
+    grid->addWidget(nome_, row++, 1);
+    auto *stock = new QHBoxLayout;
+    stock->addWidget(label(this, QStringLiteral("Estoque Atual")));
+    stock->addWidget(estoque_);
+    stock->addSpacing(30);
+    stock->addWidget(label(this, QStringLiteral("Localização")));
+    stock->addWidget(locacao_);
+    stock->addStretch();
+    grid->addLayout(stock, row++, 1);
+    line(QStringLiteral("Data"), {data_});
+    line(QStringLiteral("Historico"), {historico_});
+    line(QStringLiteral("Cod Movimento"), {tipo_, tipoCaption_});
+    line(QStringLiteral("Quantidade"), {quantidade_});
+    line(QStringLiteral("Custo"), {custo_});
+    line(QStringLiteral("Fornecedor"), {fornecedor_, btnFornecedor_, fornecedores_});
+    line(QStringLiteral("Centro de Custo"), {ccustoList_, ccusto_, ccustoNome_});
+    line(QStringLiteral("Cliente"), {cliente_, btnCliente_, clienteNome_});
+    grid->setColumnStretch(1, 1);
+    historico_->setMinimumWidth(260);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnConfirme_, btnNao, btnEntradas, btnSaidas, btnRetornar_})
+        buttons->addWidget(b);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(heading, 0, Qt::AlignHCenter);
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+
+    setTabOrder(codigo_, data_);
+    QWidget *order[] = {data_,        historico_,    tipo_,       quantidade_, custo_,
+                        fornecedor_,  fornecedores_, ccustoList_, ccusto_,     cliente_,
+                        btnConfirme_, btnNao,        btnEntradas, btnSaidas,   btnRetornar_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    new EnterRoute(this, {data_, historico_, tipo_, quantidade_, custo_, fornecedor_, ccustoList_, ccusto_, cliente_},
+                   [this](QWidget *from) { return nextAfter(from); });
+    for (QWidget *w :
+         {static_cast<QWidget *>(codigo_), static_cast<QWidget *>(tipo_), static_cast<QWidget *>(fornecedor_),
+          static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_)})
+        w->installEventFilter(this);
+
+    connect(codigo_, &CodeField::left, this, [this] {
+        const bool byEnter = codigo_->hasFocus();
+        guarded(ctx_.prompt, [&] {
+            if (leaveCodigo() && byEnter)
+                data_->setFocus(Qt::TabFocusReason);
+        });
+    });
+    connect(btnProduto_, &QPushButton::clicked, this, [this] {
+        codigo_->setFocus(Qt::OtherFocusReason);
+        codigo_->search();
+    });
+    connect(btnFornecedor_, &QPushButton::clicked, this, [this] {
+        guarded(ctx_.prompt, [this] {
+            CodigoSelecionado().clear();
+            openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
+            if (!CodigoSelecionado().trimmed().isEmpty())
+                fornecedor_->setText(CodigoSelecionado().trimmed());
+            fornecedor_->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
+    connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::naoConfirmar);
+    connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnEntradas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFEntrada")); });
+    connect(btnSaidas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFSaida")); });
+
+    // Opening: every field cleared, the cost centre "0", the date today, the type blank.
+    guarded(ctx_.prompt, [this] { fillCostCentres(); });
+    fornecedores_->addItem(kSuppliers);
+    ccusto_->setText(QStringLiteral("0"));
+    data_->setText(formatDate(QDate::currentDate()));
+    for (QWidget *w :
+         {static_cast<QWidget *>(fornecedor_), static_cast<QWidget *>(btnFornecedor_), static_cast<QWidget *>(ccusto_),
+          static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(btnCliente_)})
+        w->setVisible(false);
+    codigo_->setFocus(Qt::OtherFocusReason);
+    setMinimumWidth(640);
+}
+
+void TFormMovEst2::fillCostCentres()
+{
+    ccustoList_->clear();
+    ccustoList_->addItems(costCentreLines(ctx_.db));
+}
+
+QWidget *TFormMovEst2::nextAfter(QWidget *from) const
+{
+    const bool saida = tipo_->text() == QLatin1String("0");
+    if (from == data_)
+        return historico_;
+    if (from == historico_)
+        return tipo_->isEnabled() ? static_cast<QWidget *>(tipo_) : quantidade_;
+    if (from == tipo_)
+        return quantidade_;
+    if (from == quantidade_)
+        return saida ? static_cast<QWidget *>(ccustoList_) : custo_;
+    if (from == custo_)
+        return fornecedor_;
+    if (from == ccustoList_)
+        return ccusto_;
+    if (from == ccusto_)
+        return cliente_;
+    return btnConfirme_; // supplier, client
+}
+
+bool TFormMovEst2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool real = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (watched == codigo_ && real)
+            enterCodigo();
+        if (watched == ccustoList_)
+            ccustoList_->setFixedWidth(kListFocusedWidth);
+        if (watched == fornecedor_)
+            btnFornecedor_->setVisible(true);
+        if (watched == cliente_)
+            btnCliente_->setVisible(true);
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == ccustoList_)
+            ccustoList_->setFixedWidth(kListWidth);
+        if (isVisible() && isRealFocusOut(static_cast<QFocusEvent *>(event))) {
+            if (watched == tipo_)
+                guarded(ctx_.prompt, [this] { leaveTipo(); });
+            else if (watched == fornecedor_)
+                guarded(ctx_.prompt, [this] { leaveFornecedor(); });
+            else if (watched == ccustoList_)
+                leaveCCustoList();
+            else if (watched == ccusto_)
+                guarded(ctx_.prompt, [this] { leaveCCusto(); });
+            else if (watched == cliente_)
+                guarded(ctx_.prompt, [this] { leaveCliente(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormMovEst2::enterCodigo()
+{
+    for (QLabel *l : {locacao_, clienteNome_, ccustoNome_})
+        l->clear();
+    fornecedor_->clear();
+    cliente_->clear();
+    for (QWidget *w :
+         {static_cast<QWidget *>(fornecedor_), static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(ccustoList_),
+          static_cast<QWidget *>(btnFornecedor_), static_cast<QWidget *>(btnCliente_)})
+        w->setVisible(false);
+    estoque_->setText(kNoStock);
+    tipo_->setEnabled(true);
+    custo_->setEnabled(true);
+}
+
+bool TFormMovEst2::leaveCodigo()
+{
+    tipoCaption_->setText(kTypeCaption);
+    for (QLineEdit *e : {historico_, quantidade_, custo_, tipo_})
+        e->clear();
+    codigo_->setCode(normaliseMovementCode(codigo_->text()));
+    const QString codigo = codigo_->text();
+    if (namesKit(codigo)) {
+        if (const auto kit = findKit(ctx_.db, kitCodeOf(codigo))) {
+            nome_->setText(QStringLiteral("[KIT] ") + kit->nome);
+            custo_->setText(formatNumber(QStringLiteral("0.0000"), kit->valot));
+            fornecedor_->clear();
+            estoque_->setText(kNoStock);
+            fornecedores_->setCurrentIndex(0);
+            return true;
+        }
+        ctx_.prompt.message(kProductNotFound);
+        codigo_->setFocus(Qt::OtherFocusReason);
+        fornecedores_->setCurrentIndex(0);
+        return false;
+    }
+    if (codigo.isEmpty()) {
+        btnRetornar_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    bool found = false;
+    if (const auto p = movementProduct(ctx_.db, codigo)) {
+        nome_->setText(p->nome);
+        custo_->setText(formatNumber(QStringLiteral("0.0000"), p->custo));
+        fornecedor_->setText(p->fornecedor);
+        productSupplier_ = p->fornecedor;
+        estoque_->setText(formatNumber(QStringLiteral("0.0"), p->saldo));
+        locacao_->setText(p->locacao);
+        found = true;
+    } else {
+        ctx_.prompt.message(kProductNotFound);
+        codigo_->setFocus(Qt::OtherFocusReason);
+    }
+    fornecedores_->clear();
+    fornecedores_->addItem(kSuppliers);
+    fornecedores_->addItems(linkedSupplierNames(ctx_.db, codigo));
+    fornecedores_->setCurrentIndex(0);
+    return found;
+}
+
+void TFormMovEst2::leaveTipo()
+{
+    const QString tipo = tipo_->text();
+    if (tipo == QLatin1String("1")) {
+        tipoCaption_->setText(QStringLiteral("Entrada"));
+        for (QWidget *w : {static_cast<QWidget *>(custo_), static_cast<QWidget *>(fornecedor_),
+                           static_cast<QWidget *>(btnFornecedor_)})
+            w->setVisible(true);
+        ccusto_->setVisible(false);
+        ccustoList_->setVisible(false);
+    } else if (tipo == QLatin1String("0")) {
+        tipoCaption_->setText(QStringLiteral("Saida"));
+        custo_->setEnabled(false);
+        for (QWidget *w : {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(ccustoList_),
+                           static_cast<QWidget *>(fornecedor_), static_cast<QWidget *>(btnFornecedor_)})
+            w->setVisible(true);
+    } else {
+        tipo_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFormMovEst2::leaveFornecedor()
+{
+    fornecedor_->setText(wholeNumberText(fornecedor_->text()));
+    if (supplierName(ctx_.db, fornecedor_->text()))
+        return;
+    ctx_.prompt.message(kSupplierNotFound);
+    fornecedor_->setText(productSupplier_);
+    fornecedor_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormMovEst2::leaveCCustoList()
+{
+    takeCostCentreOfList(ccustoList_, ccusto_);
+}
+
+void TFormMovEst2::leaveCCusto()
+{
+    checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
+}
+
+void TFormMovEst2::leaveCliente()
+{
+    cliente_->setText(wholeNumberText(cliente_->text()));
+    if (cliente_->text() == QLatin1String("0"))
+        return;
+    if (const auto nome = clientName(ctx_.db, cliente_->text())) {
+        clienteNome_->setText(*nome);
+        return;
+    }
+    ctx_.prompt.message(kClientNotFound);
+    searchCliente();
+}
+
+void TFormMovEst2::searchCliente()
+{
+    searchClientInto(ctx_, this, cliente_, clienteNome_);
+}
+
+void TFormMovEst2::confirme()
+{
+    codigo_->setCode(normaliseMovementCode(codigo_->text()));
+    MovementInput in;
+    in.codigo = codigo_->text();
+    in.dataText = dateFieldText(data_);
+    in.historico = historico_->text();
+    in.tipo = tipo_->text();
+    quantidade_->setText(numberText(quantidade_->text()));
+    for (QLineEdit *e : {custo_, ccusto_, cliente_, fornecedor_})
+        e->setText(numberText(e->text()));
+    in.quantidadeText = quantidade_->text();
+    in.custoText = custo_->text();
+    in.ccustoText = ccusto_->text();
+    in.clienteText = cliente_->text();
+    in.fornecedorText = fornecedor_->text();
+    in.nomeMostrado = nome_->text();
+    in.saldoMostrado = toNumberOr0(estoque_->text());
+    postMovement(ctx_.db, in, OperatorSession::current().operatorName,
+                 [this](const QString &aviso) { ctx_.prompt.message(aviso); });
+    // Screens opened later read the stock anew; the run's product list is reread now.
+    if (ctx_.tables && ctx_.tables->TabProd.isOpen())
+        ctx_.tables->TabProd.open();
+    for (QLineEdit *e : {static_cast<QLineEdit *>(codigo_), quantidade_, custo_})
+        e->clear();
+    btnFornecedor_->setVisible(false);
+    codigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormMovEst2::naoConfirmar()
+{
+    for (QLineEdit *e : {static_cast<QLineEdit *>(codigo_), historico_, quantidade_, custo_, data_, tipo_})
+        e->clear();
+    codigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormMovEst2::openInvoice(const QString &screenClass)
+{
+    guarded(ctx_.prompt, [&] {
+        openScreen(ctx_, screenClass, this);
+        fillCostCentres();
+    });
+}
+
+} // namespace tavrin
+
+TAVRIN_REGISTER_SCREEN(TFormMovEst2)

@@ -1,0 +1,53 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavrin {
+
+struct AppContext;
+class CodeField;
+
+// ".: Movimenta Estoque :.": one entry or exit of a product or a kit at a time, with the
+// supplier, cost-centre and client checks as they are typed. The posting is the rule of
+// postMovement; the screen gathers, checks and shows.
+class TFormMovEst2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMovEst2(AppContext &ctx, QWidget *parent = nullptr);
+
+    // What entering and leaving the fields do.
+    void enterCodigo();
+    // True when the product or kit was found.
+    bool leaveCodigo();
+    void leaveTipo();
+    void leaveFornecedor();
+    void leaveCCustoList();
+    void leaveCCusto();
+    void leaveCliente();
+    // "Confirme", "Nao Confirmar".
+    void confirme();
+    void naoConfirmar();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *nextAfter(QWidget *from) const;
+    void fillCostCentres();
+    void searchCliente();
+    void openInvoice(const QString &screenClass);
+
+    AppContext &ctx_;
+    CodeField *codigo_;
+    QLineEdit *data_, *historico_, *tipo_, *quantidade_, *custo_, *fornecedor_, *ccusto_, *cliente_;
+    QComboBox *ccustoList_, *fornecedores_;
+    QLabel *nome_, *estoque_, *locacao_, *tipoCaption_, *clienteNome_, *ccustoNome_;
+    QPushButton *btnProduto_, *btnFornecedor_, *btnCliente_, *btnConfirme_, *btnRetornar_;
+    QString productSupplier_; // the default supplier of the product last found
+};
+
+} // namespace tavrin
