@@ -136,6 +136,9 @@ bool writeSheet(const ExportSheet &sheet, const QString &path, QString *error,
             *error = text;
         return false;
     };
+    if (!QFileInfo(path).absoluteDir().exists())
+        return fail(QStringLiteral("Não foi possível criar o arquivo %1: a pasta não existe")
+                        .arg(QDir::toNativeSeparators(path)));
     // Written beside the target and moved over it once complete.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);

@@ -1,0 +1,245 @@
+// The zeroing, company, logo and help screens driven as an operator does: boxes left with
+// other letters, questions answered, a refused store shown with the typing kept, the logo
+// saved at the chosen window size, the three-second close, and the help topics.
+#include "reports/ReportFixture.h"
+
+#include "maintenance/Logo.h"
+#include "maintenance/screens/TFormAjuda.h"
+#include "maintenance/screens/TFormEmpresa.h"
+#include "maintenance/screens/TFormLimpa.h"
+#include "maintenance/screens/TFormLogo.h"
+#include "shell/OperatorSession.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+
+int count(Database &db, const char *table)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+}
+
+QString picturePath(const QTemporaryDir &dir, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    const QString path = dir.filePath(QStringLiteral("logo.jpg"));
+    img.save(path, "JPEG");
+    return path;
+}
+
+} // namespace
+
+class TestMaintenanceScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void zeroingScreen()
+    {
+        ReportFixture f;
+        insertProduct(f.db(), QStringLiteral("000001"), {{"ESTGERAL", 4.0}});
+        insertCard(f.db(), QStringLiteral("000001"), QDate(2024, 1, 2), {{"ENTRADA", 4.0}});
+        insertClient(f.db(), 1, QStringLiteral("CLIENTE"));
+        TFormLimpa d(f.ctx);
+        QCOMPARE(d.windowTitle(), QStringLiteral(".: Inicializa os Arquivos"));
+        auto *box2 = child<QLineEdit>(d, "Edit2");
+        auto *box4 = child<QLineEdit>(d, "Edit4");
+        QCOMPARE(box2->text(), QStringLiteral("N"));
+        d.show();
+        QApplication::setActiveWindow(&d);
+        if (QTest::qWaitForWindowActive(&d)) {
+            // A box left holding another letter becomes "N"; Enter walks to the next box.
+            box4->setFocus();
+            box4->selectAll();
+            QTest::keyClicks(box4, QStringLiteral("x"));
+            QTest::keyClick(box4, Qt::Key_Return);
+            QCOMPARE(box4->text(), QStringLiteral("N"));
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(d, "Edit5"));
+            box2->setFocus();
+            box2->selectAll();
+            QTest::keyClicks(box2, QStringLiteral("s"));
+            QCOMPARE(box2->text(), QStringLiteral("S"));
+        } else {
+            box2->setText(QStringLiteral("S"));
+            box4->setText(QStringLiteral("X"));
+        }
+        f.prompt.answerYes();
+        QTest::mouseClick(child<QPushButton>(d, "BtnConfirmar"), Qt::LeftButton);
+        QCOMPARE(f.prompt.questions,
+                 QStringList{QStringLiteral("Tem Certeza que deseja Excluir Ficha de MovimentoProdutos ?")});
+        QCOMPARE(f.prompt.titles.first(), QStringLiteral("Excluir"));
+        QCOMPARE(f.prompt.messages, QStringList{QStringLiteral("|       Processo Concluindo       |")});
+        QCOMPARE(count(f.db(), "ESTFIC"), 0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS")).toDouble(), 0.0);
+        QCOMPARE(count(f.db(), "CLIENTES"), 1);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        // Nothing chosen: the message alone.
+        TFormLimpa none(f.ctx);
+        none.confirmar();
+        QCOMPARE(f.prompt.messages.size(), 2);
+        QCOMPARE(none.result(), int(QDialog::Accepted));
+    }
+
+    void zeroingFailureStaysOpen()
+    {
+        ReportFixture f;
+        insertClient(f.db(), 1, QStringLiteral("CLIENTE"));
+        f.db().exec(QStringLiteral("CREATE EXCEPTION RECUSADO 'exclusão recusada'"));
+        f.db().exec(
+            QStringLiteral("CREATE TRIGGER RECUSA FOR CLIENTES BEFORE DELETE AS BEGIN EXCEPTION RECUSADO; END"));
+        TFormLimpa d(f.ctx);
+        child<QLineEdit>(d, "Edit4")->setText(QStringLiteral("S"));
+        f.prompt.answerYes();
+        d.confirmar();
+        QCOMPARE(f.prompt.messages.size(), 1);
+        QVERIFY2(f.prompt.messages.front().contains(QStringLiteral("exclusão recusada")),
+                 qPrintable(f.prompt.messages.front()));
+        QVERIFY(!child<QPushButton>(d, "BtnConfirmar")->isEnabled());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(count(f.db(), "CLIENTES"), 1);
+    }
+
+    void companyScreen()
+    {
+        ReportFixture f;
+        f.company(QStringLiteral("ANTIGA"), QString(), QString(), QString(), QString());
+        TFormEmpresa d(f.ctx);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Cadastro da Empresa"));
+        auto *empresa = child<QLineEdit>(d, "EditEmpresa");
+        QCOMPARE(empresa->text(), QStringLiteral("ANTIGA"));
+        empresa->clear();
+        QTest::keyClicks(empresa, QStringLiteral("ferragens silva"));
+        QCOMPARE(empresa->text(), QStringLiteral("FERRAGENS SILVA")); // typed in upper case
+        QTest::keyClicks(child<QLineEdit>(d, "EditEstado"), QStringLiteral("sp"));
+        QTest::keyClicks(child<QLineEdit>(d, "EditIEstadual"), QStringLiteral("123.456"));
+        QTest::mouseClick(child<QPushButton>(d, "BtnRetornar"), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT EMPRESA FROM EMPRESA")).toString(),
+                 QStringLiteral("FERRAGENS SILVA"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT IESTADUAL FROM EMPRESA")).toString(), QStringLiteral("123.456"));
+        QCOMPARE(OperatorSession::current().companyName, QStringLiteral("FERRAGENS SILVA"));
+        QCOMPARE(OperatorSession::current().companyState, QStringLiteral("SP"));
+
+        // A store the database refuses: its message, the typing kept, the session unchanged.
+        f.db().exec(QStringLiteral("CREATE EXCEPTION RECUSADO 'gravação recusada'"));
+        f.db().exec(QStringLiteral("CREATE TRIGGER RECUSA FOR EMPRESA BEFORE UPDATE AS BEGIN EXCEPTION RECUSADO; END"));
+        TFormEmpresa again(f.ctx);
+        child<QLineEdit>(again, "EditCidade")->setText(QStringLiteral("CAMPINAS"));
+        QTest::mouseClick(child<QPushButton>(again, "BtnRetornar"), Qt::LeftButton);
+        QCOMPARE(f.prompt.messages.size(), 1);
+        QVERIFY(f.prompt.messages.front().contains(QStringLiteral("gravação recusada")));
+        QCOMPARE(again.result(), int(QDialog::Rejected));
+        QCOMPARE(child<QLineEdit>(again, "EditCidade")->text(), QStringLiteral("CAMPINAS"));
+        QCOMPARE(OperatorSession::current().companyCity, QString());
+    }
+
+    void logoAtTheChosenSize()
+    {
+        ReportFixture f;
+        QTemporaryDir dir;
+        TFormLogo d(f.ctx);
+        QCOMPARE(d.size(), QSize(800, 500));
+        QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
+        // "3 - 1280 x 768" from the menu, then a tall narrow picture.
+        QMenuBar *bar = child<QMenuBar>(d, "MainMenu");
+        QAction *sizes = bar->actions().at(0);
+        QCOMPARE(sizes->text(), QStringLiteral("Tamanho do video"));
+        sizes->menu()->actions().at(2)->trigger();
+        QCOMPARE(d.size(), QSize(1280, 700));
+        f.prompt.answerOpenFile(picturePath(dir, QSize(200, 800)));
+        bar->actions().at(1)->menu()->actions().at(0)->trigger();
+        const QString logo = logoFilePath(f.t.settings());
+        QImageReader reader(logo);
+        QCOMPARE(reader.format(), QByteArray("bmp"));
+        const QImage saved = reader.read();
+        QCOMPARE(saved.size(), QSize(1280, 680));
+        // Centred, the window's colour at the sides.
+        QCOMPARE(saved.pixelColor(5, 340), d.palette().color(QPalette::Window));
+        QVERIFY(qGreen(saved.pixel(640, 340)) > 80 && qRed(saved.pixel(640, 340)) < 40);
+        QVERIFY(d.closeTimer()->isActive());
+        QCOMPARE(d.closeTimer()->interval(), 3000);
+        QCOMPARE(f.prompt.messages, QStringList());
+    }
+
+    void logoCancelledClosesLater()
+    {
+        ReportFixture f;
+        QTemporaryDir dir;
+        const QString logo = logoFilePath(f.t.settings());
+        QVERIFY(saveLogo(QImage(QSize(10, 10), QImage::Format_RGB32), logo));
+        const QByteArray before = [&] {
+            QFile file(logo);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        TFormLogo d(f.ctx);
+        d.show();
+        f.prompt.answerOpenFile(QString());
+        d.procurarImagem();
+        QVERIFY(d.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 5000);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QFile file(logo);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+
+        // A file that is no picture: reported, nothing saved, the screen stays.
+        TFormLogo bad(f.ctx);
+        const QString notPicture = dir.filePath(QStringLiteral("texto.jpg"));
+        QFile text(notPicture);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("isto nao e uma imagem");
+        text.close();
+        f.prompt.answerOpenFile(notPicture);
+        QMenuBar *bar = child<QMenuBar>(bad, "MainMenu");
+        bar->actions().at(1)->menu()->actions().at(0)->trigger();
+        QCOMPARE(f.prompt.messages.size(), 1);
+        QVERIFY(f.prompt.messages.front().startsWith(QStringLiteral("Não foi possível abrir a imagem")));
+        QVERIFY(!bad.closeTimer()->isActive());
+    }
+
+    void helpScreen()
+    {
+        ReportFixture f;
+        {
+            TFormAjuda empty(f.ctx);
+            QCOMPARE(child<QTableWidget>(empty, "GridTopicos")->rowCount(), 0);
+            QCOMPARE(child<QPlainTextEdit>(empty, "MemoTexto")->toPlainText(), QString());
+        }
+        const QString longText =
+            QStringLiteral("Uma linha comprida de ajuda sobre o sistema de estoque. ").repeated(80);
+        for (const auto &[produto, topico, texto] :
+             std::vector<std::tuple<QString, QString, QString>>{{"ESTOQUE", "Entradas", "Como lançar entradas"},
+                                                                {"OUTRO", "Vendas", "de outro programa"},
+                                                                {"ESTOQUE", "Relatórios", longText}})
+            f.db().exec(QStringLiteral("INSERT INTO AJUDA (PRODUTO, TOPICO, HISTORICO) VALUES (?, ?, ?)"),
+                        {produto, topico, texto});
+        TFormAjuda d(f.ctx);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Ajuda do Sistema"));
+        auto *list = child<QTableWidget>(d, "GridTopicos");
+        auto *text = child<QPlainTextEdit>(d, "MemoTexto");
+        QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Topico"));
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(text->toPlainText(), QStringLiteral("Como lançar entradas"));
+        QVERIFY(text->isReadOnly());
+        list->setCurrentCell(1, 0);
+        QCOMPARE(text->toPlainText(), longText);
+        d.show();
+        QVERIFY(text->verticalScrollBar()->maximum() > 0); // longer than the box: it scrolls
+        QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+};
+
+QTEST_MAIN(TestMaintenanceScreens)
+#include "tst_maintenancescreens.moc"
