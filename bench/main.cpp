@@ -59,7 +59,12 @@ bool prepareDatabase(const QString &given, const QString &file, int products, in
 
 int main(int argc, char **argv)
 {
-    tavrin::prepareFirebirdEnvironment();
+    try {
+        tavrin::prepareFirebirdEnvironment();
+    } catch (const tavrin::Error &e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -149,8 +149,11 @@ void Database::failStatement(const QSqlError &error, const QString &sql, const Q
 
 void Database::begin()
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("O banco de dados não está conectado."));
+    if (!isOpen()) {
+        if (databaseName_.isEmpty())
+            throw DbError(QStringLiteral("O banco de dados não está conectado."));
+        reconnect(); // the connection was lost earlier and could not be made again then
+    }
     ++serial_;
     undo_.clear();
     QSqlDatabase db = connection();

@@ -1,6 +1,7 @@
 #include "shell/Session.h"
 
 #include "data/Database.h"
+#include "data/DatabaseFile.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 
@@ -94,21 +95,41 @@ QString Session::localDatabaseName() const
     return settings_.databaseFile();
 }
 
+void Session::openLocal()
+{
+    const QString file = settings_.databaseFile();
+    const auto refuse = [&](const QString &why) {
+        throw DatabaseFileError(QStringLiteral("Não foi possível abrir o banco de dados %1:\n%2.\n\n"
+                                               "O programa será encerrado.")
+                                    .arg(file, why));
+    };
+    // A file the engine could open but not write to would fail only at the first change.
+    if (const QString problem = databaseFileProblem(file); !problem.isEmpty())
+        refuse(problem);
+    try {
+        connector(db_, file);
+    } catch (const DbError &e) {
+        const QString problem = databaseFileProblem(file);
+        refuse(problem.isEmpty() ? QStringLiteral("o arquivo parece danificado (%1)").arg(e.text()) : problem);
+    }
+}
+
 Session::Result Session::open()
 {
     serverAddress_ = findServerAddress(setupFile(), settings_.defaultServerAddress());
-    const QString name = composeDatabaseName(serverAddress_, settings_.databaseFile());
+    if (serverAddress_.trimmed().isEmpty()) {
+        openLocal();
+        return Result::Connected;
+    }
     try {
-        connector(db_, name);
+        connector(db_, composeDatabaseName(serverAddress_, settings_.databaseFile()));
         return Result::Connected;
     } catch (const DbError &) {
-        if (serverAddress_.trimmed().isEmpty())
-            return Result::Unconnected; // dropped without a message, as the system always did
     }
     const FailureChoice choice = onServerFailure ? onServerFailure(serverAddress_) : FailureChoice::Connect;
     if (choice == FailureChoice::Abort)
         return Result::Aborted;
-    connector(db_, settings_.databaseFile());
+    openLocal();
     return Result::Connected;
 }
 

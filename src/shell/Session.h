@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Errors.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,11 +21,18 @@ void writeServerAddress(const QString &setupFile, const QString &address);
 // "address:file" when the trimmed address is not empty, else the file alone.
 QString composeDatabaseName(const QString &address, const QString &file);
 
+// The local database file cannot be used; the text says which file and why, in Portuguese.
+// The program ends after showing it.
+class DatabaseFileError : public Error {
+public:
+    using Error::Error;
+};
+
 // The database session: finds where the database is, connects, and falls back to the local
 // file when the server cannot be reached.
 class Session {
 public:
-    enum class Result { Connected, Unconnected, Aborted };
+    enum class Result { Connected, Aborted };
     enum class FailureChoice { Abort, Connect };
 
     Session(Settings &settings, Database &db);
@@ -34,8 +43,9 @@ public:
     // without asking the network.
     std::function<void(Database &, const QString &name)> connector;
 
-    // Connects as the system does at start-up. A failure of the retry on the local file is
-    // thrown as DbError for the general error handler.
+    // Connects as the system does at start-up. When the local file cannot be opened (with no
+    // server address, or on the retry after the server failed), a DatabaseFileError says
+    // which file and why.
     Result open();
 
     const QString &serverAddress() const { return serverAddress_; }
@@ -43,6 +53,7 @@ public:
     QString localDatabaseName() const;
 
 private:
+    void openLocal();
     Settings &settings_;
     Database &db_;
     QString serverAddress_;

@@ -2,16 +2,24 @@
 #include "FixtureRows.h"
 #include "TestDatabase.h"
 
+#include "data/Charset.h"
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "data/FirebirdEnv.h"
 #include "stock/Posting.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavrin;
 using tavrin::test::FirebirdServer;
@@ -106,6 +114,96 @@ private slots:
         row.codigo = "000002";
         LancarSaida(db, row, 1);
         QCOMPARE(db.scalar("SELECT ESTGERAL FROM PRODUTOS WHERE CODIGO = '000002'").toDouble(), 4.0);
+    }
+
+    // After the server restarts, the next unit opens the connection again and runs; while
+    // the server is away, a unit says so in Portuguese (an identifier is never "missing").
+    void lostConnectionIsOpenedAgain()
+    {
+        FirebirdServer server;
+        const QString path = serverDatabase(server, "reinicio.fdb");
+        QVERIFY2(!path.isEmpty(), "servidor Firebird");
+        Database db;
+        db.open(server.address() + u':' + path, server.user(), server.password());
+        test::insertProduct(db, "000001", {{"ESTGERAL", 5.0}});
+        const int before = db.nextId("PRODUTO");
+
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        CardRow row;
+        row.codigo = "000001";
+        row.data = QDate(2009, 1, 2);
+        LancarSaida(db, row, 1);
+        QCOMPARE(db.scalar("SELECT ESTGERAL FROM PRODUTOS").toDouble(), 4.0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ESTFIC").toInt(), 1);
+
+        server.stop();
+        try {
+            db.nextId("PRODUTO");
+            QFAIL("an identifier was drawn with the server away");
+        } catch (const ServerUnreachableError &e) {
+            QVERIFY2(e.text().contains("servidor do banco de dados") && !e.text().contains("vazia"),
+                     qPrintable(e.text()));
+        }
+        QVERIFY_THROWS_EXCEPTION(ServerUnreachableError, LancarSaida(db, row, 1));
+
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        QVERIFY(db.nextId("PRODUTO") > before);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ESTFIC").toInt(), 1);
+    }
+
+    // A character the database's WIN1252 cannot hold is refused before anything is sent,
+    // in Portuguese, and the unit stores nothing.
+    void textsOutsideTheCharacterSetAreRefused()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        const QString emoji = QString::fromUtf8("PARAFUSO \xF0\x9F\x94\xA9");
+        try {
+            db.unit([&](Tx &tx) {
+                tx.exec("UPDATE EMPRESA SET CIDADE = 'X'");
+                tx.select("SELECT ID FROM PRODUTOS WHERE NOME LIKE ?", {emoji + u'%'});
+            });
+            QFAIL("an emoji was sent to the database");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains("não aceita") && !e.text().contains("transliterate"), qPrintable(e.text()));
+        }
+        QVERIFY(db.scalar("SELECT CIDADE FROM EMPRESA").isNull());
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE EMPRESA SET CIDADE = ?", {QString::fromUtf8("\xD0\x96")}));
+        // What WIN1252 holds goes through, the euro sign and typographic quotes included.
+        const QString accented = QString::fromUtf8("Ação “São” € – Ñ");
+        db.exec("UPDATE EMPRESA SET CIDADE = ?", {accented});
+        QCOMPARE(db.scalar("SELECT CIDADE FROM EMPRESA").toString(), accented);
+        QCOMPARE(storableText(emoji + QString::fromUtf8("ç")), QString::fromUtf8("PARAFUSO ç"));
+    }
+
+    // The private lock folder is used only when it is the user's own and nobody else may
+    // write in it.
+    void privateLockFolder()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath("lock");
+        QCOMPARE(privateLockFolderProblem(fresh), QString());
+        QCOMPARE(QFileInfo(fresh).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(privateLockFolderProblem(fresh), QString()); // its own folder, again
+
+        const QString open = dir.filePath("aberta");
+        QDir().mkpath(open);
+        ::chmod(QFile::encodeName(open).constData(), 0777);
+        QVERIFY(privateLockFolderProblem(open).contains("outros usuários podem gravar"));
+
+        const QString link = dir.filePath("atalho");
+        QFile::link(fresh, link);
+        QVERIFY(privateLockFolderProblem(link).contains("não é uma pasta"));
+
+        if (::getuid() == 0) {
+            const QString others = dir.filePath("alheia");
+            QDir().mkpath(others);
+            ::chmod(QFile::encodeName(others).constData(), 0700);
+            QVERIFY(::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0);
+            QVERIFY(privateLockFolderProblem(others).contains("pertence a outro usuário"));
+        }
     }
 };
 

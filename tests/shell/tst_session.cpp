@@ -1,10 +1,13 @@
 #include "FirebirdServer.h"
+#include "ShellFixture.h"
 #include "TestDatabase.h"
 
 #include "data/DatabaseCreator.h"
 #include "shell/ActivityLog.h"
 #include "shell/Session.h"
+#include "shell/screens/Startup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTextStream>
@@ -120,20 +123,75 @@ private slots:
         QCOMPARE(db.databaseName(), t.path());
     }
 
-    void blankAddressAndNoFileIsSilent()
+    // Every fault of the local database file is named, with the file, and the program ends
+    // after showing it (it used to go on unconnected to an empty login).
+    void localFileFaults_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing"
+                                 << "não existe";
+        QTest::newRow("read-only") << "read-only"
+                                   << "somente para leitura";
+        QTest::newRow("cut short") << "cut short"
+                                   << "incompleto";
+        QTest::newRow("cut at a page") << "cut at a page"
+                                       << "danificado";
+        QTest::newRow("not a database") << "not a database"
+                                        << "não é um banco de dados";
+        QTest::newRow("empty") << "empty"
+                               << "vazio";
+        QTest::newRow("a folder") << "a folder"
+                                  << "pasta";
+    }
+
+    void localFileFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         TestDatabase t;
-        t.settings().setValue("Banco/Arquivo", t.dir() + "/missing.fdb");
+        const QString file = t.dir() + "/ESTOQUE.FDB";
+        QVERIFY(QFile::copy(t.path(), file));
+        QFile f(file);
+        const qint64 size = f.size();
+        if (fault == "missing")
+            QFile::remove(file);
+        else if (fault == "read-only")
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        else if (fault == "cut short")
+            f.resize(size / 2 + 100);
+        else if (fault == "cut at a page")
+            f.resize(8192 * 8);
+        else if (fault == "not a database")
+            writeAll(file, QString("planilha de estoque\n").repeated(500));
+        else if (fault == "empty")
+            f.resize(0);
+        else if (fault == "a folder")
+            QFile::remove(file), QDir().mkpath(file);
+        t.settings().setValue("Banco/Arquivo", file);
         Database db;
         Session s(t.settings(), db);
-        bool asked = false;
-        s.onServerFailure = [&](const QString &) {
-            asked = true;
-            return Session::FailureChoice::Abort;
-        };
-        QCOMPARE(s.open(), Session::Result::Unconnected);
-        QVERIFY(!asked);
+        try {
+            s.open();
+            QFAIL("a faulty database file was opened");
+        } catch (const DatabaseFileError &e) {
+            QVERIFY2(e.text().contains(file) && e.text().contains(reason), qPrintable(e.text()));
+        }
         QVERIFY(!db.isOpen());
+    }
+
+    // The start-up shows the fault and ends with a failure code, before any login.
+    void startupEndsOnAFaultyFile()
+    {
+        test::ShellFixture f;
+        f.t.settings().setValue("Banco/Arquivo", f.t.dir() + "/missing.fdb");
+        Database db;
+        Session session(f.t.settings(), db);
+        f.prompt.expectMessage();
+        QCOMPARE(runProgram(f.ctx, session), 1);
+        QVERIFY(f.prompt.done());
+        QVERIFY2(!f.prompt.messages.isEmpty() && f.prompt.messages.last().contains("missing.fdb"),
+                 qPrintable(f.prompt.messages.join("|")));
     }
 
     void connectsToTheServerOverTcp()
@@ -224,7 +282,7 @@ private slots:
         Database db;
         Session s(t.settings(), db);
         s.onServerFailure = [](const QString &) { return Session::FailureChoice::Connect; };
-        QVERIFY_THROWS_EXCEPTION(DbError, s.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseFileError, s.open());
     }
 
     void logRowsAreCutAndOrdered()

@@ -78,6 +78,8 @@ private slots:
     void balanceCountsFrom2001ToTheEndDate();
     void minimumWarning_data();
     void minimumWarning();
+    void minimumWarningOfAnOverlongCode();
+    void twoStationsEnteringTheSameProduct();
     void supplierLinkedOnce();
     void unknownProductIsRefused();
     void failedPostingLeavesNothing();
@@ -260,6 +262,38 @@ void TestPosting::minimumWarning()
     QFETCH(double, quantity);
     QFETCH(QString, text);
     QCOMPARE(avisoEstoqueMinimo(minimo, saldo, quantity), text);
+}
+
+// Like every other lookup of a product code, an overlong one matches nothing (the database
+// would refuse it as a parameter).
+void TestPosting::minimumWarningOfAnOverlongCode()
+{
+    TestDatabase t;
+    Database &db = t.db();
+    addProduct(db, QStringLiteral("000001"), 0.0, 0.0, 0.0, 5.0);
+    QCOMPARE(avisoEstoqueMinimo(db, QString(15, u'0') + QStringLiteral("1"), 0, 1), QString());
+    QVERIFY(!avisoEstoqueMinimo(db, QStringLiteral("000001"), 0, 1).isEmpty());
+}
+
+// Each station's screen showed S = 10 before either posted; the average must weigh the
+// second entry by the balance after the first, as if they had come one after the other.
+void TestPosting::twoStationsEnteringTheSameProduct()
+{
+    TestDatabase t;
+    Database &db = t.db();
+    auto other = t.connectAgain();
+    addProduct(db, QStringLiteral("000001"), 5.0, 10.0, 5.0);
+    CardRow prior = row(QStringLiteral("000001"), QDate(2008, 6, 1));
+    prior.entrada = 10;
+    GravarFicha(db, prior);
+    EntryValues first, second;
+    first.custo = 8;
+    second.custo = 11;
+    LancarEntrada(db, row(QStringLiteral("000001")), 10, first);
+    LancarEntrada(*other, row(QStringLiteral("000001")), 10, second);
+    // (5 × 10 + 8 × 10 + 11 × 10) / 30
+    QCOMPARE(product(db, QStringLiteral("000001")).value(0).toDouble(), 8.0);
+    QCOMPARE(product(db, QStringLiteral("000001")).value(2).toDouble(), 30.0);
 }
 
 void TestPosting::supplierLinkedOnce()

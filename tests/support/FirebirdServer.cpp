@@ -121,6 +121,19 @@ bool FirebirdServer::start(QString *error)
         }
     }
 
+    return launch(error);
+}
+
+bool FirebirdServer::restart(QString *error)
+{
+    stop();
+    return launch(error);
+}
+
+bool FirebirdServer::launch(QString *error)
+{
+    const QString root = root_.path();
+    QDir r(root);
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(serverEnvironment(root));
     process_->setProcessChannelMode(QProcess::MergedChannels);

@@ -18,6 +18,9 @@ public:
     // Starts the server; false with `error` set when it cannot.
     bool start(QString *error);
     void stop();
+    // Stops the server and starts it again on the same port, as after a restart of the
+    // machine that serves the stations.
+    bool restart(QString *error);
 
     int port() const { return port_; }
     QString user() const { return QStringLiteral("SYSDBA"); }
@@ -28,6 +31,7 @@ public:
     QString dataDir() const;
 
 private:
+    bool launch(QString *error);
     QTemporaryDir root_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;

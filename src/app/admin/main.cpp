@@ -84,7 +84,12 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> application =
         drawsReports ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
-    prepareFirebirdEnvironment();
+    try {
+        prepareFirebirdEnvironment();
+    } catch (const Error &e) {
+        err() << e.text() << "\n";
+        return 1;
+    }
     Regional::setCurrent(Regional::brazilian());
     QStringList args = app.arguments().mid(1);
     Settings settings(Settings::resolveDataDir(Settings::dataDirArgument(args)));

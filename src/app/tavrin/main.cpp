@@ -89,7 +89,12 @@ int screenshot(const QString &className, const QString &file)
 
 int main(int argc, char **argv)
 {
-    prepareFirebirdEnvironment();
+    QString lockFolderProblem;
+    try {
+        prepareFirebirdEnvironment();
+    } catch (const Error &e) {
+        lockFolderProblem = e.text();
+    }
     for (int i = 1; i < argc; ++i) // a screenshot is rendered offscreen, with no display
         if (qstrcmp(argv[i], "--screenshot") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -123,6 +128,11 @@ int main(int argc, char **argv)
     QtUserPrompt prompt;
     prompt.setDefaultTitle(kApplicationTitle);
     app.prompt = &prompt;
+    if (!lockFolderProblem.isEmpty()) {
+        QTextStream(stderr) << lockFolderProblem << "\n";
+        prompt.message(lockFolderProblem, QString());
+        return 1;
+    }
     ScreenOpener opener;
     // The long-lived objects in the order the program has always made them: the session,
     // then the shared datasets; the main window comes in runProgram.

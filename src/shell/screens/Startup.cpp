@@ -6,6 +6,7 @@
 #include "shell/screens/TFormErro.h"
 #include "ui/AppContext.h"
 #include "ui/Termination.h"
+#include "ui/UserPrompt.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,8 +22,13 @@ int runProgram(AppContext &ctx, Session &session)
         ctx.opener.open(screen);
         return screen.choice();
     };
-    if (session.open() == Session::Result::Aborted)
-        return 0;
+    try {
+        if (session.open() == Session::Result::Aborted)
+            return 0;
+    } catch (const DatabaseFileError &e) {
+        ctx.prompt.message(e.text());
+        return 1;
+    }
     quitOnTerminationSignals();
     TForm1 main(ctx);
     // Nobody logged in, or the attempts ran out: the main window never becomes usable.

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace tavrin {
+
+// What is wrong with a local database file, in Portuguese ("o arquivo não existe"), or an
+// empty text when nothing is seen wrong with it: missing, a folder, unreadable, read-only,
+// not a Firebird database, or cut short.
+QString databaseFileProblem(const QString &path);
+
+} // namespace tavrin
