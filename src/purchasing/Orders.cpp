@@ -189,7 +189,8 @@ std::optional<ItemValues> itemFromBoxes(const QString &codigo, const QString &qu
     const auto c = parseNumber(custo.trimmed());
     const auto i = parseNumber(icm.trimmed());
     const auto p = parseNumber(ipi.trimmed());
-    if (!q || !c || !i || !p)
+    // An item names its product: an empty product box stores nothing either.
+    if (!q || !c || !i || !p || codigo.trimmed().isEmpty())
         return std::nullopt;
     // A rate beyond what an INTEGER column holds is no rate.
     if (std::fabs(*i) > 1e9 || std::fabs(*p) > 1e9)

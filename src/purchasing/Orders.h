@@ -97,8 +97,8 @@ struct ItemValues {
 // Percent rates are whole numbers, rounded to the nearest with halves to the even one
 // (17,5 is 18, 16,5 is 16), from the number's decimal form.
 int roundRate(double rate);
-// The four number boxes of an item window; none when any of them does not read as a number
-// (the window then says kItemError and stores nothing).
+// The boxes of an item window; none when the product box is empty or a number box does not
+// read as a number (the window then says kItemError and stores nothing).
 std::optional<ItemValues> itemFromBoxes(const QString &codigo, const QString &quant, const QString &custo,
                                         const QString &icm, const QString &ipi);
 inline constexpr char kItemError[] = "|        Erro no preenchimento....         |";

@@ -169,6 +169,8 @@ void TestOrders::itemBoxes()
             b[bad] = text;
             QVERIFY(!itemFromBoxes(QStringLiteral("000001"), b[0], b[1], b[2], b[3]));
         }
+    QVERIFY(!itemFromBoxes(QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("1")));
     QCOMPARE(numberBoxOr0(QStringLiteral("abc")), QStringLiteral("0"));
     QCOMPARE(numberBoxOr0(QString()), QStringLiteral("0"));
     QCOMPARE(numberBoxOr0(QStringLiteral("3,5")), QStringLiteral("3,5"));

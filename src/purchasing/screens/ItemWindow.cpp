@@ -118,7 +118,9 @@ QLineEdit *ItemWindow::productBox() const
 void ItemWindow::lookUp()
 {
     const QString codigo = produto_->code();
-    const auto product = codigo.isEmpty() ? std::nullopt : findProduct(ctx_.db, codigo);
+    if (codigo.isEmpty())
+        return; // nothing to look up; "Confirmar" refuses an item without a product
+    const auto product = findProduct(ctx_.db, codigo);
     if (!product) {
         ctx_.prompt.message(kNotFound);
         produto_->setFocus(Qt::OtherFocusReason);
