@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "reports/CardQueries.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +50,13 @@ QString cellText(const QVariant &v)
     }
 }
 
-// Every product's stock over the whole card in one read: a natural scan and one sort,
-// which for the whole card is several times faster than walking the code index.
+// Every product's stock over the whole card, whatever the dates, in one grouped read.
 QHash<QString, double> cardStock(Tx &tx)
 {
     QHash<QString, double> out;
     tx.forEach(QStringLiteral("SELECT CODIGO, SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)) FROM ESTFIC "
-                              "GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)"),
+                              "GROUP BY CODIGO ") +
+                   cardq::sortedPlan(cardq::CardPlan::NaturalScan),
                {}, [&](const QSqlQuery &q) {
                    out.insert(q.value(0).toString(), numberOr0(q.value(1)));
                    return true;
