@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 using namespace tavrin;
@@ -98,6 +99,10 @@ private slots:
         QCOMPARE(text(*s, "EditValor"), QStringLiteral("20,00"));
         QCOMPARE(text(*s, "LabelCusto"), QStringLiteral("        8,00"));
         QCOMPARE(rows(*s), 2);
+        auto *grid = child<QTableView>(*s, "GridComponentes");
+        const QModelIndex half = grid->model()->index(1, 2);
+        auto *numbers = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(half));
+        QCOMPARE(numbers->displayText(half.data(), QLocale::c()), QStringLiteral("0,5"));
         click(*s, "BtnProximo");
         QCOMPARE(text(*s, "EditCodigo"), QStringLiteral("K2"));
         QCOMPARE(rows(*s), 0);

@@ -14,6 +14,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/NumberDelegate.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -132,6 +133,7 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     grid_->setObjectName(QStringLiteral("GridComponentes"));
     makeReadOnlyGrid(grid_);
     grid_->setModel(components_);
+    grid_->setItemDelegateForColumn(2, new NumberDelegate(QString(), grid_));
     grid_->horizontalHeader()->setStretchLastSection(true);
     cl->addWidget(grid_, 0, 0, 5, 1);
     produto_ = new CodeField(compBox, QStringLiteral("EditProduto"), CodeField::SixDigits);
@@ -198,11 +200,7 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
 
     panel_->hide();
     guarded(ctx_.prompt, [this] {
-        if (ctx_.tables) {
-            ctx_.tables->TabProd.setSort({QStringLiteral("CODIGO")});
-            if (!ctx_.tables->TabProd.isOpen())
-                ctx_.tables->TabProd.open();
-        }
+        // Products are looked up by code in the database; the whole product table is not loaded.
         nav_->change([this] {
             kits_->open();
             kits_->first();

@@ -6,6 +6,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/NumberDelegate.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ void TFormVerKits::build(TableDataset &kits)
     grid_->setObjectName(QStringLiteral("GridKits"));
     makeReadOnlyGrid(grid_);
     grid_->setModel(&kits);
+    grid_->setItemDelegateForColumn(2, new NumberDelegate(QStringLiteral("0.00"), grid_));
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lay->addWidget(grid_, 1);
     auto *retorna = commandButton(this, QStringLiteral("Retorna"), QStringLiteral("BtnRetorna"));

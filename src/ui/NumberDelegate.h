@@ -1,0 +1,23 @@
+#pragma once
+// Shows the numbers of a grid column as the program writes numbers: with a pattern such as
+// "0.00", or in their general form, with the regional decimal separator, right-aligned.
+//
+//     grid->setItemDelegateForColumn(2, new NumberDelegate(QStringLiteral("0.00"), grid));
+#include <QStyledItemDelegate>
+
+namespace tavrin {
+
+class NumberDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit NumberDelegate(QString pattern = QString(), QObject *parent = nullptr);
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    QString pattern_;
+};
+
+} // namespace tavrin
