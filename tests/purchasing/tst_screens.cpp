@@ -69,7 +69,7 @@ int scl5(Fixture &f)
 // Enter on "Confirmar".
 struct ItemTyping {
     QStringList boxes;
-    QStringList seen; // unit, name, cost box and previous cost after the product was left
+    QStringList seen{}; // unit, name, cost box and previous cost after the product was left
     int operator()(QDialog &d)
     {
         d.show();
