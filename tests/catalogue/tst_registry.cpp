@@ -11,6 +11,7 @@
 #include "stock/Posting.h"
 #include "ui/ScreenRegistry.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -247,6 +248,29 @@ private slots:
         QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("SERROTE"));
         QCOMPARE(r.text("EditNome"), QStringLiteral("RECUSADO"));
         QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
+    }
+
+    // A character the database cannot store (an emoji) is dropped where it is pasted, so the
+    // store and the search both go through.
+    void emojiNeverReachesTheDatabase()
+    {
+        Registry r;
+        r.product("000001", {{"NOME", "PREGO"}, {"ESTGERAL", 1.0}});
+        auto &s = r.open();
+        const QString smile = QString::fromUcs4(U"\U0001F600");
+        auto *nome = child<QLineEdit>(s, "EditNome");
+        nome->selectAll();
+        QApplication::clipboard()->setText("prego " + smile + "17x21");
+        nome->paste();
+        r.click("BtnConfirme");
+        QCOMPARE(r.prompt.messages, QStringList());
+        QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("PREGO 17X21"));
+        TFormLcPro search(r.ctx);
+        auto *busca = child<QLineEdit>(search, "EditNome");
+        busca->paste();
+        QTest::mouseClick(child<QPushButton>(search, "BtnFiltrar"), Qt::LeftButton);
+        QCOMPARE(r.prompt.messages, QStringList());
+        QCOMPARE(child<QTableView>(search, "GridProdutos")->model()->rowCount(), 1);
     }
 
     // A long text shows its beginning when a product is shown.
