@@ -151,6 +151,10 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("EditNovoCodigo"));
         click(*s, "BtnConfirmarNovo"); // an empty code does nothing
         QVERIFY(panel->isVisible());
+        click(*s, "BtnRetornarNovo");
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(text(*s, "LabelCusto"), QStringLiteral("        8,00"));
+        click(*s, "BtnNovoKit");
         child<QLineEdit>(*s, "EditNovoCodigo")->setFocus();
         child<QLineEdit>(*s, "EditNovoValor")->clear();
         typeAlong({"kit-cafe-da-manha", "cafe", "abc"});

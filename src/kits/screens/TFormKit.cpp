@@ -186,7 +186,10 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
 
     connect(novoKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onNovoKit));
     connect(confirmarNovo, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmarNovo));
-    connect(retornarNovo, &QPushButton::clicked, panel_, &QWidget::hide);
+    connect(retornarNovo, &QPushButton::clicked, this, [this] {
+        panel_->hide();
+        guarded(ctx_.prompt, [this] { showCost(); }); // the kit on screen has its cost again
+    });
     connect(excluirKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onExcluirKit));
     connect(produto_, &CodeField::left, this, guardedStep(&TFormKit::componentLeft));
     connect(busca, &QPushButton::clicked, this, [this] {
