@@ -138,7 +138,15 @@ private slots:
         QCOMPARE(child<QLabel>(screen, "LabelTotal")->text(), QStringLiteral("      120,00"));
 
         // The order's items follow, with IPI in their cost and no sale price.
-        child<QLineEdit>(screen, "EditPedido")->setText(QStringLiteral("31"));
+        // "Ver Pedidos" opens the pending orders list, whose choice fills the order box.
+        f.opener.answer = [](QDialog &d) {
+            if (d.objectName() == QLatin1String("TFormVerPedComp"))
+                CodigoSelecionado() = QStringLiteral("31");
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(child<QPushButton>(screen, "BtnVerPedidos")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(screen, "BtnVerPedidos"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(screen, "EditPedido")->text(), QStringLiteral("31"));
         QTest::mouseClick(child<QPushButton>(screen, "BtnImportarPedido"), Qt::LeftButton);
         QCOMPARE(screen.items().size(), size_t(3));
         QCOMPARE(child<QLineEdit>(screen, "EditObservacao")->text(),
@@ -148,7 +156,7 @@ private slots:
         QCOMPARE(focusName(), QStringLiteral("EditNumero"));
 
         QTest::mouseClick(child<QPushButton>(screen, "BtnImprimir"), Qt::LeftButton);
-        QCOMPARE(f.opener.opened, QStringList{QStringLiteral("ReportPreview")});
+        QCOMPARE(f.opener.opened, (QStringList{QStringLiteral("TFormVerPedComp"), QStringLiteral("ReportPreview")}));
         QTest::mouseClick(child<QPushButton>(screen, "BtnProcessar"), Qt::LeftButton);
 
         QCOMPARE(f.prompt.unexpected, QStringList());

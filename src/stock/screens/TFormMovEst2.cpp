@@ -70,6 +70,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     codigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::Trimmed);
     codigo_->setToolTip(QStringLiteral("Codigo do Produto"));
     codigo_->setMaxLength(15); // "/" and a kit code, or a product code
+    codigo_->setMaximumWidth(160);
     codigo_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     data_ = field(this, "MaskData", QStringLiteral("Data da movimentação"));
     makeDateField(data_);
@@ -443,6 +444,10 @@ void TFormMovEst2::openInvoice(const QString &screenClass)
     guarded(ctx_.prompt, [&] {
         openScreen(ctx_, screenClass, this);
         fillCostCentres();
+        // The invoice may have moved the product shown: its stock is read again.
+        if (!namesKit(codigo_->text()))
+            if (const auto p = movementProduct(ctx_.db, codigo_->text()))
+                estoque_->setText(formatNumber(QStringLiteral("0.0"), p->saldo));
     });
 }
 
