@@ -155,11 +155,16 @@ QString Replicate(const QString &text, int count)
 
 QString normaliseProductCode(const QString &typed)
 {
+    // A whole number, signed or not, takes six digits ("+5" is 000005, "-5" is -000005);
+    // anything else is kept as typed, trimmed.
     const QString t = typed.trimmed();
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
-    if (digits.match(t).hasMatch())
-        return QStringLiteral("%1").arg(t.toLongLong(), 6, 10, QChar(u'0'));
-    return t;
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)(\\d{1,18})$"));
+    const QRegularExpressionMatch m = whole.match(t);
+    if (!m.hasMatch())
+        return t;
+    const qlonglong n = m.captured(2).toLongLong();
+    const QString sign = (m.captured(1) == QLatin1String("-") && n != 0) ? QStringLiteral("-") : QString();
+    return sign + QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
 }
 
 } // namespace tavrin

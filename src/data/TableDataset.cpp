@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Helpers.h"
+#include "data/NumberFormat.h"
 
 #include <QDate>
 #include <QPointer>
@@ -442,6 +443,9 @@ QVariant TableDataset::data(const QModelIndex &idx, int role) const
     const QVariant v = valueAt(idx.row(), col);
     if (v.typeId() == QMetaType::QDate)
         return formatDate(v.toDate());
+    // Numbers with decimals as the operator reads them: the regional decimal comma.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return formatGeneral(v.toDouble());
     return v;
 }
 

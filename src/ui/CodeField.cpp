@@ -1,5 +1,7 @@
 #include "ui/CodeField.h"
 
+#include "data/Helpers.h"
+
 #include "shell/OperatorSession.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
@@ -27,18 +29,14 @@ CodeField::CodeField(QWidget *parent, const QString &objectName, Form form, bool
 
 QString CodeField::normalise(const QString &typed, Form form)
 {
-    const QString t = typed.trimmed();
     if (form == Trimmed)
-        return t;
-    static const QRegularExpression whole(QStringLiteral("^([+-]?)(\\d{1,18})$"));
-    const auto m = whole.match(t);
-    if (!m.hasMatch())
-        return t;
-    const qlonglong n = m.captured(2).toLongLong();
-    const QString sign = (m.captured(1) == QLatin1String("-") && n != 0) ? QStringLiteral("-") : QString();
-    if (form == Plain)
-        return sign + QString::number(n);
-    return sign + QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
+        return typed.trimmed();
+    const QString code = normaliseProductCode(typed);
+    bool whole = false;
+    const qlonglong n = code.toLongLong(&whole);
+    if (form == Plain && whole) // a whole number without its leading zeros
+        return QString::number(n);
+    return code;
 }
 
 void CodeField::setCode(const QString &code, bool asTyped)

@@ -250,6 +250,12 @@ private slots:
                                  << "AB-12";
         QTest::newRow("hyphen") << "12-3"
                                 << "12-3";
+        QTest::newRow("plus sign") << "+5"
+                                   << "000005";
+        QTest::newRow("minus sign") << "-5"
+                                    << "-000005";
+        QTest::newRow("minus zero") << "-0"
+                                    << "000000";
     }
     void productCodes()
     {
