@@ -29,16 +29,22 @@ QString ProductLookup::key(const QString &codigo)
 
 void ProductLookup::read(Tx &tx, const QString &where, const QVariantList &params)
 {
-    const QString sql =
-        QStringLiteral("SELECT CODIGO, ") + columns_.join(QStringLiteral(", ")) + QStringLiteral(" FROM PRODUTOS");
-    tx.forEach(sql + where + QStringLiteral(" ORDER BY ID"), params, [&](const QSqlQuery &q) {
-        const QString k = key(q.value(0).toString());
-        if (rows_.contains(k))
-            return true; // the first stored product of a code wins
+    // Read in storage order (a walk of the primary key costs more than the whole read);
+    // of a code stored twice the lowest ID wins, as in table order.
+    const QString sql = QStringLiteral("SELECT ID, CODIGO, ") + columns_.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM PRODUTOS") + where;
+    QHash<QString, qint64> ids;
+    tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        const qint64 id = q.value(0).toLongLong();
+        const QString k = key(q.value(1).toString());
+        const auto seen = ids.constFind(k);
+        if (seen != ids.constEnd() && seen.value() <= id)
+            return true;
+        ids.insert(k, id);
         QVariantList row;
         row.reserve(columns_.size());
         for (int i = 0; i < columns_.size(); ++i)
-            row << q.value(i + 1);
+            row << q.value(i + 2);
         rows_.insert(k, row);
         return true;
     });

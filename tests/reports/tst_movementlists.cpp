@@ -27,7 +27,7 @@ void seedCard(ReportFixture &f)
     insertProduct(f.db(), QStringLiteral("000001"),
                   {{QStringLiteral("NOME"), QStringLiteral("PARAFUSO SEXTAVADO ACO INOX 3/8 POLEGADA")},
                    {QStringLiteral("LOCACAO"), QStringLiteral("A1-03")}});
-    insertProduct(f.db(), QStringLiteral("000002"), {{QStringLiteral("NOME"), QStringLiteral("PORCA")}});
+    insertProduct(f.db(), QStringLiteral("000002"), {{QStringLiteral("NOME"), QStringLiteral("PORCA ANTIGA")}});
     const QString p1 = QStringLiteral("000001"), p2 = QStringLiteral("000002");
     card(f, p1, {2024, 1, 10}, 12.0, {}, 2.5, 123);
     card(f, p2, {2024, 1, 10}, 1.0, {}, 3.0, 100);
@@ -38,6 +38,9 @@ void seedCard(ReportFixture &f)
     card(f, p1, {2023, 12, 31}, 0.0, 9.0, 1.0, 123); // the day before
     card(f, p1, {2024, 1, 31}, 1.0, {}, 1.0, 123);   // the last day
     card(f, p1, {2024, 1, 15}, 0.0, 0.0, 1.0, 123);  // neither an entry nor an exit
+    // A code stored again: the product first in table order (the lowest ID) is shown.
+    insertProduct(f.db(), p2, {{QStringLiteral("ID"), 0}, {QStringLiteral("NOME"), QStringLiteral("PORCA")}});
+    insertProduct(f.db(), p2, {{QStringLiteral("NOME"), QStringLiteral("PORCA REPETIDA")}});
 }
 
 // The detail lines: those whose second text is a date.
