@@ -2,81 +2,72 @@
 
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "data/RowsModel.h"
+#include "data/TableDataset.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
-#include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
 
 #include <QEvent>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavrin {
-
-namespace {
-QString numberShown(const QVariant &v)
-{
-    return v.isNull() ? QString() : formatGeneral(v.toDouble());
-}
-} // namespace
 
 TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codigo)
     : QDialog(parent), ctx_(ctx), codigo_(codigo)
 {
     setObjectName(QStringLiteral("FormAltLan2"));
     setWindowTitle(QStringLiteral("Altera Lancamento"));
-    model_ = new RowsModel({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CCUSTO"),
-                            QStringLiteral("HISTORICO"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA")},
-                           this);
+    // The product's card rows in stored order; the rows are changed by the correction rules,
+    // never through the dataset, which only lists them.
+    rows_ = new TableDataset(ctx_.db, QStringLiteral("ESTFIC"), QStringLiteral("EstFic"), QStringLiteral("ID"), this);
+    rows_->setDisplayColumns({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CCUSTO"),
+                              QStringLiteral("HISTORICO"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA")});
+    rows_->setFilter(QStringLiteral("CODIGO"), codigo_);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("GridLancamentos"));
-    grid_->setModel(model_);
     makeReadOnlyGrid(grid_);
     grid_->setMinimumHeight(200);
+    nav_ = new RecordNavigator(ctx_.prompt, *rows_, grid_, this);
+    // Leaving the row, by the list or a button, drops the changes not confirmed.
+    nav_->leaving = [this] { setEditing(false); };
+    nav_->arrived = [this](RecordNavigator::Via) { showCurrent(); };
 
-    auto edit = [this](const char *name, int width) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        makeTextField(e, true);
-        e->setMaximumWidth(width);
-        return e;
+    fields_ = new FieldBinding(ctx_.db, QStringLiteral("ESTFIC"), this);
+    auto *fields = new QGridLayout;
+    const QList<FieldSpec> specs = {
+        {QStringLiteral("Codigo"), QStringLiteral("EditCodigo"), QStringLiteral("CODIGO")},
+        {QStringLiteral("Data"), QStringLiteral("EditData"), QStringLiteral("DATA"), FieldKind::Date},
+        {QStringLiteral("Historico"), QStringLiteral("EditHistorico"), QStringLiteral("HISTORICO"), FieldKind::Text,
+         30},
+        {QStringLiteral("Entrada"), QStringLiteral("EditEntrada"), QStringLiteral("ENTRADA"), FieldKind::Decimal},
+        {QStringLiteral("Saida"), QStringLiteral("EditSaida"), QStringLiteral("SAIDA"), FieldKind::Decimal},
+        {QStringLiteral("C. Custo"), QStringLiteral("EditCCusto"), QStringLiteral("CCUSTO"), FieldKind::Code},
     };
-    codigoEdit_ = edit("EditCodigo", 150);
+    int column = 0;
+    for (const FieldSpec &spec : specs) {
+        fields->addWidget(new QLabel(spec.caption, this), 0, column);
+        fields->addWidget(fields_->add(spec), 1, column++);
+    }
+    codigoEdit_ = fields_->edit(QStringLiteral("EditCodigo"));
     codigoEdit_->setReadOnly(true);
     codigoEdit_->setEnabled(false);
-    data_ = edit("EditData", 90);
-    historico_ = edit("EditHistorico", 280);
-    historico_->setMaxLength(30);
-    entrada_ = edit("EditEntrada", 110);
-    saida_ = edit("EditSaida", 110);
-    ccusto_ = edit("EditCCusto", 80);
-
-    const char *navNames[] = {"BtnPrimeiro", "BtnAnterior", "BtnProximo", "BtnUltimo"};
-    const QString navTexts[] = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">|")};
-    auto *nav = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton(navTexts[i], this);
-        b->setObjectName(QString::fromLatin1(navNames[i]));
-        b->setAutoDefault(false);
-        b->setFixedWidth(36);
-        b->installEventFilter(this);
-        nav->addWidget(b);
-        navigation_ << b;
-    }
-    nav->addStretch();
-    connect(navigation_[0], &QPushButton::clicked, this, [this] { moveTo(0); });
-    connect(navigation_[1], &QPushButton::clicked, this, [this] { moveTo(current_ - 1); });
-    connect(navigation_[2], &QPushButton::clicked, this, [this] { moveTo(current_ + 1); });
-    connect(navigation_[3], &QPushButton::clicked, this, [this] { moveTo(rowCount() - 1); });
+    data_ = fields_->edit(QStringLiteral("EditData"));
+    historico_ = fields_->edit(QStringLiteral("EditHistorico"));
+    entrada_ = fields_->edit(QStringLiteral("EditEntrada"));
+    saida_ = fields_->edit(QStringLiteral("EditSaida"));
+    ccusto_ = fields_->edit(QStringLiteral("EditCCusto"));
 
     auto button = [this](const QString &text, const char *name) {
         auto *b = new QPushButton(text, this);
@@ -89,16 +80,10 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     QPushButton *btnExcluir = button(QStringLiteral("&Excluir"), "BtnExcluir");
     QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
 
-    auto *fields = new QGridLayout;
-    const std::pair<QString, QLineEdit *> captions[] = {
-        {QStringLiteral("Codigo"), codigoEdit_},   {QStringLiteral("Data"), data_},
-        {QStringLiteral("Historico"), historico_}, {QStringLiteral("Entrada"), entrada_},
-        {QStringLiteral("Saida"), saida_},         {QStringLiteral("C. Custo"), ccusto_}};
-    int column = 0;
-    for (const auto &[caption, e] : captions) {
-        fields->addWidget(new QLabel(caption, this), 0, column);
-        fields->addWidget(e, 1, column++);
-    }
+    auto *nav = new QHBoxLayout;
+    navigation_ = nav_->buttons();
+    nav->addWidget(navigation_);
+    nav->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {btnAlterar, btnConfirma, btnExcluir, btnRetornar})
@@ -110,67 +95,64 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     outer->addLayout(buttons);
 
     new EnterChain(this, {data_, historico_, entrada_, saida_, ccusto_, btnConfirma});
+    // Entering the list or a navigation button drops the changes not confirmed, also when
+    // it moves nothing.
     grid_->installEventFilter(this);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
-        if (index.isValid() && index.row() != current_)
-            moveTo(index.row());
-    });
+    for (QWidget *b : navigation_->findChildren<QPushButton *>())
+        b->installEventFilter(this);
     connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::alterar);
     connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirma(); }); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { excluir(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
-    guarded(ctx_.prompt, [this] { reload(); });
-    moveTo(0);
+    guarded(ctx_.prompt, [this] { reload(0); });
     setEditing(false);
     resize(720, 460);
 }
 
+int TFormAltLan2::current() const
+{
+    return rows_->current();
+}
+
+int TFormAltLan2::rowCount() const
+{
+    return rows_->count();
+}
+
 bool TFormAltLan2::eventFilter(QObject *watched, QEvent *event)
 {
-    // Entering the list or a navigation button drops the changes not confirmed.
-    if (event->type() == QEvent::FocusIn && (watched == grid_ || navigation_.contains(watched))) {
+    if (event->type() == QEvent::FocusIn && watched != this) {
         setEditing(false);
         showCurrent();
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormAltLan2::reload()
+void TFormAltLan2::reload(int row)
 {
-    lines_ = cardLinesOf(ctx_.db, codigo_);
-    QVector<QVariantList> rows;
-    for (const CardLine &l : lines_)
-        rows.push_back({l.codigo, l.data, l.ccusto, l.historico, numberShown(l.entrada), numberShown(l.saida)});
-    model_->setRows(rows);
+    nav_->change([&] {
+        rows_->open();
+        rows_->setCurrent(std::clamp(row, 0, std::max(0, rows_->count() - 1)));
+    });
     fitColumnsToText(grid_, 3);
-    current_ = std::min(current_, rowCount() - 1);
+    showCurrent();
 }
 
 void TFormAltLan2::moveTo(int row)
 {
     setEditing(false);
     if (row >= 0 && row < rowCount())
-        current_ = row;
-    if (current_ >= 0)
-        grid_->selectRow(current_);
+        nav_->change([&] { rows_->setCurrent(row); });
     showCurrent();
 }
 
 void TFormAltLan2::showCurrent()
 {
-    if (current_ < 0 || current_ >= rowCount()) {
-        for (QLineEdit *e : {codigoEdit_, data_, historico_, entrada_, saida_, ccusto_})
-            e->clear();
-        return;
-    }
-    const CardLine &l = lines_[current_];
-    codigoEdit_->setText(l.codigo);
-    data_->setText(formatDate(l.data.toDate()));
-    historico_->setText(l.historico);
-    entrada_->setText(numberShown(l.entrada));
-    saida_->setText(numberShown(l.saida));
-    ccusto_->setText(l.ccusto.isNull() ? QString() : l.ccusto.toString());
+    if (rows_->current() < 0)
+        fields_->clear();
+    else
+        fields_->show(*rows_);
 }
 
 void TFormAltLan2::setEditing(bool on)
@@ -181,10 +163,10 @@ void TFormAltLan2::setEditing(bool on)
 
 void TFormAltLan2::alterar()
 {
-    if (current_ < 0)
+    if (rows_->current() < 0)
         return;
-    oldEntrada_ = lines_[current_].entrada;
-    oldSaida_ = lines_[current_].saida;
+    oldEntrada_ = rows_->value(QStringLiteral("ENTRADA"));
+    oldSaida_ = rows_->value(QStringLiteral("SAIDA"));
     setEditing(true);
     data_->setFocus(Qt::OtherFocusReason);
     data_->selectAll();
@@ -196,26 +178,24 @@ void TFormAltLan2::confirma()
         ctx_.prompt.message(kNothingToChange);
         return;
     }
-    if (current_ < 0)
+    if (rows_->current() < 0)
         return;
-    updateCardLine(ctx_.db, lines_[current_].id,
-                   {data_->text(), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()});
+    updateCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt(),
+                   {dateFieldText(data_), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()});
     setEditing(false);
     oldEntrada_ = 0.0;
     oldSaida_ = 0.0;
-    reload();
-    moveTo(current_);
+    reload(rows_->current());
 }
 
 void TFormAltLan2::excluir()
 {
-    if (current_ >= 0 && confirmDelete(ctx_.prompt)) {
-        deleteCardLine(ctx_.db, lines_[current_].id);
+    if (rows_->current() >= 0 && confirmDelete(ctx_.prompt)) {
+        deleteCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt());
         ctx_.prompt.message(kRowDeleted);
         oldEntrada_ = 0.0;
         oldSaida_ = 0.0;
-        reload();
-        moveTo(current_ < 0 ? 0 : current_);
+        reload(rows_->current());
     }
     setEditing(false);
 }

@@ -13,7 +13,9 @@ class QTableView;
 namespace tavrin {
 
 struct AppContext;
-class RowsModel;
+class FieldBinding;
+class RecordNavigator;
+class TableDataset;
 
 // "Altera Lancamento": one product's card rows; the current one can be changed after
 // "&Alterar Lanc." and stored with "&Confirma", or deleted with "&Excluir".
@@ -22,8 +24,8 @@ class TFormAltLan2 : public QDialog {
 public:
     TFormAltLan2(AppContext &ctx, QWidget *parent = nullptr, const QString &codigo = QString());
 
-    int current() const { return current_; }
-    int rowCount() const { return int(lines_.size()); }
+    int current() const;
+    int rowCount() const;
     void moveTo(int row); // the list or a navigation button: unconfirmed changes are dropped
     void alterar();
     void confirma();
@@ -33,19 +35,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void reload();
+    void reload(int row);
     void showCurrent();
     void setEditing(bool on);
 
     AppContext &ctx_;
     QString codigo_;
-    std::vector<CardLine> lines_;
-    int current_ = -1;
     QVariant oldEntrada_ = 0.0, oldSaida_ = 0.0;
-    RowsModel *model_;
+    TableDataset *rows_;
+    RecordNavigator *nav_;
+    FieldBinding *fields_;
     QTableView *grid_;
+    QWidget *navigation_;
     QLineEdit *codigoEdit_, *data_, *historico_, *entrada_, *saida_, *ccusto_;
-    QList<QPushButton *> navigation_;
 };
 
 } // namespace tavrin
