@@ -15,6 +15,7 @@
 #include "data/DemoData.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "data/Regional.h"
 #include "reports/ReportFrame.h"
 #include "reports/StockCardReport.h"
 #include "reports/engine/Export.h"
@@ -23,6 +24,7 @@
 #include "stock/Posting.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -140,11 +142,21 @@ struct Column {
     bool right;
 };
 
-// Draws pages of `rowCount` rows straight onto a QPdfWriter: a header of title and
-// company lines, a caption line, then one line per row from `cells`. Returns the pages.
+// What the engine's page carries besides the rows, drawn the same way by hand.
+struct DirectPage {
+    bool dateTime = true;                            // "DATA" and the moment of printing at the right
+    bool pageNumber = false;                         // "Pagina N" below it
+    QString productLeft, productRight;               // a bold line below the company block
+    bool ruleAbove = false;                          // a rule above the captions as well as below
+    std::vector<std::pair<QString, Column>> summary; // bold texts after a rule, once at the end
+};
+
+// Draws pages of `rowCount` rows straight onto a QPdfWriter: the title, the company
+// block, what `page` asks for, the captions between their rules, one line per row from
+// `cells`, and the summary. Returns the pages.
 int drawDirect(const QString &path, const QString &title, const CompanyData &company,
                const std::vector<QString> &captions, const std::vector<Column> &cols, int rowCount,
-               const std::function<void(int row, std::vector<QString> &cells)> &cells)
+               const std::function<void(int row, std::vector<QString> &cells)> &cells, const DirectPage &page = {})
 {
     constexpr int dpi = 600;
     const double upm = dpi / 25.4;
@@ -164,39 +176,71 @@ int drawDirect(const QString &path, const QString &title, const CompanyData &com
         const double adv = m.horizontalAdvance(s);
         p.drawText(QPointF(at(left + x) + (right ? at(w) - adv : 0), at(y) + m.ascent()), s);
     };
+    auto rule = [&](double y) { p.drawLine(QPointF(at(left), at(y)), QPointF(at(left + width), at(y))); };
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dateTime = QStringLiteral("DATA ") + formatDate(now.date()) + u' ' +
+                             now.time().toString(Regional::current().longTimeFormat);
+    const double summaryHeight = page.summary.empty() ? 0 : 8;
     std::vector<QString> row(cols.size());
     int pages = 0;
     double y = bottom;
-    for (int r = 0; r < rowCount; ++r) {
-        if (y + line > bottom) {
-            if (pages++ > 0)
-                writer.newPage();
-            y = top;
-            p.setFont(titleFont);
-            const QFontMetricsF tfm(titleFont, &writer);
-            p.drawText(QPointF(at(left + width / 2) - tfm.horizontalAdvance(title) / 2, at(y) + tfm.ascent()), title);
-            y += 7;
-            const QString caps[] = {QStringLiteral("EMPRESA"), QStringLiteral("ENDEREÇO"), QStringLiteral("CIDADE"),
-                                    QStringLiteral("CNPJ")};
-            const QString vals[] = {company.empresa, company.endereco, company.cidade, company.cnpj};
-            for (int i = 0; i < 4; ++i, y += 4) {
-                p.setFont(boldFont);
-                text(bfm, caps[i], 0, 20, y, false);
-                p.setFont(smallFont);
-                text(fm, vals[i], 21, 75, y, false);
-            }
-            text(fm, QStringLiteral("Pagina %1").arg(pages), width - 60, 60, top + 7, true);
+    auto startPage = [&] {
+        if (pages++ > 0)
+            writer.newPage();
+        y = top;
+        p.setFont(titleFont);
+        const QFontMetricsF tfm(titleFont, &writer);
+        p.drawText(QPointF(at(left + width / 2) - tfm.horizontalAdvance(title) / 2, at(y) + tfm.ascent()), title);
+        y += 7;
+        const QString caps[] = {QStringLiteral("EMPRESA"), QStringLiteral("ENDEREÇO"), QStringLiteral("CIDADE"),
+                                QStringLiteral("CNPJ")};
+        const QString vals[] = {company.empresa, company.endereco, company.cidade, company.cnpj};
+        for (int i = 0; i < 4; ++i, y += 4) {
             p.setFont(boldFont);
-            for (size_t c = 0; c < cols.size(); ++c)
-                text(bfm, captions[c], cols[c].x, cols[c].width, y + 1, cols[c].right);
-            p.drawLine(QPointF(at(left), at(y + 6)), QPointF(at(left + width), at(y + 6)));
-            y += 6.5;
+            text(bfm, caps[i], 0, 20, y, false);
             p.setFont(smallFont);
+            text(fm, vals[i], 21, i == 2 ? 40 : 75, y, false);
         }
+        p.setFont(boldFont);
+        text(bfm, QStringLiteral("ESTADO"), 62, 14, top + 15, false);
+        p.setFont(smallFont);
+        text(fm, company.estado, 77, 8, top + 15, false);
+        if (page.dateTime)
+            text(fm, dateTime, width - 60, 60, top + 7, true);
+        if (page.pageNumber)
+            text(fm, QStringLiteral("Pagina %1").arg(pages), width - 60, 60, top + 11, true);
+        if (!page.productLeft.isEmpty() || !page.productRight.isEmpty()) {
+            p.setFont(boldFont);
+            text(bfm, page.productLeft, 0, 130, y + 1, false);
+            text(bfm, page.productRight, width - 65, 65, y + 1, true);
+            y += 6.5;
+        } else {
+            y += 1;
+        }
+        if (page.ruleAbove)
+            rule(y + 0.3);
+        p.setFont(boldFont);
+        for (size_t c = 0; c < cols.size(); ++c)
+            text(bfm, captions[c], cols[c].x, cols[c].width, y + 1.2, cols[c].right);
+        rule(y + 5.8);
+        y += 6.5;
+        p.setFont(smallFont);
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        if (y + line > bottom)
+            startPage();
         cells(r, row);
         for (size_t c = 0; c < cols.size(); ++c)
-            text(fm, row[c], cols[c].x, cols[c].width, y, cols[c].right);
+            text(fm, row[c], cols[c].x, cols[c].width, y + 0.2, cols[c].right);
         y += line;
+    }
+    if (pages == 0 || y + summaryHeight > bottom)
+        startPage();
+    if (!page.summary.empty()) {
+        rule(y + 0.8);
+        p.setFont(boldFont);
+        for (const auto &[t, c] : page.summary)
+            text(bfm, t, c.x, c.width, y + 2, c.right);
     }
     return pages;
 }
@@ -259,6 +303,22 @@ int runReport(const QStringList &args)
                   ei = ficha.fieldIndex(QStringLiteral("entrada")), si = ficha.fieldIndex(QStringLiteral("saida")),
                   pi = ficha.fieldIndex(QStringLiteral("Fornec")), ci = ficha.fieldIndex(QStringLiteral("Cliente")),
                   ki = ficha.fieldIndex(QStringLiteral("CCusto"));
+        // The engine's card page: date and time, the product and period line, a rule above
+        // and below the captions, and the period's totals at the end.
+        DirectPage cardPage;
+        cardPage.productLeft = QStringLiteral("PRODUTO  : ") + productName(db, codigo).value_or(QString());
+        cardPage.productRight = QStringLiteral("Periodo de 01/01/01 - ") + formatDate(QDate::currentDate());
+        cardPage.ruleAbove = true;
+        {
+            double totalIn = 0, totalOut = 0;
+            for (int r = 0; r < ficha.rowCount(); ++r) {
+                totalIn += numberOr0(ficha.value(r, ei));
+                totalOut += numberOr0(ficha.value(r, si));
+            }
+            cardPage.summary = {{QStringLiteral("Total do Período"), {18, 60, false}},
+                                {formatNumber(QStringLiteral("##,##0.0"), totalIn), {146, 24, true}},
+                                {formatNumber(QStringLiteral("##,##0.0"), totalOut), {171.9, 24, true}}};
+        }
         card.directMs = bestMs(2, [&] {
             card.directPages = drawDirect(
                 outDir + QStringLiteral("/ficha-direct.pdf"), stockTitle(QStringLiteral("Ficha de Movimento")), company,
@@ -272,7 +332,8 @@ int runReport(const QStringList &args)
                  {128, 16, true},
                  {146, 24, true},
                  {171.9, 24, true}},
-                ficha.rowCount(), [&](int r, std::vector<QString> &c) {
+                ficha.rowCount(),
+                [&](int r, std::vector<QString> &c) {
                     c[0] = formatDate(ficha.value(r, fi).toDate());
                     c[1] = ficha.value(r, hi).toString();
                     c[2] = QString::number(ficha.value(r, pi).toInt());
@@ -280,7 +341,8 @@ int runReport(const QStringList &args)
                     c[4] = QString::number(ficha.value(r, ki).toInt());
                     c[5] = formatNumber(QStringLiteral("##,##0.0"), numberOr0(ficha.value(r, ei)));
                     c[6] = formatNumber(QStringLiteral("##,##0.0"), numberOr0(ficha.value(r, si)));
-                });
+                },
+                cardPage);
         });
         print(QStringLiteral("stock card"), card);
 
@@ -299,19 +361,20 @@ int runReport(const QStringList &args)
         }
         const QueryResult &lr = listing.rows;
         list.directMs = bestMs(2, [&] {
-            list.directPages =
-                drawDirect(outDir + QStringLiteral("/listagem-direct.pdf"),
-                           stockTitle(QStringLiteral("Listagem de Produtos")), company,
-                           {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UN"),
-                            QStringLiteral("CUSTO"), QStringLiteral("VENDA")},
-                           {{0, 24, false}, {26, 90, false}, {118, 12, false}, {132, 30, true}, {165.9, 30, true}},
-                           lr.rowCount(), [&](int r, std::vector<QString> &c) {
-                               c[0] = lr.value(r, 0).toString();
-                               c[1] = lr.value(r, 1).toString();
-                               c[2] = lr.value(r, 2).toString();
-                               c[3] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 3)));
-                               c[4] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 4)));
-                           });
+            list.directPages = drawDirect(
+                outDir + QStringLiteral("/listagem-direct.pdf"), stockTitle(QStringLiteral("Listagem de Produtos")),
+                company,
+                {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UN"), QStringLiteral("CUSTO"),
+                 QStringLiteral("VENDA")},
+                {{0, 24, false}, {26, 90, false}, {118, 12, false}, {132, 30, true}, {165.9, 30, true}}, lr.rowCount(),
+                [&](int r, std::vector<QString> &c) {
+                    c[0] = lr.value(r, 0).toString();
+                    c[1] = lr.value(r, 1).toString();
+                    c[2] = lr.value(r, 2).toString();
+                    c[3] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 3)));
+                    c[4] = formatNumber(QStringLiteral("##,##0.00"), numberOr0(lr.value(r, 4)));
+                },
+                DirectPage{.pageNumber = true});
         });
         print(QStringLiteral("listing"), list);
 

@@ -47,7 +47,12 @@ QString productRowsSql(const QString &extraConditions)
 
 int setCountersFromCard(Tx &tx, const QDate &ate)
 {
-    const int products = tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = 0"));
+    // Only the products without rows in the range are set to 0 here: every other one is
+    // written once, by the merge.
+    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE NOT EXISTS (SELECT 1 FROM ESTFIC E WHERE "
+                           "E.CODIGO = P.CODIGO AND E.DATA BETWEEN ? AND ?)"),
+            {cardStartDate(), ate});
+    const int products = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
     tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - "
                            "COALESCE(SUM(SAIDA), 0) AS SALDO FROM ESTFIC WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO ") +
                 sortedPlan(periodPlan(cardStartDate(), ate)) +
@@ -82,7 +87,10 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
                                       "COALESCE(SUM(E.SAIDA), 0) FROM ESTFIC E WHERE E.CODIGO = P.CODIGO) "
                                       "WHERE P.VALIDADE < ?"),
                        {before});
-    const int set = tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = 0 WHERE VALIDADE < ?"), {before});
+    const int set = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE VALIDADE < ?"), {before}).toInt();
+    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = 0 WHERE VALIDADE < ? AND NOT EXISTS (SELECT 1 FROM "
+                           "ESTFIC E WHERE E.CODIGO = P.CODIGO)"),
+            {before});
     tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - "
                            "COALESCE(SUM(SAIDA), 0) AS SALDO FROM ESTFIC GROUP BY CODIGO ") +
                 sortedPlan(CardPlan::NaturalScan) +

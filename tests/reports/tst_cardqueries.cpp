@@ -88,12 +88,15 @@ private slots:
         for (const char *c : {"000001", "000002", "000003"})
             insertProduct(f.db(), QString::fromLatin1(c), {{QStringLiteral("ESTGERAL"), 99.0}});
         insertProduct(f.db(), QStringLiteral("000004")); // ESTGERAL empty
+        insertProduct(f.db(), QStringLiteral("000005"), {{QStringLiteral("ESTGERAL"), 99.0}});
+        f.card("000005", {2024, 2, 1}, "DEPOIS", 7.0); // only rows after the date
         const int set = f.db().unit([](Tx &tx) { return cardq::setCountersFromCard(tx, QDate(2024, 1, 31)); });
-        QCOMPARE(set, 4);
+        QCOMPARE(set, 5);
         QCOMPARE(productValue(f.db(), "000001", "ESTGERAL").toDouble(), 6.0);
         QCOMPARE(productValue(f.db(), "000002", "ESTGERAL").toDouble(), 5.0);
         QCOMPARE(productValue(f.db(), "000003", "ESTGERAL").toDouble(), 0.0);
         QCOMPARE(productValue(f.db(), "000004", "ESTGERAL").toDouble(), 0.0);
+        QCOMPARE(productValue(f.db(), "000005", "ESTGERAL").toDouble(), 0.0);
     }
 
     // ESTOQUE of the products expired strictly before the date is their whole card, rows

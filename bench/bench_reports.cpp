@@ -1,0 +1,297 @@
+// The stock reports on a large card: each report's working table built and laid out
+// beside the report's raw aggregate query alone (the best plan for that figure), at two
+// sizes of card, and the inventory run beside a loop of one balance read and one counter
+// write per product, each stored at once.
+//
+//   tavrin-bench reports --small FILE --large FILE [--skip-loop] [--loop-products N]
+//
+// --loop-products N walks the loop over the first N products only and scales its time to
+// every product (each product costs the loop the same two units).
+// FILE: databases made by `tavrin-admin build-bench-database` (e.g. 250,000 and
+// 1,000,000 card rows); each is copied first, as the inventory and expiry runs write.
+#include "Bench.h"
+
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "reports/CardQueries.h"
+#include "reports/CountSheetReport.h"
+#include "reports/EntryExitReport.h"
+#include "reports/InventoryReport.h"
+#include "reports/MinimumExpiryReports.h"
+#include "reports/MonthlyBalanceReport.h"
+#include "reports/PartnerMovementReports.h"
+#include "reports/StockPositionReport.h"
+#include "stock/Posting.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::report;
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+double bestMs(int runs, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// Reads every row of a statement, as a report's query alone would.
+void readAll(Database &db, const QString &sql, const QVariantList &params)
+{
+    db.unit([&](Tx &tx) {
+        double sink = 0;
+        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+            sink += numberOr0(q.value(1));
+            return true;
+        });
+        return sink;
+    });
+}
+
+struct Case {
+    QString name;
+    std::function<void(Database &)> raw;   // the aggregate query alone
+    std::function<int(Database &)> report; // working table and layout; returns pages
+};
+
+struct Timing {
+    double reportMs = 0, rawMs = 0;
+    int pages = 0;
+};
+
+std::vector<Case> cases(const CompanyData &company)
+{
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1), monthEnd = monthStart.addMonths(1).addDays(-1);
+    const QDate yearAgo = today.addDays(-365), expiryDate = today.addDays(-200);
+    const QString mergeCounters = QStringLiteral(
+        "MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS SALDO "
+        "FROM ESTFIC WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S "
+        "ON P.CODIGO = S.CODIGO WHEN MATCHED THEN UPDATE SET ESTGERAL = S.SALDO");
+    const QString mergeExpired = QStringLiteral(
+        "MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS SALDO "
+        "FROM ESTFIC GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S ON P.CODIGO = S.CODIGO "
+        "WHEN MATCHED AND P.VALIDADE < ? THEN UPDATE SET ESTOQUE = S.SALDO");
+    const QString wholeCard = cardq::groupedBalanceSql(cardq::CardPlan::NaturalScan);
+
+    std::vector<Case> all;
+    all.push_back({QStringLiteral("stock position"),
+                   [=](Database &db) {
+                       readAll(db, wholeCard, {cardStartDate(), today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeStockPositionTable();
+                       fillStockPosition(db, {today}, rela);
+                       TFormRapQui doc(rela, company, readFamilyNames(db));
+                       doc.setChoices(formatDate(today), Valuation::Venda);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("monthly balance"),
+                   [=](Database &db) {
+                       readAll(db, wholeCard, {cardStartDate(), monthStart.addDays(-1)});
+                       readAll(db, cardq::groupedBalanceSql(cardq::CardPlan::DateIndex), {monthStart, monthEnd});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeMonthlyBalanceTable();
+                       fillMonthlyBalance(
+                           db, {monthStart, monthEnd, QStringLiteral("000000-Todos"), Valuation::Custo, false}, rela);
+                       TFormBal doc(rela, company);
+                       doc.setChoices(formatDate(monthStart), formatDate(monthEnd), Valuation::Custo);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("inventory"),
+                   [=](Database &db) { db.unit([&](Tx &tx) {
+                                           tx.exec(mergeCounters, {cardStartDate(), today});
+                                       }); },
+                   [=](Database &db) {
+                       recomputeCounters(db, today);
+                       const QueryResult rows = inventorySelection(db, QStringLiteral("000000"));
+                       TFormInvQui doc(rows, company, formatDate(today), InventoryValue::Custo);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("count sheet"),
+                   [=](Database &db) {
+                       readAll(db, wholeCard, {cardStartDate(), today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeCountSheetTable();
+                       fillCountSheet(db, {}, rela);
+                       TFormConQui doc(rela, company);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("expiry"),
+                   [=](Database &db) { db.unit([&](Tx &tx) { tx.exec(mergeExpired, {expiryDate}); }); },
+                   [=](Database &db) {
+                       recomputeExpiredStock(db, expiryDate);
+                       const QueryResult rows = expiredRows(db, expiryDate);
+                       TFormDatValidQ doc(rows, company);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("exits by cost centre"),
+                   [=](Database &db) {
+                       readAll(
+                           db,
+                           QStringLiteral("SELECT CODIGO, SUM(SAIDA), MIN(ID) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
+                                          "AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)"),
+                           {yearAgo, today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable table = makeCostCentreTable();
+                       buildCostCentre(db, {0, yearAgo, today, Valuation::Custo}, table);
+                       TFormBalCenQui doc(table, company, readFamilyNames(db), QStringLiteral("000000 - Todos"),
+                                          periodDeText(formatDate(yearAgo), formatDate(today)), Valuation::Custo);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back({QStringLiteral("movement by client"),
+                   [=](Database &db) {
+                       readAll(db,
+                               QStringLiteral("SELECT CODIGO, SAIDA, DATA, HISTORICO FROM ESTFIC WHERE CLIENTE = ? AND "
+                                              "DATA BETWEEN ? AND ?"),
+                               {1, yearAgo, today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable table = makeClientMovementTable();
+                       buildClientMovement(db, {1, yearAgo, today, Valuation::Custo}, table);
+                       TFormBalCliQui doc(table, company, QStringLiteral("000001 - CLIENTE 1"),
+                                          periodDeText(formatDate(yearAgo), formatDate(today)), Valuation::Custo);
+                       return doc.layout().pageCount();
+                   }});
+    all.push_back(
+        {QStringLiteral("entries of the month"),
+         [=](Database &db) {
+             readAll(db,
+                     QStringLiteral("SELECT CODIGO, ENTRADA, DATA, NFISCAL FROM ESTFIC WHERE DATA BETWEEN ? AND "
+                                    "? AND ENTRADA > 0"),
+                     {monthStart, monthEnd});
+         },
+         [=](Database &db) {
+             const QueryResult rows = buildMovementList(db, {CardMovement::Entries, monthStart, monthEnd, {}});
+             MovementListDocument doc(
+                 CardMovement::Entries, rows, company,
+                 movementPeriodText(CardMovement::Entries, formatDate(monthStart), formatDate(monthEnd)));
+             return doc.layout().pageCount();
+         }});
+    return all;
+}
+
+// The inventory as a loop: every counter set to 0 and stored at once, then one balance
+// read and one counter write per product, each in a unit of its own.
+// With `limit` > 0 only the first `limit` products are walked (the time is then that
+// of those alone).
+double perProductLoopMs(Database &db, const QDate &ate, int limit, int *walked)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::pair<int, QString>> products;
+    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS ORDER BY ID")))
+        if (limit <= 0 || int(products.size()) < limit)
+            products.emplace_back(r.value(0).toInt(), r.value(1).toString());
+    *walked = int(products.size());
+    for (const auto &[id, codigo] : products)
+        db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = 0 WHERE ID = ?"), {id});
+    for (const auto &[id, codigo] : products)
+        db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = ? WHERE ID = ?"), {SaldoEstoque(db, codigo, ate), id});
+    return t.nsecsElapsed() / 1e6;
+}
+
+int runReports(const QStringList &args)
+{
+    const QString small = bench::option(args, QStringLiteral("--small"));
+    const QString large = bench::option(args, QStringLiteral("--large"));
+    if (small.isEmpty() || large.isEmpty()) {
+        QTextStream(stderr)
+            << "uso: tavrin-bench reports --small ARQUIVO --large ARQUIVO [--skip-loop] [--loop-products N]\n";
+        return 2;
+    }
+    QTemporaryDir dir;
+    std::map<QString, std::pair<Timing, Timing>> results; // small, large
+    std::vector<QString> order;
+    std::pair<qint64, qint64> cardRows{0, 0};
+    double inventoryMs = 0, loopMs = 0;
+    const int loopLimit = bench::option(args, QStringLiteral("--loop-products"), QStringLiteral("0")).toInt();
+    int walked = 0, allProducts = 0;
+    try {
+        for (int size = 0; size < 2; ++size) {
+            const QString file = dir.filePath(size == 0 ? QStringLiteral("small.fdb") : QStringLiteral("large.fdb"));
+            if (!bench::prepareDatabase(size == 0 ? small : large, file, 0, 0))
+                return 1;
+            Database db;
+            db.open(file, QStringLiteral("SYSDBA"), QString());
+            // Validity dates spread over the last 400 days: about half expired 200 days ago.
+            db.exec(QStringLiteral("UPDATE PRODUTOS SET VALIDADE = CURRENT_DATE - MOD(ID, 400)"));
+            (size == 0 ? cardRows.first : cardRows.second) =
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
+            const CompanyData company = readCompany(db);
+            for (const Case &c : cases(company)) {
+                Timing t;
+                t.rawMs = bestMs(2, [&] { c.raw(db); });
+                t.reportMs = bestMs(2, [&] { t.pages = c.report(db); });
+                QTextStream(stderr) << c.name << " (" << (size == 0 ? "small" : "large") << "): report " << t.reportMs
+                                    << " ms, raw " << t.rawMs << " ms\n";
+                if (size == 0) {
+                    results[c.name].first = t;
+                    order.push_back(c.name);
+                } else {
+                    results[c.name].second = t;
+                }
+            }
+            if (size == 1) {
+                inventoryMs = bestMs(2, [&] { recomputeCounters(db, QDate::currentDate()); });
+                allProducts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
+                if (!args.contains(QStringLiteral("--skip-loop")))
+                    loopMs = perProductLoopMs(db, QDate::currentDate(), loopLimit, &walked);
+            }
+        }
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
+
+    const auto ms = [](double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); };
+    double worst = 0;
+    for (const QString &name : order) {
+        const auto &[s, l] = results[name];
+        const double ratio = l.reportMs / std::max(1e-9, l.rawMs);
+        worst = std::max(worst, ratio);
+        out() << name << ": " << cardRows.first << " card rows " << ms(s.reportMs) << " (raw " << ms(s.rawMs) << "), "
+              << cardRows.second << " card rows " << ms(l.reportMs) << " (raw " << ms(l.rawMs) << ", " << l.pages
+              << " pages), growth " << QString::number(l.reportMs / std::max(1e-9, s.reportMs), 'f', 2) << "x for "
+              << QString::number(double(cardRows.second) / std::max<qint64>(1, cardRows.first), 'f', 1)
+              << "x the rows; ratio " << QString::number(ratio, 'f', 2) << Qt::endl;
+    }
+    if (loopMs > 0) {
+        // A partial loop is scaled to every product: its cost is one unit per product.
+        const double wholeLoopMs = loopMs * allProducts / std::max(1, walked);
+        out() << "inventory run " << ms(inventoryMs) << " for " << allProducts << " products; per-product loop "
+              << ms(loopMs) << " for " << walked << " products";
+        if (walked < allProducts)
+            out() << " (" << ms(wholeLoopMs) << " for all, scaled)";
+        out() << Qt::endl
+              << "inventory speedup " << QString::number(wholeLoopMs / std::max(1e-9, inventoryMs), 'f', 1) << Qt::endl;
+    }
+    out() << "reports ratio " << QString::number(worst, 'f', 2) << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+TAVRIN_BENCH("reports", runReports)
