@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     FUZZ_CHECK(date->isValid(), typed);
     for (const QChar c : typed.trimmed())
-        FUZZ_CHECK(c.isDigit() || c == u'/' || c == u' ', typed);
+        FUZZ_CHECK((c >= u'0' && c <= u'9') || c == u'/' || c.isSpace(), typed);
     // What the program shows reads back as the same day when the year is in the window.
     const QString shown = formatDate(*date);
     const auto again = parseDate(shown, QDate(2026, 6, 15));

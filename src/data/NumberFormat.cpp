@@ -188,7 +188,12 @@ double roundDecimal(double value, int decimals)
     std::string s = d.digits;
     s.insert(static_cast<size_t>(d.intDigits), ".");
     // Read back in the C form whatever the process's locale is ("2.68" is never 2 in pt_BR).
-    const double r = QLocale::c().toDouble(QString::fromStdString(s));
+    // Near the largest double, rounding up the 15-digit form can pass it; such a value has
+    // no decimals to round, so it is kept as it is.
+    bool ok = false;
+    const double r = QLocale::c().toDouble(QString::fromStdString(s), &ok);
+    if (!ok || !std::isfinite(r))
+        return value;
     return d.negative ? -r : r;
 }
 

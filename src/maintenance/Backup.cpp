@@ -236,6 +236,11 @@ BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupF
     const GbakRun backup = runGbak({QStringLiteral("-b"), QStringLiteral("-v"), source.name, partial}, source);
     if (!backup.ok) {
         QFile::remove(partial);
+        if (backup.output.contains(QLatin1String("already opened")))
+            throw Error(QStringLiteral("O banco de dados %1 está aberto por outro programa neste computador (o motor "
+                                       "embutido do Firebird o reserva para um só programa). Feche o Tavrin e tente "
+                                       "de novo; nenhuma cópia foi gravada.")
+                            .arg(source.name));
         throw Error(QStringLiteral("A cópia de segurança de %1 falhou.\n%2").arg(source.name, backup.errors()));
     }
     const RowCounts written = countsFromVerbose(backup.output, QStringLiteral("writing"), QStringLiteral("written"));
@@ -263,6 +268,8 @@ BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupF
         QFile::remove(partial);
         throw Error(QStringLiteral("A cópia restaurada não tem as mesmas linhas e foi descartada:\n%1").arg(diff));
     }
+    // The copy holds the whole business and the users' password hashes: its owner's only.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::remove(backupFile);
     if (!QFile::rename(partial, backupFile)) {
         QFile::remove(partial);

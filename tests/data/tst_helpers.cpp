@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <limits>
 
 using namespace tavrin;
 
@@ -131,6 +132,15 @@ private slots:
         QCOMPARE(r, 2.68);
         QCOMPARE(s, 1234.6);
         QCOMPARE(formatNumber("0.00", 2.675), QString("2,68"));
+    }
+
+    // Found by fuzzing: rounding the largest doubles threw out of the formatter.
+    void roundingAtTheEdgeOfTheDoubles()
+    {
+        const double big = std::numeric_limits<double>::max();
+        QCOMPARE(roundDecimal(-big, 2), -big);
+        QCOMPARE(roundDecimal(big, 0), big);
+        QVERIFY(!formatNumber(QStringLiteral("##,##0.00"), big).isEmpty());
     }
 
     void dateSeparatorOfTheSettings()

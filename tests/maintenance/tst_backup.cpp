@@ -66,6 +66,7 @@ private slots:
         QCOMPARE(r.rows.value(QStringLiteral("ESTFIC")), 40);
         QVERIFY(QFileInfo::exists(fbk));
         QVERIFY(!QFileInfo::exists(fbk + QStringLiteral(".parcial")));
+        QCOMPARE(QFileInfo(fbk).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
         {
             Database db;
@@ -131,6 +132,14 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".anterior")));
         QCOMPARE(station->scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toInt(), 5);
+        // gbak is another program: the embedded engine keeps the file for this one.
+        try {
+            backupDatabase(targetOf(t), t.dir() + QStringLiteral("/outra.fbk"));
+            QFAIL("backed up a file another program holds");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("aberto por outro programa")), qPrintable(e.text()));
+        }
+        QVERIFY(!QFileInfo::exists(t.dir() + QStringLiteral("/outra.fbk")));
         station.reset();
         QCOMPARE(attachmentsOfOthers(targetOf(t)), 0);
     }
