@@ -31,19 +31,19 @@ FieldBinding::FieldBinding(Database &db, QString table, QWidget *parent)
 {
 }
 
-QWidget *FieldBinding::add(const FieldSpec &spec)
+QWidget *FieldBinding::add(const FieldDef &def)
 {
     QWidget *w = nullptr;
-    if (spec.kind == FieldKind::Tick) {
+    if (def.kind == FieldKind::Tick) {
         w = new QCheckBox(parent_);
     } else {
         auto *e = new QLineEdit(parent_);
-        switch (spec.kind) {
+        switch (def.kind) {
         case FieldKind::Text: {
-            const int width = spec.width > 0 ? spec.width : db_.columnWidth(table_, spec.column);
+            const int width = def.width > 0 ? def.width : db_.columnWidth(table_, def.column);
             if (width > 0)
                 e->setMaxLength(width);
-            makeTextField(e, spec.upperCase);
+            makeTextField(e, def.upperCase);
             break;
         }
         case FieldKind::Code:
@@ -61,27 +61,27 @@ QWidget *FieldBinding::add(const FieldSpec &spec)
         }
         // A field bound to a column another field shows too keeps it in step while typed.
         for (const Field &f : fields_)
-            if (f.spec.column == spec.column)
+            if (f.def.column == def.column)
                 if (auto *twin = qobject_cast<QLineEdit *>(f.widget)) {
                     connect(e, &QLineEdit::textEdited, twin, &QLineEdit::setText);
                     connect(twin, &QLineEdit::textEdited, e, &QLineEdit::setText);
                 }
         w = e;
     }
-    w->setObjectName(spec.objectName);
-    if (!spec.tooltip.isEmpty())
-        w->setToolTip(spec.tooltip);
-    fields_.append({spec, w});
+    w->setObjectName(def.objectName);
+    if (!def.tooltip.isEmpty())
+        w->setToolTip(def.tooltip);
+    fields_.append({def, w});
     shown_.append(QString());
     return w;
 }
 
-int FieldBinding::layOut(QGridLayout *grid, const QList<FieldSpec> &specs, int row)
+int FieldBinding::layOut(QGridLayout *grid, const QList<FieldDef> &defs, int row)
 {
     int col = 0;
     bool first = true;
-    for (const FieldSpec &spec : specs) {
-        if (spec.placement == FieldSpec::Beside && !first) {
+    for (const FieldDef &def : defs) {
+        if (def.placement == FieldDef::Beside && !first) {
             col += 2;
         } else {
             if (!first)
@@ -89,18 +89,18 @@ int FieldBinding::layOut(QGridLayout *grid, const QList<FieldSpec> &specs, int r
             col = 0;
         }
         first = false;
-        QWidget *w = add(spec);
-        if (spec.kind == FieldKind::Tick) {
-            static_cast<QCheckBox *>(w)->setText(spec.caption);
-            grid->addWidget(w, row, col + 1, 1, spec.span);
+        QWidget *w = add(def);
+        if (def.kind == FieldKind::Tick) {
+            static_cast<QCheckBox *>(w)->setText(def.caption);
+            grid->addWidget(w, row, col + 1, 1, def.span);
         } else {
-            auto *label = new QLabel(spec.caption, parent_);
+            auto *label = new QLabel(def.caption, parent_);
             label->setBuddy(w);
             grid->addWidget(label, row, col);
-            grid->addWidget(w, row, col + 1, 1, spec.span);
+            grid->addWidget(w, row, col + 1, 1, def.span);
         }
     }
-    return specs.isEmpty() ? row : row + 1;
+    return defs.isEmpty() ? row : row + 1;
 }
 
 QWidget *FieldBinding::widget(const QString &objectName) const
@@ -124,11 +124,11 @@ QList<QWidget *> FieldBinding::chain() const
     return out;
 }
 
-QString FieldBinding::display(const FieldSpec &spec, const QVariant &value)
+QString FieldBinding::display(const FieldDef &def, const QVariant &value)
 {
     if (value.isNull())
-        return spec.kind == FieldKind::Tick ? kNo : QString();
-    switch (spec.kind) {
+        return def.kind == FieldKind::Tick ? kNo : QString();
+    switch (def.kind) {
     case FieldKind::Text:
         return value.toString();
     case FieldKind::Code: {
@@ -136,10 +136,10 @@ QString FieldBinding::display(const FieldSpec &spec, const QVariant &value)
         const qlonglong n = value.toString().trimmed().toLongLong(&ok);
         if (!ok)
             return value.toString().trimmed();
-        return spec.digits > 0 ? QStringLiteral("%1").arg(n, spec.digits, 10, QChar(u'0')) : QString::number(n);
+        return def.digits > 0 ? QStringLiteral("%1").arg(n, def.digits, 10, QChar(u'0')) : QString::number(n);
     }
     case FieldKind::Decimal:
-        return spec.pattern.isEmpty() ? formatGeneral(value.toDouble()) : formatNumber(spec.pattern, value.toDouble());
+        return def.pattern.isEmpty() ? formatGeneral(value.toDouble()) : formatNumber(def.pattern, value.toDouble());
     case FieldKind::Date:
         return formatDate(value.toDate());
     case FieldKind::Tick:
@@ -148,10 +148,10 @@ QString FieldBinding::display(const FieldSpec &spec, const QVariant &value)
     return QString();
 }
 
-QVariant FieldBinding::read(const FieldSpec &spec, const QString &text)
+QVariant FieldBinding::read(const FieldDef &def, const QString &text)
 {
     const QString t = text.trimmed();
-    switch (spec.kind) {
+    switch (def.kind) {
     case FieldKind::Text:
         return text.isEmpty() ? QVariant() : QVariant(text);
     case FieldKind::Code: {
@@ -189,12 +189,12 @@ QString FieldBinding::currentText(const Field &f) const
     if (auto *box = qobject_cast<QCheckBox *>(f.widget))
         return box->isChecked() ? kYes : kNo;
     auto *e = static_cast<QLineEdit *>(f.widget);
-    return f.spec.kind == FieldKind::Date ? dateFieldText(e) : e->text();
+    return f.def.kind == FieldKind::Date ? dateFieldText(e) : e->text();
 }
 
 void FieldBinding::setShown(const Field &f, const QVariant &value)
 {
-    const QString text = display(f.spec, value);
+    const QString text = display(f.def, value);
     if (auto *box = qobject_cast<QCheckBox *>(f.widget)) {
         box->setChecked(text == kYes);
     } else {
@@ -210,14 +210,14 @@ void FieldBinding::show(const TableDataset &ds)
     QVariantMap record;
     if (ds.current() >= 0)
         for (const Field &f : fields_)
-            record.insert(f.spec.column, ds.value(f.spec.column));
+            record.insert(f.def.column, ds.value(f.def.column));
     show(record);
 }
 
 void FieldBinding::show(const QVariantMap &record)
 {
     for (const Field &f : fields_)
-        setShown(f, record.value(f.spec.column));
+        setShown(f, record.value(f.def.column));
     markShown();
 }
 
@@ -232,7 +232,7 @@ QVariantMap FieldBinding::changes() const
     for (int i = 0; i < fields_.size(); ++i) {
         const QString text = currentText(fields_[i]);
         if (text != shown_[i])
-            out.insert(fields_[i].spec.column, read(fields_[i].spec, text));
+            out.insert(fields_[i].def.column, read(fields_[i].def, text));
     }
     return out;
 }
@@ -242,8 +242,8 @@ QVariantMap FieldBinding::values() const
     QVariantMap out;
     // Of two fields of one column, the one typed in gives the value.
     for (int i = 0; i < fields_.size(); ++i)
-        if (!out.contains(fields_[i].spec.column) || currentText(fields_[i]) != shown_[i])
-            out.insert(fields_[i].spec.column, read(fields_[i].spec, currentText(fields_[i])));
+        if (!out.contains(fields_[i].def.column) || currentText(fields_[i]) != shown_[i])
+            out.insert(fields_[i].def.column, read(fields_[i].def, currentText(fields_[i])));
     return out;
 }
 

@@ -4,10 +4,10 @@
 // date mask), shows the current row of a TableDataset or a record, and collects what the
 // operator typed since, converted to the column's type.
 //
-//     const QList<FieldSpec> fields = {
+//     const QList<FieldDef> fields = {
 //         {"Nome", "EditNome", "NOME", FieldKind::Text, 40, "Razão social"},
 //         {"Cidade", "EditCidade", "CIDADE"},
-//         {"UF", "EditEstado", "ESTADO", FieldKind::Text, 2, {}, FieldSpec::Beside},
+//         {"UF", "EditEstado", "ESTADO", FieldKind::Text, 2, {}, FieldDef::Beside},
 //         {"Limite", "EditLimite", "LIMITE", FieldKind::Decimal, 0, {}, 0, "##,##0.00"},
 //         {"Desde", "EditDesde", "DESDE", FieldKind::Date},
 //         {"Ativo", "CheckAtivo", "ATIVO", FieldKind::Tick},
@@ -44,7 +44,7 @@ enum class FieldKind {
     Tick,    // a check box storing "S" or "N"
 };
 
-struct FieldSpec {
+struct FieldDef {
     enum Placement { NewRow = 0, Beside = 1 };
 
     QString caption{};
@@ -67,10 +67,10 @@ public:
     FieldBinding(Database &db, QString table, QWidget *parent);
 
     // Makes the edit of one field (a QLineEdit, or a QCheckBox for Tick), unplaced.
-    QWidget *add(const FieldSpec &spec);
+    QWidget *add(const FieldDef &def);
     // Makes the fields and places each caption and edit in `grid` from `row` on; returns the
     // first row left free.
-    int layOut(QGridLayout *grid, const QList<FieldSpec> &specs, int row = 0);
+    int layOut(QGridLayout *grid, const QList<FieldDef> &defs, int row = 0);
 
     QWidget *widget(const QString &objectName) const;
     QLineEdit *edit(const QString &objectName) const; // null for a tick or an unknown name
@@ -96,13 +96,13 @@ public:
     void stage(TableDataset &ds);
 
     // The text a field of this kind shows for a stored value.
-    static QString display(const FieldSpec &spec, const QVariant &value);
+    static QString display(const FieldDef &def, const QVariant &value);
     // A typed text read as the field's kind; throws ConversionError.
-    static QVariant read(const FieldSpec &spec, const QString &text);
+    static QVariant read(const FieldDef &def, const QString &text);
 
 private:
     struct Field {
-        FieldSpec spec;
+        FieldDef def;
         QWidget *widget;
     };
     QString currentText(const Field &f) const;

@@ -130,10 +130,10 @@ private slots:
         FieldBinding b(k.t.db(), QStringLiteral("PRODUTOS"), &d);
         b.layOut(grid, {{"Produto", "EditNome", "NOME"},
                         {"Descrição", "EditExtendida", "EXTENDIDA", FieldKind::Text, 0, {}, 0, {}, false},
-                        {"Custo", "EditCusto", "CUSTO", FieldKind::Decimal, 0, {}, FieldSpec::Beside, "0.00"},
+                        {"Custo", "EditCusto", "CUSTO", FieldKind::Decimal, 0, {}, FieldDef::Beside, "0.00"},
                         {"Validade", "EditValidade", "VALIDADE", FieldKind::Date},
                         {"Cor", "EditCor", "COR", FieldKind::Text, 10},
-                        {"Serie", "EditSerie", "COR", FieldKind::Text, 10, {}, FieldSpec::Beside}});
+                        {"Serie", "EditSerie", "COR", FieldKind::Text, 10, {}, FieldDef::Beside}});
         QCOMPARE(b.chain().size(), 6);
         QCOMPARE(b.edit("EditNome")->maxLength(), 40); // the column's width
         QCOMPARE(grid->itemAtPosition(1, 3)->widget(), b.widget("EditCusto"));
@@ -196,15 +196,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, typed);
         QFETCH(QVariant, read);
-        FieldSpec spec{"x", "x", "X", FieldKind(kind)};
+        FieldDef def{"x", "x", "X", FieldKind(kind)};
         if (!read.isValid()) {
-            QVERIFY_THROWS_EXCEPTION(ConversionError, FieldBinding::read(spec, typed));
+            QVERIFY_THROWS_EXCEPTION(ConversionError, FieldBinding::read(def, typed));
             return;
         }
-        QCOMPARE(FieldBinding::read(spec, typed), read);
-        spec.digits = 6;
+        QCOMPARE(FieldBinding::read(def, typed), read);
+        def.digits = 6;
         if (kind == int(FieldKind::Code))
-            QCOMPARE(FieldBinding::display(spec, 45), QStringLiteral("000045"));
+            QCOMPARE(FieldBinding::display(def, 45), QStringLiteral("000045"));
     }
 
     // The navigator moves the row, keeps the list on it, and a refused leaving keeps both

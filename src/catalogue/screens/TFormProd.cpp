@@ -72,11 +72,11 @@ QString s(const char *text)
 
 // The edited fields, in the order Enter walks them (the code and the family are the
 // screen's own). Text widths are the columns'.
-QList<FieldSpec> productFields()
+QList<FieldDef> productFields()
 {
     const auto text = FieldKind::Text;
     const auto number = FieldKind::Decimal;
-    const int beside = FieldSpec::Beside;
+    const int beside = FieldDef::Beside;
     return {
         {s("Produto"),
          s("EditNome"),

@@ -77,7 +77,7 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     kitGrid->addWidget(new QLabel(QStringLiteral("Codigo"), kitBox), 0, 0);
     kitGrid->addWidget(codigo_, 0, 1);
     fields_ = new FieldBinding(ctx_.db, QStringLiteral("KITMASTER"), kitBox);
-    FieldSpec valor{QStringLiteral("Valor"), QStringLiteral("EditValor"), QStringLiteral("VALOT"), FieldKind::Decimal};
+    FieldDef valor{QStringLiteral("Valor"), QStringLiteral("EditValor"), QStringLiteral("VALOT"), FieldKind::Decimal};
     valor.pattern = QStringLiteral("0.00");
     valor.span = 1;
     fields_->layOut(kitGrid, {{QStringLiteral("Nome"), QStringLiteral("EditNome"), QStringLiteral("NOME")}, valor}, 1);

@@ -17,7 +17,7 @@
 namespace tavrin {
 
 namespace {
-const QList<FieldSpec> kFields = {
+const QList<FieldDef> kFields = {
     {"Empresa", "EditEmpresa", "EMPRESA"}, {"Endereço", "EditEndereco", "ENDERECO"},
     {"Cidade", "EditCidade", "CIDADE"},    {"Estado", "EditEstado", "ESTADO"},
     {"CNPJ", "EditCNPJ", "CNPJ"},          {"I Estadual", "EditIEstadual", "IESTADUAL"},

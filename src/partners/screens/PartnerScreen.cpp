@@ -24,12 +24,12 @@
 
 namespace tavrin {
 
-FieldSpec PartnerScreen::box(const char *caption, const char *objectName, const char *column, Place place, int width,
-                             bool upperCase)
+FieldDef PartnerScreen::box(const char *caption, const char *objectName, const char *column, Place place, int width,
+                            bool upperCase)
 {
-    FieldSpec s{QString::fromUtf8(caption), QString::fromLatin1(objectName), QString::fromLatin1(column),
-                FieldKind::Text, width};
-    s.placement = place == Place::Beside ? FieldSpec::Beside : FieldSpec::NewRow;
+    FieldDef s{QString::fromUtf8(caption), QString::fromLatin1(objectName), QString::fromLatin1(column),
+               FieldKind::Text, width};
+    s.placement = place == Place::Beside ? FieldDef::Beside : FieldDef::NewRow;
     s.span = place == Place::Wide ? 3 : 1;
     s.upperCase = upperCase;
     return s;

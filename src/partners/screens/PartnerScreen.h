@@ -25,8 +25,8 @@ public:
     struct Config {
         PartnerType kind;
         QString title;
-        QList<FieldSpec> fields; // the boxes after the code, in Enter order
-        QString notRegistered;   // the question when a code is new
+        QList<FieldDef> fields; // the boxes after the code, in Enter order
+        QString notRegistered;  // the question when a code is new
         QString confirmCaption;
         QString searchScreen;    // opened by "Localizar"
         QStringList hints;       // of Novo, Excluir, Localizar and the code box (empty: none)
@@ -36,8 +36,8 @@ public:
     // One box of a register's field table: a row of its own across the group (Wide), the
     // left half of a row (Half), or the right half beside the box before (Beside).
     enum class Place { Wide, Half, Beside };
-    static FieldSpec box(const char *caption, const char *objectName, const char *column, Place place, int width = 0,
-                         bool upperCase = true);
+    static FieldDef box(const char *caption, const char *objectName, const char *column, Place place, int width = 0,
+                        bool upperCase = true);
 
 protected:
     PartnerScreen(AppContext &ctx, QWidget *parent, Config config);

@@ -75,7 +75,7 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
           FieldKind::Date,
           0,
           {},
-          FieldSpec::Beside},
+          FieldDef::Beside},
          {QStringLiteral("Prazo"), QStringLiteral("EditPrazo"), QStringLiteral("PRAZO")}},
         1);
     forne_ = new CodeField(dados, QStringLiteral("EditForne"), CodeField::Plain);

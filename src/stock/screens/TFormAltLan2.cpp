@@ -46,7 +46,7 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
 
     fields_ = new FieldBinding(ctx_.db, QStringLiteral("ESTFIC"), this);
     auto *fields = new QGridLayout;
-    const QList<FieldSpec> specs = {
+    const QList<FieldDef> defs = {
         {QStringLiteral("Codigo"), QStringLiteral("EditCodigo"), QStringLiteral("CODIGO")},
         {QStringLiteral("Data"), QStringLiteral("EditData"), QStringLiteral("DATA"), FieldKind::Date},
         {QStringLiteral("Historico"), QStringLiteral("EditHistorico"), QStringLiteral("HISTORICO"), FieldKind::Text,
@@ -56,9 +56,9 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
         {QStringLiteral("C. Custo"), QStringLiteral("EditCCusto"), QStringLiteral("CCUSTO"), FieldKind::Code},
     };
     int column = 0;
-    for (const FieldSpec &spec : specs) {
-        fields->addWidget(new QLabel(spec.caption, this), 0, column);
-        fields->addWidget(fields_->add(spec), 1, column++);
+    for (const FieldDef &def : defs) {
+        fields->addWidget(new QLabel(def.caption, this), 0, column);
+        fields->addWidget(fields_->add(def), 1, column++);
     }
     codigoEdit_ = fields_->edit(QStringLiteral("EditCodigo"));
     codigoEdit_->setReadOnly(true);
