@@ -15,6 +15,9 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 // a new one filled with `products` products and `cardRows` stock-card rows. False (with
 // the reason on stderr) when it cannot be made.
 bool prepareDatabase(const QString &given, const QString &file, int products, int cardRows);
+// The same, from the options every benchmark takes: --database, --products and --rows, with
+// the benchmark's own defaults.
+bool prepareDatabase(const QStringList &args, const QString &file, int defaultProducts, int defaultRows);
 
 } // namespace tavrin::bench
 

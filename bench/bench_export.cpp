@@ -22,13 +22,10 @@ using namespace tavrin;
 int exportBench(const QStringList &args)
 {
     QTextStream out(stdout);
-    const QString given = bench::option(args, QStringLiteral("--database"));
-    const int products = bench::option(args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
-    const int rows = bench::option(args, QStringLiteral("--rows"), QStringLiteral("1000000")).toInt();
     const int sample = std::max(1, bench::option(args, QStringLiteral("--sample"), QStringLiteral("500")).toInt());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.fdb"));
-    if (!bench::prepareDatabase(given, file, products, rows))
+    if (!bench::prepareDatabase(args, file, 20000, 1000000))
         return 1;
     try {
         Database db;

@@ -185,9 +185,6 @@ double measure(Database &db, const QString &where, const QStringList &codes, int
 
 int runInvoice(const QStringList &args)
 {
-    const QString given = bench::option(args, QStringLiteral("--database"));
-    const int products = bench::option(args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
-    const int rows = bench::option(args, QStringLiteral("--rows"), QStringLiteral("1000000")).toInt();
     const int itemCount = std::max(1, bench::option(args, QStringLiteral("--items"), QStringLiteral("500")).toInt());
     const int invoices = std::max(1, bench::option(args, QStringLiteral("--invoices"), QStringLiteral("6")).toInt());
     const bool server = !args.contains(QStringLiteral("--no-server"));
@@ -195,7 +192,7 @@ int runInvoice(const QStringList &args)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("invoice.fdb"));
     try {
-        if (!bench::prepareDatabase(given, file, products, rows))
+        if (!bench::prepareDatabase(args, file, 20000, 1000000))
             return 1;
         double ratio = 0;
         {

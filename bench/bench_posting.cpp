@@ -186,9 +186,6 @@ void addLongCard(Database &db, int rows)
 
 int runPosting(const QStringList &args)
 {
-    const QString given = bench::option(args, QStringLiteral("--database"));
-    const int products = bench::option(args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
-    const int rows = bench::option(args, QStringLiteral("--rows"), QStringLiteral("200000")).toInt();
     const int postings = std::max(8, bench::option(args, QStringLiteral("--postings"), QStringLiteral("2000")).toInt());
     const int longCard = bench::option(args, QStringLiteral("--long-card"), QStringLiteral("5000")).toInt();
     const bool server = !args.contains(QStringLiteral("--no-server"));
@@ -196,7 +193,7 @@ int runPosting(const QStringList &args)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("posting.fdb"));
     try {
-        if (!bench::prepareDatabase(given, file, products, rows))
+        if (!bench::prepareDatabase(args, file, 20000, 200000))
             return 1;
 
         double ratio = 0;

@@ -55,6 +55,13 @@ bool prepareDatabase(const QString &given, const QString &file, int products, in
     return true;
 }
 
+bool prepareDatabase(const QStringList &args, const QString &file, int defaultProducts, int defaultRows)
+{
+    return prepareDatabase(option(args, QStringLiteral("--database")), file,
+                           option(args, QStringLiteral("--products"), QString::number(defaultProducts)).toInt(),
+                           option(args, QStringLiteral("--rows"), QString::number(defaultRows)).toInt());
+}
+
 } // namespace tavrin::bench
 
 int main(int argc, char **argv)
