@@ -348,8 +348,8 @@ int runReport(const QStringList &args)
 
         // Every product.
         Listing listing;
-        listing.rows = QueryResult::fromRecords(
-            db.select(QStringLiteral("SELECT CODIGO, NOME, UNIDADE, CUSTO, VALOR FROM PRODUTOS ORDER BY CODIGO")));
+        listing.rows = QueryResult::fromTable(
+            db.table(QStringLiteral("SELECT CODIGO, NOME, UNIDADE, CUSTO, VALOR FROM PRODUTOS ORDER BY CODIGO")));
         out() << "listing: " << listing.rows.rowCount() << " products" << Qt::endl;
         setUpListing(listing, company);
         Figures list;

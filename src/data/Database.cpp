@@ -295,6 +295,11 @@ std::vector<QSqlRecord> Database::select(const QString &sql, const QVariantList 
     return unit([&](Tx &tx) { return tx.select(sql, params); });
 }
 
+RowTable Database::table(const QString &sql, const QVariantList &params)
+{
+    return unit([&](Tx &tx) { return tx.table(sql, params); });
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     return unit([&](Tx &tx) { return tx.scalar(sql, params); });
@@ -343,6 +348,27 @@ std::vector<QSqlRecord> Tx::select(const QString &sql, const QVariantList &param
     if (q.lastError().isValid())
         db_.failStatement(q.lastError(), sql, statementStarted_);
     return rows;
+}
+
+RowTable Tx::table(const QString &sql, const QVariantList &params)
+{
+    RowTable t;
+    QSqlQuery q = run(sql, params);
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    t.columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        t.columns << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        t.rows << std::move(row);
+    }
+    if (q.lastError().isValid())
+        db_.failStatement(q.lastError(), sql, statementStarted_);
+    return t;
 }
 
 QVariant Tx::scalar(const QString &sql, const QVariantList &params)

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Errors.h"
+#include "data/RowTable.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,6 +32,8 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // Runs a SELECT (or ... RETURNING) and returns all of its rows.
     std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    // The same rows as values, the column names given even when there is no row.
+    RowTable table(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Streams the rows of a SELECT to `row`; return false from it to stop.
@@ -90,6 +93,7 @@ public:
     // Each of these is a unit of its own.
     int nextId(const QString &generator);
     std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    RowTable table(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     int exec(const QString &sql, const QVariantList &params = {});
 

@@ -2,11 +2,14 @@
 
 #include "data/Regional.h"
 
+#include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 
@@ -29,22 +32,25 @@ Decimal toDecimal(double value)
         return d;
     }
     d.negative = value < 0;
+    // The shortest exact form at 15 significant digits: D.DDDDDDDDDDDDDDe[+-]XX, as
+    // printf's %.14e gives it (to_chars rounds the same way, without the locale).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: D.DDDDDDDDDDDDDDe[+-]XX
-    std::string s(buf);
-    const auto ePos = s.find('e');
-    const int exp10 = std::stoi(s.substr(ePos + 1));
-    std::string mant = s.substr(0, 1) + s.substr(2, ePos - 2); // 15 digits
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char *e = std::find(buf, written.ptr, 'e');
+    int exp10 = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exp10);
     // Place the point: digits before it = exp10 + 1.
     int intDigits = exp10 + 1;
+    std::string &mant = d.digits;
+    mant.reserve(size_t(std::max(intDigits, 1)) + 32);
     if (intDigits <= 0) {
-        mant = std::string(static_cast<size_t>(-intDigits + 1), '0') + mant;
+        mant.assign(static_cast<size_t>(-intDigits + 1), '0');
         intDigits = 1;
-    } else if (intDigits > static_cast<int>(mant.size())) {
-        mant += std::string(static_cast<size_t>(intDigits) - mant.size(), '0');
     }
-    d.digits = mant;
+    mant.push_back(buf[0]);
+    mant.append(buf + 2, static_cast<size_t>(e - (buf + 2))); // 15 digits in all
+    if (intDigits > static_cast<int>(mant.size()))
+        mant.append(static_cast<size_t>(intDigits) - mant.size(), '0');
     d.intDigits = intDigits;
     return d;
 }
@@ -86,63 +92,89 @@ bool allZero(const std::string &s)
 
 } // namespace
 
+namespace {
+
+// A picture such as "##,##0.00" or "R$ 0.0 un": literal prefix and suffix around the number.
+struct Picture {
+    QString prefix, suffix;
+    bool grouping = false;
+    int minInt = 0, minFrac = 0, maxFrac = 0;
+};
+
+Picture readPicture(const QString &pattern)
+{
+    auto isNumChar = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
+    qsizetype start = 0;
+    while (start < pattern.size() && !isNumChar(pattern[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < pattern.size() && isNumChar(pattern[end]))
+        ++end;
+    Picture p;
+    p.prefix = pattern.left(start);
+    p.suffix = pattern.mid(end);
+    const QStringView number = QStringView(pattern).mid(start, end - start);
+    const qsizetype point = number.indexOf(u'.');
+    const QStringView intPart = point < 0 ? number : number.left(point);
+    const QStringView fracPart = point < 0 ? QStringView() : number.mid(point + 1);
+    p.grouping = intPart.contains(u',');
+    p.minInt = static_cast<int>(intPart.count(u'0'));
+    p.minFrac = static_cast<int>(fracPart.count(u'0'));
+    p.maxFrac = static_cast<int>(fracPart.count(u'0') + fracPart.count(u'#'));
+    return p;
+}
+
+// Reports format thousands of cells with a handful of constant pictures: each is read once
+// per thread.
+const Picture &pictureOf(const QString &pattern)
+{
+    thread_local QHash<QString, Picture> pictures;
+    auto it = pictures.constFind(pattern);
+    if (it != pictures.constEnd())
+        return it.value();
+    if (pictures.size() > 256)
+        pictures.clear();
+    return pictures.insert(pattern, readPicture(pattern)).value();
+}
+
+} // namespace
+
 QString formatNumber(const QString &pattern, double value)
 {
     const Regional &reg = Regional::current();
-    // Split the picture into a literal prefix, the number part and a literal suffix.
-    auto isNumChar = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
-    int start = 0;
-    while (start < pattern.size() && !isNumChar(pattern[start]))
-        ++start;
-    int end = start;
-    while (end < pattern.size() && isNumChar(pattern[end]))
-        ++end;
-    const QString prefix = pattern.left(start);
-    const QString number = pattern.mid(start, end - start);
-    const QString suffix = pattern.mid(end);
-
-    const int point = number.indexOf(u'.');
-    const QString intPart = point < 0 ? number : number.left(point);
-    const QString fracPart = point < 0 ? QString() : number.mid(point + 1);
-    const bool grouping = intPart.contains(u',');
-    const int minInt = static_cast<int>(intPart.count(u'0'));
-    const int minFrac = static_cast<int>(fracPart.count(u'0'));
-    const int maxFrac = static_cast<int>(fracPart.count(u'0') + fracPart.count(u'#'));
+    const Picture &pic = pictureOf(pattern);
 
     Decimal d = toDecimal(value);
-    roundTo(d, maxFrac);
-    std::string intDigits = d.digits.substr(0, static_cast<size_t>(d.intDigits));
-    std::string frac = d.digits.substr(static_cast<size_t>(d.intDigits));
+    roundTo(d, pic.maxFrac);
     const bool negative = d.negative && !allZero(d.digits);
+    const std::string_view all(d.digits);
+    std::string_view ints = all.substr(0, static_cast<size_t>(d.intDigits));
+    std::string_view frac = all.substr(static_cast<size_t>(d.intDigits));
 
     // Integer digits: drop leading zeros, then pad to the picture's minimum.
-    size_t firstNonZero = intDigits.find_first_not_of('0');
-    intDigits = firstNonZero == std::string::npos ? std::string() : intDigits.substr(firstNonZero);
-    if (static_cast<int>(intDigits.size()) < minInt)
-        intDigits = std::string(static_cast<size_t>(minInt) - intDigits.size(), '0') + intDigits;
+    const size_t firstNonZero = ints.find_first_not_of('0');
+    ints = firstNonZero == std::string_view::npos ? std::string_view() : ints.substr(firstNonZero);
+    const int pad = std::max(0, pic.minInt - static_cast<int>(ints.size()));
     // Fraction: drop optional trailing zeros.
-    while (static_cast<int>(frac.size()) > minFrac && !frac.empty() && frac.back() == '0')
-        frac.pop_back();
+    while (static_cast<int>(frac.size()) > pic.minFrac && !frac.empty() && frac.back() == '0')
+        frac.remove_suffix(1);
 
     QString out;
+    out.reserve(pic.prefix.size() + pic.suffix.size() + qsizetype(ints.size() + frac.size()) * 2 + pad + 4);
     if (negative)
         out += u'-';
-    out += prefix;
-    const QString ints = QString::fromStdString(intDigits);
-    if (grouping) {
-        for (int i = 0; i < ints.size(); ++i) {
-            if (i > 0 && (ints.size() - i) % 3 == 0)
-                out += reg.thousandsSeparator;
-            out += ints[i];
-        }
-    } else {
-        out += ints;
+    out += pic.prefix;
+    const int intCount = pad + static_cast<int>(ints.size());
+    for (int i = 0; i < intCount; ++i) {
+        if (pic.grouping && i > 0 && (intCount - i) % 3 == 0)
+            out += reg.thousandsSeparator;
+        out += i < pad ? u'0' : QChar(QLatin1Char(ints[size_t(i - pad)]));
     }
     if (!frac.empty()) {
         out += reg.decimalSeparator;
-        out += QString::fromStdString(frac);
+        out += QLatin1StringView(frac.data(), qsizetype(frac.size()));
     }
-    out += suffix;
+    out += pic.suffix;
     return out;
 }
 

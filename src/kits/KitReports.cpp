@@ -16,8 +16,8 @@ const Font kValue{.pointSize = 8};
 KitsReport::KitsReport(Database &db) : report_(std::make_unique<Report>())
 {
     const CompanyData company = readCompany(db);
-    kits_ = QueryResult::fromRecords(
-        db.select(QStringLiteral("SELECT CODIGO, NOME, VALOT FROM KITMASTER ORDER BY NOME, CODIGO")));
+    kits_ = QueryResult::fromTable(
+        db.table(QStringLiteral("SELECT CODIGO, NOME, VALOT FROM KITMASTER ORDER BY NOME, CODIGO")));
     Report &r = *report_;
     r.title = QStringLiteral("RELATÓRIO DE KITS - LISTAGEM GERAL DOS KITS");
     r.setSource(&kits_);
@@ -49,11 +49,11 @@ TechnicalSheet::TechnicalSheet(Database &db, const QString &kit) : report_(std::
                                            : master.front().value(0).toString() + QStringLiteral(" / ") +
                                                  master.front().value(1).toString();
     valot_ = master.empty() ? 0 : numberOr0(master.front().value(2));
-    components_ = QueryResult::fromRecords(
-        db.select(QStringLiteral("SELECT K.CODPROD, K.NOME, K.QUANT, (SELECT FIRST 1 P.CUSTO FROM PRODUTOS P "
-                                 "WHERE P.CODIGO = K.CODPROD ORDER BY P.ID) AS CUSTO FROM KITPROD K WHERE K.CODIGO = ? "
-                                 "ORDER BY K.ID"),
-                  {kit}));
+    components_ = QueryResult::fromTable(
+        db.table(QStringLiteral("SELECT K.CODPROD, K.NOME, K.QUANT, (SELECT FIRST 1 P.CUSTO FROM PRODUTOS P "
+                                "WHERE P.CODIGO = K.CODPROD ORDER BY P.ID) AS CUSTO FROM KITPROD K WHERE K.CODIGO = ? "
+                                "ORDER BY K.ID"),
+                 {kit}));
 
     Report &r = *report_;
     r.title = QStringLiteral("FICHA TÉCNICA");

@@ -56,7 +56,7 @@ QueryResult inventorySelection(Database &db, const QString &family)
         params << family;
     }
     sql += QStringLiteral(" ORDER BY CLASSE, NOME, ID");
-    return db.unit([&](Tx &tx) { return QueryResult::fromRecords(tx.select(sql, params)); });
+    return db.unit([&](Tx &tx) { return QueryResult::fromTable(tx.table(sql, params)); });
 }
 
 TFormInvQui::TFormInvQui(const Source &rows, const CompanyData &company, const QString &dateText, InventoryValue value)

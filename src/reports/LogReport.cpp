@@ -38,7 +38,7 @@ LogReport::LogReport(const QString &companyName)
 
 void LogReport::load(Database &db)
 {
-    rows_ = QueryResult::fromRecords(db.select(QStringLiteral("select * from LOGS order by ID Desc")));
+    rows_ = QueryResult::fromTable(db.table(QStringLiteral("select * from LOGS order by ID Desc")));
     report_.setSource(&rows_);
 }
 

@@ -9,10 +9,10 @@ using namespace report;
 
 QueryResult minimumStockRows(Database &db)
 {
-    return QueryResult::fromRecords(
-        db.select(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL, ENTRADA, CUSTO, MINIMO, ESTOQUE, CLASSE, UNIDADE, "
-                                 "FORNECEDOR, VALOR, IMPFISCAL FROM PRODUTOS WHERE ESTGERAL < MINIMO "
-                                 "ORDER BY CLASSE, NOME, ID")));
+    return QueryResult::fromTable(
+        db.table(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL, ENTRADA, CUSTO, MINIMO, ESTOQUE, CLASSE, UNIDADE, "
+                                "FORNECEDOR, VALOR, IMPFISCAL FROM PRODUTOS WHERE ESTGERAL < MINIMO "
+                                "ORDER BY CLASSE, NOME, ID")));
 }
 
 TFormMinQui::TFormMinQui(const Source &rows, const CompanyData &company)
@@ -60,11 +60,11 @@ int recomputeExpiredStock(Database &db, const QDate &date, const Progress &progr
 
 QueryResult expiredRows(Database &db, const QDate &date)
 {
-    return QueryResult::fromRecords(
-        db.select(QStringLiteral("SELECT CODIGO, ESTOQUE, CONTROLE, UNIDADE, NOME, SAIDA, ENTRADA, COR, NUMERO, CUSTO, "
-                                 "CLASSE, FORNECEDOR, VALOR, VALIDADE FROM PRODUTOS "
-                                 "WHERE VALIDADE < ? AND ESTOQUE <> 0 ORDER BY CLASSE, ID"),
-                  {date}));
+    return QueryResult::fromTable(
+        db.table(QStringLiteral("SELECT CODIGO, ESTOQUE, CONTROLE, UNIDADE, NOME, SAIDA, ENTRADA, COR, NUMERO, CUSTO, "
+                                "CLASSE, FORNECEDOR, VALOR, VALIDADE FROM PRODUTOS "
+                                "WHERE VALIDADE < ? AND ESTOQUE <> 0 ORDER BY CLASSE, ID"),
+                 {date}));
 }
 
 TFormDatValidQ::TFormDatValidQ(const Source &rows, const CompanyData &company)

@@ -12,9 +12,9 @@ QueryResult readPartnerListing(Database &db, PartnerKind kind, bool alphabetical
     const QString table = kind == PartnerKind::Suppliers ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTES");
     const QString order = alphabetical ? QStringLiteral(" ORDER BY NOME, ID") : QStringLiteral(" ORDER BY CODIGO, ID");
     // The table name is one of two constants.
-    return QueryResult::fromRecords(db.select(
-        QStringLiteral("SELECT CODIGO, NOME, ENDERECO, CIDADE, ESTADO, CEP, CNPJ, ESTADUAL, FONE, FAX FROM ") + table +
-        order));
+    return QueryResult::fromTable(
+        db.table(QStringLiteral("SELECT CODIGO, NOME, ENDERECO, CIDADE, ESTADO, CEP, CNPJ, ESTADUAL, FONE, FAX FROM ") +
+                 table + order));
 }
 
 PartnerListingDocument::PartnerListingDocument(PartnerKind kind, const Source &partners, const CompanyData &company)

@@ -33,19 +33,16 @@ void ProductLookup::read(Tx &tx, const QString &where, const QVariantList &param
     // of a code stored twice the lowest ID wins, as in table order.
     const QString sql = QStringLiteral("SELECT ID, CODIGO, ") + columns_.join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM PRODUTOS") + where;
-    QHash<QString, qint64> ids;
     tx.forEach(sql, params, [&](const QSqlQuery &q) {
         const qint64 id = q.value(0).toLongLong();
-        const QString k = key(q.value(1).toString());
-        const auto seen = ids.constFind(k);
-        if (seen != ids.constEnd() && seen.value() <= id)
+        Entry &e = rows_[key(q.value(1).toString())]; // one look-up per row
+        if (e.id >= 0 && e.id <= id)
             return true;
-        ids.insert(k, id);
-        QVariantList row;
-        row.reserve(columns_.size());
+        e.id = id;
+        e.row.clear();
+        e.row.reserve(columns_.size());
         for (int i = 0; i < columns_.size(); ++i)
-            row << q.value(i + 2);
-        rows_.insert(k, row);
+            e.row << q.value(i + 2);
         return true;
     });
 }
@@ -70,7 +67,7 @@ void ProductLookup::load(Tx &tx, const QSet<QString> &codes)
 const QVariantList *ProductLookup::find(const QString &codigo) const
 {
     const auto it = rows_.constFind(key(codigo));
-    return it == rows_.constEnd() ? nullptr : &it.value();
+    return it == rows_.constEnd() ? nullptr : &it.value().row;
 }
 
 void FamilyNames::load(Tx &tx)

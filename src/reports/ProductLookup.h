@@ -35,8 +35,12 @@ public:
 
 private:
     void read(Tx &tx, const QString &where, const QVariantList &params);
+    struct Entry {
+        qint64 id = -1; // the product's ID: of a code stored twice the lowest wins
+        QVariantList row;
+    };
     QStringList columns_;
-    QHash<QString, QVariantList> rows_;
+    QHash<QString, Entry> rows_;
 };
 
 // TIPOS.NOME by family code: the name of the family whose CODIGO equals `classe` read as a

@@ -1,8 +1,6 @@
 #include "reports/engine/Source.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <numeric>
@@ -33,42 +31,9 @@ QueryResult::QueryResult(QStringList fields, QList<QVariantList> rows)
 {
 }
 
-QueryResult QueryResult::fromRecords(const std::vector<QSqlRecord> &records)
+QueryResult QueryResult::fromTable(RowTable table)
 {
-    QueryResult r;
-    if (records.empty())
-        return r;
-    QStringList names;
-    for (int i = 0; i < records.front().count(); ++i)
-        names << records.front().fieldName(i);
-    r.setFields(names);
-    r.rows_.reserve(static_cast<qsizetype>(records.size()));
-    for (const QSqlRecord &rec : records) {
-        QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row << rec.value(i);
-        r.rows_ << row;
-    }
-    return r;
-}
-
-QueryResult QueryResult::fromQuery(QSqlQuery &query)
-{
-    QueryResult r;
-    const QSqlRecord rec = query.record();
-    QStringList names;
-    for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
-    r.setFields(names);
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row << query.value(i);
-        r.rows_ << row;
-    }
-    return r;
+    return QueryResult(std::move(table.columns), std::move(table.rows));
 }
 
 void QueryResult::setFields(QStringList fields)
@@ -215,6 +180,10 @@ int compareValues(WorkingTable::Type type, const QVariant &a, const QVariant &b)
         return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
     case WorkingTable::Type::Text:
+        // Stored text is held as QString (see convert): compared in place, without copies.
+        if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+            return QString::compare(*static_cast<const QString *>(a.constData()),
+                                    *static_cast<const QString *>(b.constData()));
         return QString::compare(a.toString(), b.toString());
     case WorkingTable::Type::Integer:
     case WorkingTable::Type::Real: {

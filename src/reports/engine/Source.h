@@ -1,4 +1,6 @@
 #pragma once
+#include "data/RowTable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -6,9 +8,6 @@
 
 #include <functional>
 #include <vector>
-
-class QSqlQuery;
-class QSqlRecord;
 
 namespace tavrin::report {
 
@@ -32,9 +31,7 @@ class QueryResult : public Source {
 public:
     QueryResult() = default;
     QueryResult(QStringList fields, QList<QVariantList> rows);
-    static QueryResult fromRecords(const std::vector<QSqlRecord> &records);
-    // Reads every remaining row of an active, executed query.
-    static QueryResult fromQuery(QSqlQuery &query);
+    static QueryResult fromTable(RowTable table);
 
     void setFields(QStringList fields);
     void addRow(QVariantList row);
