@@ -2,6 +2,11 @@
 // beside the report's raw aggregate query alone (the best plan for that figure), at two
 // sizes of card, and the inventory run beside a loop of one balance read and one counter
 // write per product, each stored at once.
+// The raw query of a report that lists card rows or sums per product reads the product
+// columns it shows in the same statement (a join on the product code, which the engine
+// does at no measurable cost): the figure is the rows with their products. The raw
+// queries are written out here, not taken from the reports, so that a report whose plan
+// goes wrong shows in its ratio.
 //
 //   tavrin-bench reports --small FILE --large FILE [--skip-loop] [--loop-products N]
 //
@@ -86,17 +91,27 @@ std::vector<Case> cases(const CompanyData &company)
     const QString mergeCounters = QStringLiteral(
         "MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS SALDO "
         "FROM ESTFIC WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S "
-        "ON P.CODIGO = S.CODIGO WHEN MATCHED THEN UPDATE SET ESTGERAL = S.SALDO");
+        "ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.ESTGERAL IS DISTINCT FROM S.SALDO THEN UPDATE SET ESTGERAL = "
+        "S.SALDO");
     const QString mergeExpired = QStringLiteral(
         "MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS SALDO "
         "FROM ESTFIC GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S ON P.CODIGO = S.CODIGO "
-        "WHEN MATCHED AND P.VALIDADE < ? THEN UPDATE SET ESTOQUE = S.SALDO");
-    const QString wholeCard = cardq::groupedBalanceSql(cardq::CardPlan::NaturalScan);
+        "WHEN MATCHED AND P.VALIDADE < ? AND P.ESTOQUE IS DISTINCT FROM S.SALDO THEN UPDATE SET ESTOQUE = S.SALDO");
+    // Every product's balance over a period with the product columns a document prints.
+    const auto wholeCard = [](const QString &productColumns) {
+        return QStringLiteral("SELECT S.CODIGO, S.ENT, S.SAI, ") + productColumns +
+               QStringLiteral(" FROM (SELECT CODIGO, SUM(ENTRADA) AS ENT, SUM(SAIDA) AS SAI FROM ESTFIC WHERE DATA "
+                              "BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT JOIN PRODUTOS P ON "
+                              "P.CODIGO = S.CODIGO");
+    };
 
     std::vector<Case> all;
     all.push_back({QStringLiteral("stock position"),
                    [=](Database &db) {
-                       readAll(db, wholeCard, {cardStartDate(), today});
+                       readAll(db,
+                               wholeCard(QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CLASSE, P.IMPFISCAL, P.NCM, "
+                                                        "P.UNIDADE, P.VALOR")),
+                               {cardStartDate(), today});
                    },
                    [=](Database &db) {
                        WorkingTable rela = makeStockPositionTable();
@@ -107,7 +122,10 @@ std::vector<Case> cases(const CompanyData &company)
                    }});
     all.push_back({QStringLiteral("monthly balance"),
                    [=](Database &db) {
-                       readAll(db, wholeCard, {cardStartDate(), monthStart.addDays(-1)});
+                       readAll(db,
+                               wholeCard(QStringLiteral("P.NOME, P.CLASSE, P.FORNECEDOR, P.UNIDADE, P.NCM, "
+                                                        "P.IMPFISCAL, P.CUSTO")),
+                               {cardStartDate(), monthStart.addDays(-1)});
                        readAll(db, cardq::groupedBalanceSql(cardq::CardPlan::DateIndex), {monthStart, monthEnd});
                    },
                    [=](Database &db) {
@@ -130,7 +148,10 @@ std::vector<Case> cases(const CompanyData &company)
                    }});
     all.push_back({QStringLiteral("count sheet"),
                    [=](Database &db) {
-                       readAll(db, wholeCard, {cardStartDate(), today});
+                       readAll(db,
+                               wholeCard(QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CUSTO, P.CLASSE, "
+                                                        "P.FORNECEDOR, P.MINIMO, P.LOCACAO, P.UNIDADE")),
+                               {cardStartDate(), today});
                    },
                    [=](Database &db) {
                        WorkingTable rela = makeCountSheetTable();
@@ -150,8 +171,10 @@ std::vector<Case> cases(const CompanyData &company)
                    [=](Database &db) {
                        readAll(
                            db,
-                           QStringLiteral("SELECT CODIGO, SUM(SAIDA), MIN(ID) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
-                                          "AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)"),
+                           QStringLiteral("SELECT S.CODIGO, S.SAIDA, P.NOME, P.CLASSE, P.CUSTO FROM (SELECT CODIGO, "
+                                          "SUM(SAIDA) AS SAIDA FROM ESTFIC WHERE DATA BETWEEN ? AND ? AND SAIDA > 0 "
+                                          "GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT JOIN PRODUTOS P ON "
+                                          "P.CODIGO = S.CODIGO"),
                            {yearAgo, today});
                    },
                    [=](Database &db) {
@@ -164,8 +187,9 @@ std::vector<Case> cases(const CompanyData &company)
     all.push_back({QStringLiteral("movement by client"),
                    [=](Database &db) {
                        readAll(db,
-                               QStringLiteral("SELECT CODIGO, SAIDA, DATA, HISTORICO FROM ESTFIC WHERE CLIENTE = ? AND "
-                                              "DATA BETWEEN ? AND ?"),
+                               QStringLiteral("SELECT E.CODIGO, E.SAIDA, E.DATA, E.HISTORICO, P.NOME, P.UNIDADE, "
+                                              "P.LOCACAO, P.CLASSE, P.CUSTO FROM ESTFIC E LEFT JOIN PRODUTOS P ON "
+                                              "P.CODIGO = E.CODIGO WHERE E.CLIENTE = ? AND E.DATA BETWEEN ? AND ?"),
                                {1, yearAgo, today});
                    },
                    [=](Database &db) {
@@ -179,8 +203,9 @@ std::vector<Case> cases(const CompanyData &company)
         {QStringLiteral("entries of the month"),
          [=](Database &db) {
              readAll(db,
-                     QStringLiteral("SELECT CODIGO, ENTRADA, DATA, NFISCAL FROM ESTFIC WHERE DATA BETWEEN ? AND "
-                                    "? AND ENTRADA > 0"),
+                     QStringLiteral("SELECT E.CODIGO, E.ENTRADA, E.DATA, E.NFISCAL, E.VALOR, E.HISTORICO, P.NOME, "
+                                    "P.LOCACAO FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE "
+                                    "E.DATA BETWEEN ? AND ? AND E.ENTRADA > 0"),
                      {monthStart, monthEnd});
          },
          [=](Database &db) {
@@ -227,6 +252,7 @@ int runReports(const QStringList &args)
     std::vector<QString> order;
     std::pair<qint64, qint64> cardRows{0, 0};
     double inventoryMs = 0, loopMs = 0;
+    const QString only = bench::option(args, QStringLiteral("--only"));
     const int loopLimit = bench::option(args, QStringLiteral("--loop-products"), QStringLiteral("0")).toInt();
     int walked = 0, allProducts = 0;
     try {
@@ -242,9 +268,16 @@ int runReports(const QStringList &args)
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
             const CompanyData company = readCompany(db);
             for (const Case &c : cases(company)) {
+                if (!only.isEmpty() && !c.name.contains(only))
+                    continue;
                 Timing t;
-                t.rawMs = bestMs(2, [&] { c.raw(db); });
-                t.reportMs = bestMs(2, [&] { t.pages = c.report(db); });
+                // Best of three, taken in turns, so that a slow moment of the machine
+                // falls on neither side alone.
+                t.rawMs = t.reportMs = 1e300;
+                for (int run = 0; run < 3; ++run) {
+                    t.rawMs = std::min(t.rawMs, bestMs(1, [&] { c.raw(db); }));
+                    t.reportMs = std::min(t.reportMs, bestMs(1, [&] { t.pages = c.report(db); }));
+                }
                 QTextStream(stderr) << c.name << " (" << (size == 0 ? "small" : "large") << "): report " << t.reportMs
                                     << " ms, raw " << t.rawMs << " ms\n";
                 if (size == 0) {

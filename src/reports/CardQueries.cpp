@@ -26,6 +26,19 @@ QString sortedPlan(CardPlan plan)
     return QStringLiteral("PLAN SORT (ESTFIC NATURAL)");
 }
 
+QString streamPlan(CardPlan plan, const QString &alias)
+{
+    switch (plan) {
+    case CardPlan::NaturalScan:
+        break;
+    case CardPlan::DateIndex:
+        return alias + QStringLiteral(" INDEX (IX_ESTFIC_DATA)");
+    case CardPlan::ProductIndex:
+        return alias + QStringLiteral(" INDEX (IX_ESTFIC_CODIGO_DATA)");
+    }
+    return alias + QStringLiteral(" NATURAL");
+}
+
 QString groupedBalanceSql(CardPlan plan)
 {
     return QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
@@ -49,14 +62,16 @@ int setCountersFromCard(Tx &tx, const QDate &ate)
 {
     // Only the products without rows in the range are set to 0 here: every other one is
     // written once, by the merge.
-    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE NOT EXISTS (SELECT 1 FROM ESTFIC E WHERE "
-                           "E.CODIGO = P.CODIGO AND E.DATA BETWEEN ? AND ?)"),
+    // A counter that already holds its figure is not written again.
+    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE ESTGERAL IS DISTINCT FROM 0 AND NOT EXISTS "
+                           "(SELECT 1 FROM ESTFIC E WHERE E.CODIGO = P.CODIGO AND E.DATA BETWEEN ? AND ?)"),
             {cardStartDate(), ate});
     const int products = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
     tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - "
                            "COALESCE(SUM(SAIDA), 0) AS SALDO FROM ESTFIC WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO ") +
                 sortedPlan(periodPlan(cardStartDate(), ate)) +
-                QStringLiteral(") S ON P.CODIGO = S.CODIGO WHEN MATCHED THEN UPDATE SET ESTGERAL = S.SALDO"),
+                QStringLiteral(") S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.ESTGERAL IS DISTINCT FROM S.SALDO "
+                               "THEN UPDATE SET ESTGERAL = S.SALDO"),
             {cardStartDate(), ate});
     return products;
 }
@@ -88,33 +103,60 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
                                       "WHERE P.VALIDADE < ?"),
                        {before});
     const int set = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE VALIDADE < ?"), {before}).toInt();
-    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = 0 WHERE VALIDADE < ? AND NOT EXISTS (SELECT 1 FROM "
-                           "ESTFIC E WHERE E.CODIGO = P.CODIGO)"),
+    // A product whose stored figure is already right is not written again: the same result,
+    // without a new version of every expired product at each run.
+    tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = 0 WHERE VALIDADE < ? AND ESTOQUE IS DISTINCT FROM 0 "
+                           "AND NOT EXISTS (SELECT 1 FROM ESTFIC E WHERE E.CODIGO = P.CODIGO)"),
             {before});
     tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - "
                            "COALESCE(SUM(SAIDA), 0) AS SALDO FROM ESTFIC GROUP BY CODIGO ") +
                 sortedPlan(CardPlan::NaturalScan) +
-                QStringLiteral(") S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.VALIDADE < ? THEN UPDATE SET "
-                               "ESTOQUE = S.SALDO"),
+                QStringLiteral(") S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.VALIDADE < ? AND P.ESTOQUE IS "
+                               "DISTINCT FROM S.SALDO THEN UPDATE SET ESTOQUE = S.SALDO"),
             {before});
     return set;
 }
 
 // ---- card rows and sums of the movement and partner reports ----------------------
 
-QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex)
+QString withFirstProduct(const QString &cardColumns, const QString &where, const QString &cardStream,
+                         const QString &order, const QStringList &productColumns)
 {
-    QString sql = QStringLiteral("SELECT CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO FROM ESTFIC "
-                                 "WHERE DATA BETWEEN ? AND ? AND ");
-    sql += entries ? QStringLiteral("ENTRADA <> 0") : QStringLiteral("SAIDA <> 0");
+    QString sql = QStringLiteral("SELECT E.ID, ") + cardColumns;
+    for (const QString &c : productColumns)
+        sql += QStringLiteral(", P.") + c;
+    return sql + QStringLiteral(" FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE ") + where +
+           QStringLiteral(" PLAN SORT (JOIN (") + cardStream + QStringLiteral(", P INDEX (IX_PRODUTOS_CODIGO))) ") +
+           QStringLiteral("ORDER BY ") + order + QStringLiteral(", P.ID");
+}
+
+void forEachWithFirstProduct(Tx &tx, const QString &sql, const QVariantList &params,
+                             const std::function<void(const QSqlQuery &)> &row)
+{
+    // A code stored twice joins its card row twice, the lowest product ID first.
+    QVariant previous;
+    tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        const QVariant id = q.value(0);
+        if (previous.isValid() && id == previous)
+            return true;
+        previous = id;
+        row(q);
+        return true;
+    });
+}
+
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex,
+                        const QStringList &productColumns)
+{
+    QString where = QStringLiteral("E.DATA BETWEEN ? AND ? AND ");
+    where += entries ? QStringLiteral("E.ENTRADA <> 0") : QStringLiteral("E.SAIDA <> 0");
+    if (byInvoice)
+        where += QStringLiteral(" AND E.NFISCAL = ?");
     // An invoice number names a handful of rows: its index beats any read of the period.
-    if (byInvoice && invoiceIndex)
-        sql += QStringLiteral(" AND NFISCAL = ? PLAN SORT (ESTFIC INDEX (") + kInvoiceIndex + QStringLiteral("))");
-    else if (byInvoice)
-        sql += QStringLiteral(" AND NFISCAL = ? ") + sortedPlan(plan);
-    else
-        sql += u' ' + sortedPlan(plan);
-    return sql + QStringLiteral(" ORDER BY DATA, NFISCAL, ID");
+    const QString stream = byInvoice && invoiceIndex ? QStringLiteral("E INDEX (") + kInvoiceIndex + u')'
+                                                     : streamPlan(plan, QStringLiteral("E"));
+    return withFirstProduct(QStringLiteral("E.CODIGO, E.DATA, E.ENTRADA, E.SAIDA, E.VALOR, E.NFISCAL, E.HISTORICO"),
+                            where, stream, QStringLiteral("E.DATA, E.NFISCAL, E.ID"), productColumns);
 }
 
 QString productSumsSql(qsizetype codes)
@@ -124,27 +166,31 @@ QString productSumsSql(qsizetype codes)
            sortedPlan(CardPlan::ProductIndex);
 }
 
-QString centreExitsSql(bool byCentre, CardPlan plan)
+QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productColumns)
 {
-    return QStringLiteral("SELECT CODIGO, SUM(SAIDA), MIN(ID) FROM ESTFIC WHERE DATA BETWEEN ? AND ? AND SAIDA > 0") +
+    QString sql = QStringLiteral("SELECT S.FIRST_ID, S.CODIGO, S.SAIDA");
+    for (const QString &c : productColumns)
+        sql += QStringLiteral(", P.") + c;
+    return sql +
+           QStringLiteral(" FROM (SELECT CODIGO, SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC WHERE DATA "
+                          "BETWEEN ? AND ? AND SAIDA > 0") +
            (byCentre ? QStringLiteral(" AND CCUSTO = ?") : QString()) + QStringLiteral(" GROUP BY CODIGO ") +
-           sortedPlan(plan);
+           sortedPlan(plan) +
+           QStringLiteral(") S LEFT JOIN PRODUTOS P ON P.CODIGO = S.CODIGO ORDER BY S.FIRST_ID, P.ID");
 }
 
-QString clientRowsSql(CardPlan plan, bool clientIndex)
+QString clientRowsSql(CardPlan plan, bool clientIndex, const QStringList &productColumns)
 {
-    if (!clientIndex)
-        return QStringLiteral("SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC WHERE CLIENTE = ? AND DATA BETWEEN ? "
-                              "AND ? ") +
-               sortedPlan(plan) + QStringLiteral(" ORDER BY ID");
     // ORDER BY ID alone would walk the whole primary key; the two indexes together read
     // only the client's rows of a short period.
-    const QString indexes =
-        plan == CardPlan::DateIndex ? kClientIndex + QStringLiteral(", IX_ESTFIC_DATA") : kClientIndex;
-    return QStringLiteral(
-               "SELECT CODIGO, DATA, HISTORICO, SAIDA FROM ESTFIC WHERE CLIENTE = ? AND DATA BETWEEN ? AND ? "
-               "PLAN SORT (ESTFIC INDEX (") +
-           indexes + QStringLiteral(")) ORDER BY ID");
+    QString stream = streamPlan(plan, QStringLiteral("E"));
+    if (clientIndex)
+        stream = QStringLiteral("E INDEX (") +
+                 (plan == CardPlan::DateIndex ? kClientIndex + QStringLiteral(", IX_ESTFIC_DATA") : kClientIndex) +
+                 u')';
+    return withFirstProduct(QStringLiteral("E.CODIGO, E.DATA, E.HISTORICO, E.SAIDA"),
+                            QStringLiteral("E.CLIENTE = ? AND E.DATA BETWEEN ? AND ?"), stream, QStringLiteral("E.ID"),
+                            productColumns);
 }
 
 bool indexExists(Tx &tx, const QString &name)

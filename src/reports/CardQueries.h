@@ -14,6 +14,12 @@
 // constants, with its values passed as parameters.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
 
 namespace tavrin {
 class Tx;
@@ -36,6 +42,8 @@ CardPlan periodPlan(const QDate &from, const QDate &to);
 // The PLAN clause of a statement over ESTFIC alone that groups or orders (a sort follows
 // the read): "PLAN SORT (ESTFIC NATURAL)", "PLAN SORT (ESTFIC INDEX (IX_ESTFIC_DATA))", ...
 QString sortedPlan(CardPlan plan);
+// The same plan for the card read under `alias` in a join: "E NATURAL", "E INDEX (...)".
+QString streamPlan(CardPlan plan, const QString &alias);
 
 // The card balance of every product over a period: CODIGO, SUM(ENTRADA), SUM(SAIDA), in
 // code order, of the rows whose DATA lies between the two parameters (both included).
@@ -63,28 +71,49 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before);
 int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan); // the plan given
 
 // ---- card rows and sums of the movement and partner reports ----------------------
+//
+// A report that lists card rows reads each row's product in the same statement: a left join
+// on CODIGO through the product code index, which costs the read next to nothing (a second
+// read of the products for the codes the rows name costs more than the rows themselves).
+// Such a statement gives E.ID first, then the card columns, then the product columns
+// (`productColumns`: constant column names of PRODUTOS; null when no product has the
+// code). A code stored twice joins its card row twice, in product ID order:
+// forEachWithFirstProduct() passes on the first, the lowest product ID, as a look-up
+// walking the products in their order finds it.
+
+// SELECT E.ID, `cardColumns`, P.`productColumns`... FROM ESTFIC E LEFT JOIN PRODUTOS P ...
+// WHERE `where` with `cardStream` (the card's part of the plan), ordered by `order`, P.ID.
+QString withFirstProduct(const QString &cardColumns, const QString &where, const QString &cardStream,
+                         const QString &order, const QStringList &productColumns);
+// The rows of such a statement, one per value of its first column.
+void forEachWithFirstProduct(Tx &tx, const QString &sql, const QVariantList &params,
+                             const std::function<void(const QSqlQuery &)> &row);
 
 // The card rows of a period (from, to) with an entry (`entries`) or an exit quantity:
-// CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO in DATA, NFISCAL, ID order.
+// E.ID, CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO and the product columns, in
+// DATA, NFISCAL, ID order.
 // `byInvoice`: of one invoice number too (a third parameter), read through the invoice
 // index whatever the period; otherwise the period's plan.
 // `invoiceIndex` false: the database has no invoice index yet (made before it, not upgraded),
 // and the period's plan serves.
-QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex = true);
+QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex,
+                        const QStringList &productColumns);
 
 // CODIGO, SUM(ENTRADA), SUM(SAIDA) of the rows of `codes` products dated in a period
 // (the codes, then from and to, as parameters), through the product index.
 QString productSumsSql(qsizetype codes);
 
-// CODIGO, SUM(SAIDA), MIN(ID) of the exits (SAIDA > 0) of a period (from, to); `byCentre`:
-// of one cost centre (a third parameter).
-QString centreExitsSql(bool byCentre, CardPlan plan);
+// The exits (SAIDA > 0) of a period (from, to) summed by product: FIRST_ID (MIN(ID)), CODIGO,
+// SUM(SAIDA) and the product columns, in the order of each product's first exit;
+// `byCentre`: of one cost centre (a third parameter). Its first column is unique per
+// product code, as forEachWithFirstProduct() needs.
+QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productColumns);
 
-// One client's card rows of a period (client, from, to): CODIGO, DATA, HISTORICO, SAIDA in
-// ID order, sorted after the filter, through the client index (with the date index too for
-// a short period).
+// One client's card rows of a period (client, from, to): E.ID, CODIGO, DATA, HISTORICO,
+// SAIDA and the product columns in ID order, sorted after the filter, through the client
+// index (with the date index too for a short period).
 // `clientIndex` false: the database has no client index yet, and the period's plan serves.
-QString clientRowsSql(CardPlan plan, bool clientIndex = true);
+QString clientRowsSql(CardPlan plan, bool clientIndex, const QStringList &productColumns);
 
 // Whether the database has the index of that name. A plan that names an index the database
 // lacks is refused by it, and a database made before an index was added keeps working

@@ -4,7 +4,6 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "reports/CardQueries.h"
-#include "reports/ProductLookup.h"
 #include "reports/StockReportParts.h"
 
 namespace tavrin {
@@ -35,30 +34,21 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
     return db.unit([&](Tx &tx) {
         const QString sql =
             cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to),
-                                   !filter.nfiscal || cardq::indexExists(tx, cardq::kInvoiceIndex));
+                                   !filter.nfiscal || cardq::indexExists(tx, cardq::kInvoiceIndex),
+                                   {QStringLiteral("NOME"), QStringLiteral("LOCACAO")});
         QueryResult out({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("ENTRADA"),
                          QStringLiteral("SAIDA"), QStringLiteral("VALOR"), QStringLiteral("NFISCAL"),
                          QStringLiteral("HISTORICO"), QStringLiteral("NOME"), QStringLiteral("LOCACAO")},
                         {});
-        std::vector<QVariantList> rows;
-        QSet<QString> codes;
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        cardq::forEachWithFirstProduct(tx, sql, params, [&](const QSqlQuery &q) {
             QVariantList row;
             row.reserve(9);
-            for (int i = 0; i < 7; ++i)
+            for (int i = 1; i <= 7; ++i)
                 row << q.value(i);
-            codes.insert(ProductLookup::key(row[0].toString()));
-            rows.push_back(std::move(row));
-            return true;
-        });
-        ProductLookup products({QStringLiteral("NOME"), QStringLiteral("LOCACAO")});
-        products.load(tx, codes);
-        for (QVariantList &row : rows) {
-            const QVariantList *p = products.find(row[0].toString());
-            row << (p ? QVariant(p->at(0).toString().left(30)) : QVariant())
-                << (p ? QVariant(p->at(1).toString().left(30)) : QVariant());
+            for (int i = 8; i <= 9; ++i)
+                row << (q.isNull(i) ? QVariant() : QVariant(q.value(i).toString().left(30)));
             out.addRow(std::move(row));
-        }
+        });
         return out;
     });
 }

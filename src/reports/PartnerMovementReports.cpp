@@ -37,6 +37,16 @@ QHash<QString, Sums> cardSumsOf(Tx &tx, const QStringList &codes, const QDate &f
     return out;
 }
 
+// The rows read, into the working table, with the progress bar following.
+void appendAll(WorkingTable &table, const std::vector<QVariantList> &rows, const BuildProgress &progress)
+{
+    for (int i = 0; i < int(rows.size()); ++i) {
+        table.append(rows[size_t(i)]);
+        if (progress)
+            progress(i, int(rows.size()));
+    }
+}
+
 QStringList choices(Database &db, const QString &sql, const QString &digits, const QString &sep, int nameWidth)
 {
     QStringList out;
@@ -251,37 +261,23 @@ WorkingTable makeCostCentreTable()
 
 void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &table, const BuildProgress &progress)
 {
-    const QString sql = cardq::centreExitsSql(p.centro != 0, cardq::periodPlan(p.from, p.to));
+    const QString sql = cardq::centreExitsSql(p.centro != 0, cardq::periodPlan(p.from, p.to),
+                                              {kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
     QVariantList params{p.from, p.to};
     if (p.centro != 0)
         params << p.centro;
     db.unit([&](Tx &tx) {
         table.clear();
-        struct Exit {
-            QString codigo;
-            double saida;
-            qint64 firstId;
-        };
-        std::vector<Exit> exits;
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
-            exits.push_back(
-                {ProductLookup::key(q.value(0).toString()), numberOr0(q.value(1)), q.value(2).toLongLong()});
-            return true;
+        // Columns: FIRST_ID, CODIGO, SUM(SAIDA), then the product's CODIGO, NOME, CLASSE, value;
+        // products come in the order of their first exit, as a walk of the rows meets them.
+        // An exit of a code no product has is not listed.
+        std::vector<QVariantList> rows;
+        cardq::forEachWithFirstProduct(tx, sql, params, [&](const QSqlQuery &q) {
+            if (!q.isNull(3))
+                rows.push_back(
+                    {q.value(3), q.value(4), numberOr0(q.value(6)), numberOr0(q.value(2)), QVariant(), q.value(5)});
         });
-        // Products come in the order of their first exit, as a walk of the rows meets them.
-        std::sort(exits.begin(), exits.end(), [](const Exit &a, const Exit &b) { return a.firstId < b.firstId; });
-        QSet<QString> codes;
-        for (const Exit &e : exits)
-            codes.insert(e.codigo);
-        ProductLookup products({kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
-        products.load(tx, codes);
-        for (int i = 0; i < int(exits.size()); ++i) {
-            if (const QVariantList *prod = products.find(exits[size_t(i)].codigo))
-                table.append({prod->at(0), prod->at(1), numberOr0(prod->at(3)), exits[size_t(i)].saida, QVariant(),
-                              prod->at(2)});
-            if (progress)
-                progress(i, int(exits.size()));
-        }
+        appendAll(table, rows, progress);
     });
 }
 
@@ -390,32 +386,19 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
         return; // no client chosen: card rows without a client carry 0
     db.unit([&](Tx &tx) {
         table.clear();
-        struct CardRow {
-            QString codigo;
-            QVariant data, historico, saida;
-        };
-        std::vector<CardRow> rows;
-        QSet<QString> codes;
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.
-        tx.forEach(cardq::clientRowsSql(cardq::periodPlan(p.from, p.to), cardq::indexExists(tx, cardq::kClientIndex)),
-                   {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
-                       rows.push_back({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
-                       codes.insert(ProductLookup::key(rows.back().codigo));
-                       return true;
-                   });
-        ProductLookup products({kNome, QStringLiteral("UNIDADE"), QStringLiteral("LOCACAO"), QStringLiteral("CLASSE"),
-                                valuationColumn(p.valuation)});
-        products.load(tx, codes);
-        for (int i = 0; i < int(rows.size()); ++i) {
-            const CardRow &c = rows[size_t(i)];
-            const QVariantList *prod = products.find(c.codigo);
-            const auto at = [prod](int k) { return prod ? prod->at(k) : QVariant(); };
-            table.append({c.codigo, at(0), numberOr0(at(4)), numberOr0(c.saida), c.data, QVariant(), at(3), at(1),
-                          c.historico, at(2)});
-            if (progress)
-                progress(i, int(rows.size()));
-        }
+        const QString sql =
+            cardq::clientRowsSql(cardq::periodPlan(p.from, p.to), cardq::indexExists(tx, cardq::kClientIndex),
+                                 {kNome, QStringLiteral("UNIDADE"), QStringLiteral("LOCACAO"), QStringLiteral("CLASSE"),
+                                  valuationColumn(p.valuation)});
+        // Columns: ID, CODIGO, DATA, HISTORICO, SAIDA, then NOME, UNIDADE, LOCACAO, CLASSE, value.
+        std::vector<QVariantList> rows;
+        cardq::forEachWithFirstProduct(tx, sql, {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
+            rows.push_back({q.value(1), q.value(5), numberOr0(q.value(9)), numberOr0(q.value(4)), q.value(2),
+                            QVariant(), q.value(8), q.value(6), q.value(3), q.value(7)});
+        });
+        appendAll(table, rows, progress);
     });
 }
 

@@ -188,6 +188,7 @@ private slots:
         product(f, "000002", "ARRUELA", "000001", 1, 0, 0);
         product(f, "000003", "LAMPADA", "000005", 10, 0, 0);
         product(f, "000004", "CABO", "ABC", 1, 0, 0);
+        product(f, "000001", "PARAFUSO REPETIDO", "000009", 99, 0, 0); // stored again: the first one counts
         const auto exit = [&](const char *code, const QDate &d, const QVariant &saida, int cc,
                               const QVariant &entrada = {}) {
             card(f, code, d, entrada, saida, {{QStringLiteral("CCUSTO"), cc}});
@@ -226,6 +227,7 @@ private slots:
         ReportFixture f;
         product(f, "000001", "PARAFUSO", "000001", 2.5, 4, 3);
         product(f, "000002", "PORCA", "000001", 1.005, 2, 1);
+        product(f, "000002", "PORCA REPETIDA", "000009", 50, 2, 1); // stored again: the first one counts
         const auto move = [&](const char *code, const QDate &d, const QVariant &entrada, const QVariant &saida,
                               int cliente, const char *hist) {
             card(f, code, d, entrada, saida,
