@@ -88,6 +88,14 @@ std::vector<Case> cases(const CompanyData &company)
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1), monthEnd = monthStart.addMonths(1).addDays(-1);
     const QDate yearAgo = today.addDays(-365), expiryDate = today.addDays(-200);
+    // The counters are right only when the products without card rows are 0 too: the raw
+    // figure is that statement and the merge.
+    const QString zeroCounters = QStringLiteral(
+        "UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE ESTGERAL IS DISTINCT FROM 0 AND NOT EXISTS (SELECT 1 FROM ESTFIC E "
+        "WHERE E.CODIGO = P.CODIGO AND E.DATA BETWEEN ? AND ?)");
+    const QString zeroExpired =
+        QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = 0 WHERE VALIDADE < ? AND ESTOQUE IS DISTINCT FROM 0 AND NOT "
+                       "EXISTS (SELECT 1 FROM ESTFIC E WHERE E.CODIGO = P.CODIGO)");
     const QString mergeCounters = QStringLiteral(
         "MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS SALDO "
         "FROM ESTFIC WHERE DATA BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S "
@@ -137,9 +145,12 @@ std::vector<Case> cases(const CompanyData &company)
                        return doc.layout().pageCount();
                    }});
     all.push_back({QStringLiteral("inventory"),
-                   [=](Database &db) { db.unit([&](Tx &tx) {
-                                           tx.exec(mergeCounters, {cardStartDate(), today});
-                                       }); },
+                   [=](Database &db) {
+                       db.unit([&](Tx &tx) {
+                           tx.exec(zeroCounters, {cardStartDate(), today});
+                           tx.exec(mergeCounters, {cardStartDate(), today});
+                       });
+                   },
                    [=](Database &db) {
                        recomputeCounters(db, today);
                        const QueryResult rows = inventorySelection(db, QStringLiteral("000000"));
@@ -160,7 +171,12 @@ std::vector<Case> cases(const CompanyData &company)
                        return doc.layout().pageCount();
                    }});
     all.push_back({QStringLiteral("expiry"),
-                   [=](Database &db) { db.unit([&](Tx &tx) { tx.exec(mergeExpired, {expiryDate}); }); },
+                   [=](Database &db) {
+                       db.unit([&](Tx &tx) {
+                           tx.exec(zeroExpired, {expiryDate});
+                           tx.exec(mergeExpired, {expiryDate});
+                       });
+                   },
                    [=](Database &db) {
                        recomputeExpiredStock(db, expiryDate);
                        const QueryResult rows = expiredRows(db, expiryDate);
@@ -199,22 +215,46 @@ std::vector<Case> cases(const CompanyData &company)
                                           periodDeText(formatDate(yearAgo), formatDate(today)), Valuation::Custo);
                        return doc.layout().pageCount();
                    }});
-    all.push_back(
-        {QStringLiteral("entries of the month"),
-         [=](Database &db) {
-             readAll(db,
-                     QStringLiteral("SELECT E.CODIGO, E.ENTRADA, E.DATA, E.NFISCAL, E.VALOR, E.HISTORICO, P.NOME, "
-                                    "P.LOCACAO FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE "
-                                    "E.DATA BETWEEN ? AND ? AND E.ENTRADA > 0"),
-                     {monthStart, monthEnd});
-         },
-         [=](Database &db) {
-             const QueryResult rows = buildMovementList(db, {CardMovement::Entries, monthStart, monthEnd, {}});
-             MovementListDocument doc(
-                 CardMovement::Entries, rows, company,
-                 movementPeriodText(CardMovement::Entries, formatDate(monthStart), formatDate(monthEnd)));
-             return doc.layout().pageCount();
-         }});
+    for (const CardMovement kind : {CardMovement::Entries, CardMovement::Exits}) {
+        const bool entries = kind == CardMovement::Entries;
+        const QString quantity = entries ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA");
+        all.push_back(
+            {entries ? QStringLiteral("entries of the month") : QStringLiteral("exits of the month"),
+             [=](Database &db) {
+                 // The column name is one of two constants.
+                 readAll(db,
+                         QStringLiteral("SELECT E.CODIGO, E.") + quantity +
+                             QStringLiteral(", E.DATA, E.NFISCAL, E.VALOR, E.HISTORICO, P.NOME, P.LOCACAO FROM ESTFIC "
+                                            "E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE E.DATA BETWEEN ? "
+                                            "AND ? AND E.") +
+                             quantity + QStringLiteral(" > 0"),
+                         {monthStart, monthEnd});
+             },
+             [=](Database &db) {
+                 const QueryResult rows = buildMovementList(db, {kind, monthStart, monthEnd, {}});
+                 MovementListDocument doc(kind, rows, company,
+                                          movementPeriodText(kind, formatDate(monthStart), formatDate(monthEnd)));
+                 return doc.layout().pageCount();
+             }});
+    }
+    all.push_back({QStringLiteral("movement by supplier"),
+                   [=](Database &db) {
+                       readAll(db,
+                               QStringLiteral("SELECT F.PROD, P.CUSTO, P.NOME, P.UNIDADE, P.CLASSE FROM FORNEPROD F "
+                                              "LEFT JOIN PRODUTOS P ON P.CODIGO = F.PROD WHERE F.FORNE = ?"),
+                               {1});
+                       readAll(db,
+                               QStringLiteral("SELECT E.CODIGO, SUM(E.ENTRADA), SUM(E.SAIDA) FROM (SELECT DISTINCT "
+                                              "PROD FROM FORNEPROD WHERE FORNE = ?) F JOIN ESTFIC E ON E.CODIGO = "
+                                              "F.PROD WHERE E.DATA BETWEEN ? AND ? GROUP BY E.CODIGO"),
+                               {1, yearAgo, today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable table = makeSupplierMovementTable();
+                       buildSupplierMovement(db, {1, yearAgo, today, Valuation::Custo}, table);
+                       TFormBalFor doc(table, company, QStringLiteral("00001 - FORNECEDOR 1 LTDA"), Valuation::Custo);
+                       return doc.layout().pageCount();
+                   }});
     return all;
 }
 

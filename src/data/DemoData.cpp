@@ -213,15 +213,24 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                     "MOD(:I, 7) * 5, 100, 1 + MOD(:I, 50), 'L' || MOD(:I, 40), '1800', 0); "
                     "I = I + 1; END END"),
                 {products});
+        // Each product linked to its supplier, as the product screen links it.
+        tx.exec(QStringLiteral("INSERT INTO FORNEPROD (ID, FORNE, PROD, NOME) SELECT GEN_ID(FORPROD, 1), FORNECEDOR, "
+                               "CODIGO, 'FORNECEDOR ' || FORNECEDOR || ' LTDA' FROM PRODUTOS"));
     });
     const int chunk = 50000;
     const QDate start = QDate::currentDate().addDays(-1825);
     // The card's secondary indexes are rebuilt once at the end rather than row by row.
-    auto setIndexes = [&db](bool active) {
-        db.unit([active](Tx &tx) {
-            for (const char *ix : {"IX_ESTFIC_CODIGO_DATA", "IX_ESTFIC_DATA"})
+    QStringList cardIndexes;
+    for (const QSqlRecord &r :
+         db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'ESTFIC' "
+                                  "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
+                                  "AND RDB$FOREIGN_KEY IS NULL")))
+        cardIndexes << r.value(0).toString();
+    auto setIndexes = [&db, &cardIndexes](bool active) {
+        db.unit([&](Tx &tx) {
+            for (const QString &ix : cardIndexes) // names read from the catalogue
                 tx.exec(QStringLiteral("ALTER INDEX %1 %2")
-                            .arg(QLatin1String(ix), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+                            .arg(ix, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         });
     };
     setIndexes(false);

@@ -159,11 +159,14 @@ QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoic
                             where, stream, QStringLiteral("E.DATA, E.NFISCAL, E.ID"), productColumns);
 }
 
-QString productSumsSql(qsizetype codes)
+QString supplierSumsSql()
 {
-    return QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO IN (") +
-           parameterMarks(codes) + QStringLiteral(") AND DATA BETWEEN ? AND ? GROUP BY CODIGO ") +
-           sortedPlan(CardPlan::ProductIndex);
+    // The optimizer reads the links through IX_FORNEPROD_FORNE and each product's rows
+    // through IX_ESTFIC_CODIGO_DATA; the plan is left to it, as a database made before the
+    // link index has none to name.
+    return QStringLiteral("SELECT E.CODIGO, SUM(E.ENTRADA), SUM(E.SAIDA) FROM (SELECT DISTINCT PROD FROM FORNEPROD "
+                          "WHERE FORNE = ?) F JOIN ESTFIC E ON E.CODIGO = F.PROD WHERE E.DATA BETWEEN ? AND ? "
+                          "GROUP BY E.CODIGO");
 }
 
 QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productColumns)

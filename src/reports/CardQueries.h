@@ -99,9 +99,9 @@ void forEachWithFirstProduct(Tx &tx, const QString &sql, const QVariantList &par
 QString movementListSql(bool entries, bool byInvoice, CardPlan plan, bool invoiceIndex,
                         const QStringList &productColumns);
 
-// CODIGO, SUM(ENTRADA), SUM(SAIDA) of the rows of `codes` products dated in a period
-// (the codes, then from and to, as parameters), through the product index.
-QString productSumsSql(qsizetype codes);
+// CODIGO, SUM(ENTRADA), SUM(SAIDA) over a period of the products linked to a supplier
+// (supplier, from, to), each product once however often it is linked.
+QString supplierSumsSql();
 
 // The exits (SAIDA > 0) of a period (from, to) summed by product: FIRST_ID (MIN(ID)), CODIGO,
 // SUM(SAIDA) and the product columns, in the order of each product's first exit;

@@ -18,22 +18,16 @@ struct Sums {
     double entradas = 0, saidas = 0;
 };
 
-// The period's sums of the given products, through the card's product index, a hundred
-// codes a statement.
-QHash<QString, Sums> cardSumsOf(Tx &tx, const QStringList &codes, const QDate &from, const QDate &to)
+// The period's sums of the products linked to a supplier, by product code.
+QHash<QString, Sums> supplierSums(Tx &tx, int fornecedor, const QDate &from, const QDate &to)
 {
     QHash<QString, Sums> out;
-    for (qsizetype at = 0; at < codes.size(); at += kCodesPerStatement) {
-        const QStringList chunk = codes.mid(at, kCodesPerStatement);
-        QVariantList params(chunk.begin(), chunk.end());
-        params << from << to;
-        tx.forEach(cardq::productSumsSql(chunk.size()), params, [&](const QSqlQuery &q) {
-            Sums &s = out[ProductLookup::key(q.value(0).toString())];
-            s.entradas += numberOr0(q.value(1));
-            s.saidas += numberOr0(q.value(2));
-            return true;
-        });
-    }
+    tx.forEach(cardq::supplierSumsSql(), {fornecedor, from, to}, [&](const QSqlQuery &q) {
+        Sums &s = out[ProductLookup::key(q.value(0).toString())];
+        s.entradas += numberOr0(q.value(1));
+        s.saidas += numberOr0(q.value(2));
+        return true;
+    });
     return out;
 }
 
@@ -155,31 +149,31 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, Workin
         return; // no supplier chosen (an empty chooser)
     db.unit([&](Tx &tx) {
         table.clear(); // a unit retried after a conflict starts over
-        QStringList links;
-        tx.forEach(QStringLiteral("SELECT PROD FROM FORNEPROD WHERE FORNE = ? ORDER BY ID"), {p.fornecedor},
-                   [&](const QSqlQuery &q) {
-                       links << q.value(0).toString();
-                       return true;
-                   });
-        QStringList codes;
-        for (const QString &l : links)
-            if (!codes.contains(ProductLookup::key(l)))
-                codes << ProductLookup::key(l);
-        ProductLookup products(
-            {kCodigo, kNome, QStringLiteral("UNIDADE"), QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
-        products.load(tx, QSet<QString>(codes.begin(), codes.end()));
-        const QHash<QString, Sums> sums = cardSumsOf(tx, codes, p.from, p.to);
-        QSet<QString> listed;
-        for (int i = 0; i < links.size(); ++i) {
-            const QVariantList *prod = products.find(links[i]);
-            if (prod) {
-                const QString code = ProductLookup::key(prod->at(0).toString());
-                if (!listed.contains(code)) {
-                    listed.insert(code);
-                    const Sums s = sums.value(code);
-                    table.append({prod->at(0), prod->at(1), numberOr0(prod->at(4)), s.saidas, s.entradas, QVariant(),
-                                  prod->at(3), prod->at(2)});
-                }
+        // Each link with its product (the lowest ID of a code stored twice); a link to a code
+        // no product has is not listed. Columns: F.ID, then the product's CODIGO, NOME,
+        // UNIDADE, CLASSE and value.
+        const QString sql =
+            QStringLiteral("SELECT F.ID, P.CODIGO, P.NOME, P.UNIDADE, P.CLASSE, P.") + valuationColumn(p.valuation) +
+            QStringLiteral(" FROM FORNEPROD F LEFT JOIN PRODUTOS P ON P.CODIGO = F.PROD WHERE F.FORNE = "
+                           "? ORDER BY F.ID, P.ID");
+        std::vector<QVariantList> links; // per link: the product's columns, or none when not listed
+        QSet<QString> seen;
+        cardq::forEachWithFirstProduct(tx, sql, {p.fornecedor}, [&](const QSqlQuery &q) {
+            const QString code = ProductLookup::key(q.value(1).toString());
+            if (q.isNull(1) || seen.contains(code)) { // no such product, or linked again
+                links.emplace_back();
+                return;
+            }
+            seen.insert(code);
+            links.push_back({q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), code});
+        });
+        const QHash<QString, Sums> sums = supplierSums(tx, p.fornecedor, p.from, p.to);
+        for (int i = 0; i < int(links.size()); ++i) {
+            const QVariantList &prod = links[size_t(i)];
+            if (!prod.isEmpty()) {
+                const Sums s = sums.value(prod[5].toString());
+                table.append(
+                    {prod[0], prod[1], numberOr0(prod[4]), s.saidas, s.entradas, QVariant(), prod[3], prod[2]});
             }
             if (progress)
                 progress(i, int(links.size()));

@@ -112,6 +112,7 @@ private slots:
         product(f, "000002", "PORCA", "000001", 1, 1.5, 1.25);
         product(f, "000003", "PREGO", "000002", 4, 6, 5);
         product(f, "000004", "OUTRO", "000001", 1, 1, 1);
+        product(f, "000003", "PREGO REPETIDO", "000009", 40, 60, 50); // stored again: the first one counts
         link(f, 7, "000001");
         link(f, 7, "000099");
         link(f, 7, "000003");
