@@ -505,14 +505,19 @@ void TestPosting::concurrentStationsLoseNothing()
 
     constexpr int kStations = 8;
     constexpr int kPostings = 200;
-    QMutex mutex;
+    QMutex mutex, attaching;
     QStringList failures;
     std::vector<std::thread> stations;
     for (int s = 0; s < kStations; ++s) {
         stations.emplace_back([&, s] {
             try {
                 Database db;
-                db.open(name, server.user(), server.password());
+                {
+                    // Stations are processes that attach at their own moments; threads of one
+                    // process attaching all at once is not what is tested here.
+                    QMutexLocker lock(&attaching);
+                    db.open(name, server.user(), server.password());
+                }
                 for (int i = 0; i < kPostings; ++i) {
                     EntryValues v;
                     v.custo = 1.0 + s + i % 7 * 0.25;
