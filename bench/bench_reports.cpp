@@ -311,12 +311,17 @@ int runReports(const QStringList &args)
                 if (!only.isEmpty() && !c.name.contains(only))
                     continue;
                 Timing t;
-                // Best of three, taken in turns, so that a slow moment of the machine
-                // falls on neither side alone.
+                // The best of several runs, taken in turns so that a slow moment of the
+                // machine falls on neither side alone: at least five, and for the quick
+                // reports as many as fit in two seconds (at most 25).
                 t.rawMs = t.reportMs = 1e300;
-                for (int run = 0; run < 3; ++run) {
-                    t.rawMs = std::min(t.rawMs, bestMs(1, [&] { c.raw(db); }));
-                    t.reportMs = std::min(t.reportMs, bestMs(1, [&] { t.pages = c.report(db); }));
+                double spentMs = 0;
+                for (int run = 0; run < 25 && (run < 5 || spentMs < 2000); ++run) {
+                    const double raw = bestMs(1, [&] { c.raw(db); });
+                    const double report = bestMs(1, [&] { t.pages = c.report(db); });
+                    t.rawMs = std::min(t.rawMs, raw);
+                    t.reportMs = std::min(t.reportMs, report);
+                    spentMs += raw + report;
                 }
                 QTextStream(stderr) << c.name << " (" << (size == 0 ? "small" : "large") << "): report " << t.reportMs
                                     << " ms, raw " << t.rawMs << " ms\n";

@@ -182,14 +182,18 @@ QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productC
            QStringLiteral(") S LEFT JOIN PRODUTOS P ON P.CODIGO = S.CODIGO ORDER BY S.FIRST_ID, P.ID");
 }
 
-QString clientRowsSql(CardPlan plan, bool clientIndex, const QStringList &productColumns)
+QString clientRowsSql(const QDate &from, const QDate &to, bool clientIndex, const QStringList &productColumns)
 {
-    // ORDER BY ID alone would walk the whole primary key; the two indexes together read
-    // only the client's rows of a short period.
-    QString stream = streamPlan(plan, QStringLiteral("E"));
+    // ORDER BY ID alone would walk the whole primary key. Up to a year the client and date
+    // indexes together read only the client's rows of the period (a million-row card over five
+    // years, a year: 50 ms against 72 ms through the client index alone); over longer
+    // periods the date index costs more than it saves (two years: 92 ms against 78 ms).
+    QString stream = streamPlan(periodPlan(from, to), QStringLiteral("E"));
     if (clientIndex)
-        stream = QStringLiteral("E INDEX (") +
-                 (plan == CardPlan::DateIndex ? kClientIndex + QStringLiteral(", IX_ESTFIC_DATA") : kClientIndex) +
+        stream = QStringLiteral("E INDEX (") + kClientIndex +
+                 (from.isValid() && to.isValid() && from.daysTo(to) <= clientWithDatePeriodDays
+                      ? QStringLiteral(", IX_ESTFIC_DATA")
+                      : QString()) +
                  u')';
     return withFirstProduct(QStringLiteral("E.CODIGO, E.DATA, E.HISTORICO, E.SAIDA"),
                             QStringLiteral("E.CLIENTE = ? AND E.DATA BETWEEN ? AND ?"), stream, QStringLiteral("E.ID"),

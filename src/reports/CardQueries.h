@@ -109,11 +109,15 @@ QString supplierSumsSql();
 // product code, as forEachWithFirstProduct() needs.
 QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productColumns);
 
+// Up to this many days a client's rows of a period read through the client and date
+// indexes together; past it through the client index alone.
+inline constexpr int clientWithDatePeriodDays = 366;
+
 // One client's card rows of a period (client, from, to): E.ID, CODIGO, DATA, HISTORICO,
 // SAIDA and the product columns in ID order, sorted after the filter, through the client
-// index (with the date index too for a short period).
+// index (with the date index too for a period of up to clientWithDatePeriodDays).
 // `clientIndex` false: the database has no client index yet, and the period's plan serves.
-QString clientRowsSql(CardPlan plan, bool clientIndex, const QStringList &productColumns);
+QString clientRowsSql(const QDate &from, const QDate &to, bool clientIndex, const QStringList &productColumns);
 
 // Whether the database has the index of that name. A plan that names an index the database
 // lacks is refused by it, and a database made before an index was added keeps working

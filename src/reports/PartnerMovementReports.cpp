@@ -382,10 +382,9 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
         table.clear();
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.
-        const QString sql =
-            cardq::clientRowsSql(cardq::periodPlan(p.from, p.to), cardq::indexExists(tx, cardq::kClientIndex),
-                                 {kNome, QStringLiteral("UNIDADE"), QStringLiteral("LOCACAO"), QStringLiteral("CLASSE"),
-                                  valuationColumn(p.valuation)});
+        const QString sql = cardq::clientRowsSql(p.from, p.to, cardq::indexExists(tx, cardq::kClientIndex),
+                                                 {kNome, QStringLiteral("UNIDADE"), QStringLiteral("LOCACAO"),
+                                                  QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
         // Columns: ID, CODIGO, DATA, HISTORICO, SAIDA, then NOME, UNIDADE, LOCACAO, CLASSE, value.
         std::vector<QVariantList> rows;
         cardq::forEachWithFirstProduct(tx, sql, {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
