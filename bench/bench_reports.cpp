@@ -4,11 +4,13 @@
 // write per product, each stored at once.
 // The raw query of a report that lists card rows or sums per product reads the product
 // columns it shows in the same statement (a join on the product code, which the engine
-// does at no measurable cost): the figure is the rows with their products. The raw
-// queries are written out here, not taken from the reports, so that a report whose plan
-// goes wrong shows in its ratio.
+// does at no measurable cost), in the order the document prints them: the figure is the
+// rows with their products. The raw queries are written out here, not taken from the
+// reports, so that a report whose plan goes wrong shows in its ratio.
 //
-//   tavrin-bench reports --small FILE --large FILE [--skip-loop] [--loop-products N]
+//   tavrin-bench reports --small FILE --large FILE [--only NAME] [--skip-loop] [--loop-products N]
+//
+// --only NAME runs the reports whose name contains NAME.
 //
 // --loop-products N walks the loop over the first N products only and scales its time to
 // every product (each product costs the loop the same two units).
@@ -188,9 +190,9 @@ std::vector<Case> cases(const CompanyData &company)
                        readAll(
                            db,
                            QStringLiteral("SELECT S.CODIGO, S.SAIDA, P.NOME, P.CLASSE, P.CUSTO FROM (SELECT CODIGO, "
-                                          "SUM(SAIDA) AS SAIDA FROM ESTFIC WHERE DATA BETWEEN ? AND ? AND SAIDA > 0 "
-                                          "GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT JOIN PRODUTOS P ON "
-                                          "P.CODIGO = S.CODIGO"),
+                                          "SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC WHERE DATA BETWEEN ? "
+                                          "AND ? AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT "
+                                          "JOIN PRODUTOS P ON P.CODIGO = S.CODIGO ORDER BY S.FIRST_ID"),
                            {yearAgo, today});
                    },
                    [=](Database &db) {
@@ -205,7 +207,9 @@ std::vector<Case> cases(const CompanyData &company)
                        readAll(db,
                                QStringLiteral("SELECT E.CODIGO, E.SAIDA, E.DATA, E.HISTORICO, P.NOME, P.UNIDADE, "
                                               "P.LOCACAO, P.CLASSE, P.CUSTO FROM ESTFIC E LEFT JOIN PRODUTOS P ON "
-                                              "P.CODIGO = E.CODIGO WHERE E.CLIENTE = ? AND E.DATA BETWEEN ? AND ?"),
+                                              "P.CODIGO = E.CODIGO WHERE E.CLIENTE = ? AND E.DATA BETWEEN ? AND ? "
+                                              "PLAN SORT (JOIN (E INDEX (IX_ESTFIC_CLIENTE, IX_ESTFIC_DATA), P INDEX "
+                                              "(IX_PRODUTOS_CODIGO))) ORDER BY E.ID"),
                                {1, yearAgo, today});
                    },
                    [=](Database &db) {
@@ -227,7 +231,7 @@ std::vector<Case> cases(const CompanyData &company)
                              QStringLiteral(", E.DATA, E.NFISCAL, E.VALOR, E.HISTORICO, P.NOME, P.LOCACAO FROM ESTFIC "
                                             "E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE E.DATA BETWEEN ? "
                                             "AND ? AND E.") +
-                             quantity + QStringLiteral(" > 0"),
+                             quantity + QStringLiteral(" > 0 ORDER BY E.DATA, E.NFISCAL, E.ID"),
                          {monthStart, monthEnd});
              },
              [=](Database &db) {
@@ -239,10 +243,11 @@ std::vector<Case> cases(const CompanyData &company)
     }
     all.push_back({QStringLiteral("movement by supplier"),
                    [=](Database &db) {
-                       readAll(db,
-                               QStringLiteral("SELECT F.PROD, P.CUSTO, P.NOME, P.UNIDADE, P.CLASSE FROM FORNEPROD F "
-                                              "LEFT JOIN PRODUTOS P ON P.CODIGO = F.PROD WHERE F.FORNE = ?"),
-                               {1});
+                       readAll(
+                           db,
+                           QStringLiteral("SELECT F.PROD, P.CUSTO, P.NOME, P.UNIDADE, P.CLASSE FROM FORNEPROD F "
+                                          "LEFT JOIN PRODUTOS P ON P.CODIGO = F.PROD WHERE F.FORNE = ? ORDER BY F.ID"),
+                           {1});
                        readAll(db,
                                QStringLiteral("SELECT E.CODIGO, SUM(E.ENTRADA), SUM(E.SAIDA) FROM (SELECT DISTINCT "
                                               "PROD FROM FORNEPROD WHERE FORNE = ?) F JOIN ESTFIC E ON E.CODIGO = "
