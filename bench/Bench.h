@@ -1,12 +1,21 @@
 #pragma once
 #include <QStringList>
 
+#include <functional>
+
+class QTextStream;
+
 namespace tavrin::bench {
 
 // A benchmark: gets its options, prints its figures; the last line is "NAME ratio R"
 // where it compares two ways of doing the same work. Returns the exit code.
 using BenchFunction = int (*)(const QStringList &args);
 bool registerBench(const char *name, BenchFunction fn);
+
+// The benchmark's figures go here (standard output).
+QTextStream &out();
+// The best of `runs` timings of `work`, in milliseconds.
+double bestMs(int runs, const std::function<void()> &work);
 
 // The value of "--name VALUE" in args, or the fallback.
 QString option(const QStringList &args, const QString &name, const QString &fallback = QString());

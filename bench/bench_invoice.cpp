@@ -33,12 +33,7 @@
 namespace {
 
 using namespace tavrin;
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
+using bench::out;
 
 const QDate kDay = QDate::currentDate();
 

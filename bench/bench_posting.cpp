@@ -30,12 +30,7 @@
 namespace {
 
 using namespace tavrin;
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
+using bench::out;
 
 constexpr const char *kLongCard = "LONGO";
 

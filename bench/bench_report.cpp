@@ -39,26 +39,9 @@
 namespace {
 
 using namespace tavrin;
+using bench::bestMs;
+using bench::out;
 using namespace tavrin::report;
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-// Best of `runs` timings of `work`, in milliseconds.
-double bestMs(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // The product with the longest card, completed to `rows` rows when it has fewer.
 QString longCardProduct(Database &db, int rows)

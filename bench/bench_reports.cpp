@@ -41,25 +41,9 @@
 namespace {
 
 using namespace tavrin;
+using bench::bestMs;
+using bench::out;
 using namespace tavrin::report;
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-double bestMs(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // Reads every row of a statement, as a report's query alone would.
 void readAll(Database &db, const QString &sql, const QVariantList &params)

@@ -6,10 +6,13 @@
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace tavrin::bench {
 
@@ -25,6 +28,24 @@ bool registerBench(const char *name, BenchFunction fn)
 {
     benches().insert(QString::fromLatin1(name), fn);
     return true;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+double bestMs(int runs, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
 }
 
 QString option(const QStringList &args, const QString &name, const QString &fallback)

@@ -1,7 +1,6 @@
 #include "reports/CardQueries.h"
 
 #include "data/Database.h"
-#include "reports/ProductLookup.h"
 #include "stock/Posting.h"
 
 namespace tavrin::cardq {
@@ -119,13 +118,22 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
 
 // ---- card rows and sums of the movement and partner reports ----------------------
 
+namespace {
+// ", P.NOME, P.CLASSE ..." for the product columns of a joined statement.
+QString productSelect(const QStringList &productColumns)
+{
+    QString list;
+    for (const QString &c : productColumns)
+        list += QStringLiteral(", P.") + c;
+    return list;
+}
+} // namespace
+
 QString withFirstProduct(const QString &cardColumns, const QString &where, const QString &cardStream,
                          const QString &order, const QStringList &productColumns)
 {
-    QString sql = QStringLiteral("SELECT E.ID, ") + cardColumns;
-    for (const QString &c : productColumns)
-        sql += QStringLiteral(", P.") + c;
-    return sql + QStringLiteral(" FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE ") + where +
+    return QStringLiteral("SELECT E.ID, ") + cardColumns + productSelect(productColumns) +
+           QStringLiteral(" FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE ") + where +
            QStringLiteral(" PLAN SORT (JOIN (") + cardStream + QStringLiteral(", P INDEX (IX_PRODUTOS_CODIGO))) ") +
            QStringLiteral("ORDER BY ") + order + QStringLiteral(", P.ID");
 }
@@ -171,10 +179,7 @@ QString supplierSumsSql()
 
 QString centreExitsSql(bool byCentre, CardPlan plan, const QStringList &productColumns)
 {
-    QString sql = QStringLiteral("SELECT S.FIRST_ID, S.CODIGO, S.SAIDA");
-    for (const QString &c : productColumns)
-        sql += QStringLiteral(", P.") + c;
-    return sql +
+    return QStringLiteral("SELECT S.FIRST_ID, S.CODIGO, S.SAIDA") + productSelect(productColumns) +
            QStringLiteral(" FROM (SELECT CODIGO, SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC WHERE DATA "
                           "BETWEEN ? AND ? AND SAIDA > 0") +
            (byCentre ? QStringLiteral(" AND CCUSTO = ?") : QString()) + QStringLiteral(" GROUP BY CODIGO ") +

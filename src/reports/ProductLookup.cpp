@@ -7,8 +7,10 @@ namespace tavrin {
 namespace {
 // Past this many codes one pass over the whole table is cheaper than looking them up.
 constexpr int kWholeTableFrom = 400;
-} // namespace
+// Fewer codes are looked up a hundred at a time, as "?, ?, ..." parameters.
+constexpr qsizetype kCodesPerStatement = 100;
 
+// "?,?,?" for `count` parameters.
 QString parameterMarks(qsizetype count)
 {
     QString marks;
@@ -16,6 +18,7 @@ QString parameterMarks(qsizetype count)
         marks += i ? QStringLiteral(",?") : QStringLiteral("?");
     return marks;
 }
+} // namespace
 
 ProductLookup::ProductLookup(QStringList columns) : columns_(std::move(columns)) {}
 

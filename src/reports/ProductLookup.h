@@ -13,11 +13,6 @@ namespace tavrin {
 
 class Tx;
 
-// Statements that name many codes take them a hundred at a time, as "?, ?, ..." parameters.
-constexpr qsizetype kCodesPerStatement = 100;
-// "?,?,?" for `count` parameters.
-QString parameterMarks(qsizetype count);
-
 // The product row of each code: the first stored product (lowest ID) when a code was
 // stored twice, as a look-up walking the table in its order finds it.
 class ProductLookup {
