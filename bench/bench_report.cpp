@@ -16,11 +16,11 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
+#include "engine/Export.h"
+#include "engine/Paint.h"
+#include "engine/Report.h"
 #include "reports/ReportFrame.h"
 #include "reports/StockCardReport.h"
-#include "reports/engine/Export.h"
-#include "reports/engine/Paint.h"
-#include "reports/engine/Report.h"
 #include "stock/Posting.h"
 
 #include <QBuffer>

@@ -20,7 +20,6 @@
 
 #include "data/Database.h"
 #include "data/Helpers.h"
-#include "reports/CardQueries.h"
 #include "reports/CountSheetReport.h"
 #include "reports/EntryExitReport.h"
 #include "reports/InventoryReport.h"
@@ -28,6 +27,7 @@
 #include "reports/MonthlyBalanceReport.h"
 #include "reports/PartnerMovementReports.h"
 #include "reports/StockPositionReport.h"
+#include "stock/CardQueries.h"
 #include "stock/Posting.h"
 
 #include <QElapsedTimer>

@@ -18,7 +18,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/NumberFormat.h"
-#include "reports/CardBalance.h"
+#include "stock/CardBalance.h"
 #include "stock/Posting.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // over another text.
 #include "FuzzSupport.h"
 
-#include "reports/engine/Document.h"
-#include "reports/engine/Export.h"
+#include "engine/Document.h"
+#include "engine/Export.h"
 
 using namespace tavrin;
 using namespace tavrin::report;

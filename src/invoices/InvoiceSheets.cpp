@@ -4,8 +4,8 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
+#include "engine/Report.h"
+#include "engine/Source.h"
 
 namespace tavrin {
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "engine/Document.h"
 #include "invoices/Invoice.h"
-#include "reports/engine/Document.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 // The two documents of the kit screen, Letter portrait: the list of every kit by name, and
 // the technical sheet of one kit with its components at their current cost.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <array>
 #include <memory>

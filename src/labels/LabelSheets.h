@@ -2,10 +2,10 @@
 // Bar-code labels: the products of a code range, the label rows they fill (one row per
 // printed row of labels) and the three label documents: large labels on sheets, small
 // labels on sheets, one label a page on a label printer.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "labels/Code39.h"
 #include "labels/LabelAdjustments.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 // The printed purchase order: A4 portrait, the order's header blocks on the first page, one
 // line per item, the three totals as the order screen shows them and two signature lines.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "purchasing/Orders.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <memory>
 

@@ -3,8 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/CardBalance.h"
-#include "stock/Posting.h"
+#include "stock/CardBalance.h"
 
 namespace tavrin {
 

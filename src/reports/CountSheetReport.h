@@ -1,9 +1,9 @@
 #pragma once
 // The count sheet ("Listagem para Contar Estoque"): every product with card rows up to
 // today, with its current card balance and a line for the counted quantity, by class.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/StockReportParts.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 

@@ -2,9 +2,9 @@
 // The entries report ("Listagem de Entrada no estoque") and the exits report ("Relatorio
 // de Saida"): the card rows of a period with an entry (or an exit) quantity, optionally of
 // one invoice number, with each row's product name and location.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 #include <QString>

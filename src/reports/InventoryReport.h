@@ -2,9 +2,9 @@
 // The inventory ("Relatorio - Inventario"): every product's counter ESTGERAL set to its
 // card balance as at a date, then the products whose counter is not 0 listed with their
 // value, by class.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/StockReportParts.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The activity log report: every LOGS row, newest first, under a heading on the first page.
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
+#include "engine/Report.h"
+#include "engine/Source.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "reports/MinimumExpiryReports.h"
 
 #include "data/Database.h"
-#include "reports/CardQueries.h"
+#include "stock/CardQueries.h"
 
 namespace tavrin {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The minimum-stock listing (counters below the minimum) and the expiry report (products
 // past their validity that still have stock, the stock recomputed from the whole card).
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/StockReportParts.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 

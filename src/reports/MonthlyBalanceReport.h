@@ -1,9 +1,9 @@
 #pragma once
 // The monthly balance ("Balancete Mensal"): per product the opening balance, the period's
 // entries and exits and the closing balance with its value, by class.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/StockReportParts.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The supplier and client address listings: every partner in code or alphabetical order,
 // three printed lines each.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 namespace tavrin {
 

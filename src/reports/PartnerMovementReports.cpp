@@ -3,8 +3,8 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/CardQueries.h"
 #include "reports/StockReportParts.h"
+#include "stock/CardQueries.h"
 
 #include <algorithm>
 

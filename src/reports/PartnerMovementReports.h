@@ -3,10 +3,10 @@
 // the products linked to a supplier), the cost-centre report (exits charged to a cost
 // centre, by product class) and the client report (a client's card rows, day by day).
 // Each values the quantities at cost, sale price or average cost.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ProductLookup.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 #include <QString>

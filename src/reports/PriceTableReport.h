@@ -1,9 +1,9 @@
 #pragma once
 // The sales price table ("Tabela de Venda"): the products of one family or of all, grouped
 // by class, with their sale price.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QString>
 

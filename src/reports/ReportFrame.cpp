@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/engine/Report.h"
+#include "engine/Report.h"
 
 namespace tavrin {
 

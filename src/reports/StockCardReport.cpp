@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/CardQueries.h"
+#include "stock/CardQueries.h"
 
 namespace tavrin {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The stock card report ("Ficha de Movimento"): one product's card rows over a period,
 // optionally only those of one supplier and/or one client, with the period's totals.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 #include <QString>

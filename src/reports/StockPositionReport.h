@@ -1,9 +1,9 @@
 #pragma once
 // The stock position ("Impressão Rapida"): each product's card balance as at a date with
 // its value, by class; and the general product listing.
+#include "engine/Report.h"
+#include "engine/Source.h"
 #include "reports/StockReportParts.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Helpers.h"
-#include "reports/engine/Report.h"
+#include "engine/Report.h"
 
 namespace tavrin {
 

@@ -2,10 +2,10 @@
 // What the product reports share beyond the page header: the product rows looked up by
 // code, family names for the group headers, the unit value of a valuation, and the
 // columns, class groups and rules of their documents.
-#include "reports/CardBalance.h"
+#include "engine/Document.h"
 #include "reports/ProductLookup.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Document.h"
+#include "stock/CardBalance.h"
 
 #include <QHash>
 #include <QSet>

@@ -117,11 +117,6 @@ std::vector<KitComponent> readKit(Tx &tx, const QString &kit, double quantidade)
 
 } // namespace
 
-QDate cardStartDate()
-{
-    return QDate(2001, 1, 1);
-}
-
 double SaldoEstoque(Tx &tx, const QString &codigo, const QDate &ate)
 {
     return balance(tx, codigo,

@@ -1,4 +1,6 @@
 #pragma once
+#include "stock/CardBalance.h"
+
 #include <QDate>
 #include <QString>
 
@@ -23,9 +25,6 @@ class Tx;
 // invoice posting all of its items at once) they join it, as the forms taking the unit's Tx
 // do, and the caller's unit reruns the whole. A product another station keeps locked past the
 // data layer's wait is refused with a message naming it; nothing is stored.
-
-// The card balance counts rows dated from this day on.
-QDate cardStartDate(); // 1 January 2001
 
 // Entries minus exits of one product over the rows dated from cardStartDate() to `ate`,
 // both included. Rows without a date do not count.

@@ -3,9 +3,9 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
-#include "reports/CardQueries.h"
-#include "reports/engine/Report.h"
-#include "reports/engine/Source.h"
+#include "engine/Report.h"
+#include "engine/Source.h"
+#include "stock/CardQueries.h"
 #include "stock/Posting.h"
 
 #include <QHash>

@@ -6,8 +6,8 @@
 #include "support/FixtureRows.h"
 #include "support/TestDatabase.h"
 
-#include "reports/engine/Document.h"
-#include "reports/engine/Paint.h"
+#include "engine/Document.h"
+#include "engine/Paint.h"
 
 #include <QStringList>
 

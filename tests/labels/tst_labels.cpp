@@ -3,9 +3,9 @@
 // rendered sheet read back as its product code.
 #include "LabelFixture.h"
 
+#include "engine/Export.h"
 #include "labels/LabelAdjustments.h"
 #include "labels/LabelSheets.h"
-#include "reports/engine/Export.h"
 
 #include <QFile>
 #include <QProcess>

@@ -11,8 +11,8 @@
 #include "labels/screens/TFormEtiqsimples.h"
 #include "labels/screens/TFormEtiqueta.h"
 #include "labels/screens/TFormEtiqueta2.h"
-#include "reports/screens/ReportPreview.h"
 #include "shell/OperatorSession.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>

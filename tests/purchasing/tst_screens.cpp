@@ -2,14 +2,14 @@
 #include "catalogue/CatalogueFixture.h"
 #include "support/ShownScreen.h"
 
+#include "engine/Document.h"
 #include "purchasing/Orders.h"
 #include "purchasing/screens/TFormAltItens.h"
 #include "purchasing/screens/TFormCompras.h"
 #include "purchasing/screens/TFormInsItens.h"
 #include "purchasing/screens/TFormVerPedComp.h"
-#include "reports/engine/Document.h"
-#include "reports/screens/ReportPreview.h"
 #include "shell/OperatorSession.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

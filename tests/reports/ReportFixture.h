@@ -6,7 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
-#include "reports/engine/Document.h"
+#include "engine/Document.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/AppContext.h"
 

@@ -2,7 +2,7 @@
 #include "ReportFixture.h"
 
 #include "data/Helpers.h"
-#include "reports/CardQueries.h"
+#include "stock/CardQueries.h"
 #include "stock/Posting.h"
 
 using namespace tavrin;

@@ -3,9 +3,9 @@
 // readers (pdftotext, openpyxl).
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
-#include "reports/engine/Export.h"
-#include "reports/engine/Paint.h"
-#include "reports/engine/Report.h"
+#include "engine/Export.h"
+#include "engine/Paint.h"
+#include "engine/Report.h"
 
 #include <QDate>
 #include <QFile>

@@ -2,9 +2,9 @@
 // the file name asked through the prompt.
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
-#include "reports/engine/Report.h"
-#include "reports/screens/ReportPreview.h"
+#include "engine/Report.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QFile>
 #include <QLabel>

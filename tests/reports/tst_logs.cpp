@@ -4,10 +4,10 @@
 #include "ReportFixture.h"
 
 #include "reports/LogReport.h"
-#include "reports/screens/ReportPreview.h"
 #include "reports/screens/TFormLogs.h"
 #include "shell/ActivityLog.h"
 #include "shell/OperatorSession.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QPushButton>
 

@@ -3,7 +3,6 @@
 // back by real readers; their date reactions, Enter chains and whether they stay open.
 #include "ReportFixture.h"
 
-#include "reports/screens/ReportPreview.h"
 #include "reports/screens/TFormBalCen.h"
 #include "reports/screens/TFormBalCli.h"
 #include "reports/screens/TFormEntrada.h"
@@ -12,6 +11,7 @@
 #include "reports/screens/TFormRelFor.h"
 #include "reports/screens/TFormRelSai.h"
 #include "reports/screens/TFormVenda.h"
+#include "ui/report/ReportPreview.h"
 
 #include "ui/ScreenRegistry.h"
 

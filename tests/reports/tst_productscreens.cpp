@@ -4,7 +4,6 @@
 #include "ReportFixture.h"
 
 #include "data/Helpers.h"
-#include "reports/screens/ReportPreview.h"
 #include "reports/screens/TFormBalMen.h"
 #include "reports/screens/TFormContar.h"
 #include "reports/screens/TFormDatValid.h"
@@ -13,6 +12,7 @@
 #include "reports/screens/TFormInve.h"
 #include "reports/screens/TFormListGeral.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QComboBox>
 #include <QProgressBar>

@@ -2,10 +2,10 @@
 // chooser, the grouped card balance and the choosers' defaults.
 #include "ReportFixture.h"
 
-#include "reports/CardBalance.h"
 #include "reports/ReportFrame.h"
-#include "reports/screens/ReportWidgets.h"
+#include "stock/CardBalance.h"
 #include "ui/Fields.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QProgressBar>
 #include <QRadioButton>

@@ -3,11 +3,11 @@
 // code box and date checks, and a run saved as PDF and .xlsx read back by real readers.
 #include "ReportFixture.h"
 
+#include "engine/Export.h"
 #include "reports/StockCardReport.h"
-#include "reports/engine/Export.h"
-#include "reports/screens/ReportPreview.h"
 #include "reports/screens/TFormFicMov2.h"
 #include "shell/OperatorSession.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QProcess>
 #include <QPushButton>

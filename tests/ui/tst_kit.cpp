@@ -9,8 +9,7 @@
 #include "data/Errors.h"
 #include "data/Regional.h"
 #include "data/TableDataset.h"
-#include "reports/engine/Document.h"
-#include "reports/screens/ReportWidgets.h"
+#include "engine/Document.h"
 #include "shell/OperatorSession.h"
 #include "ui/CodeField.h"
 #include "ui/FieldBinding.h"
@@ -19,6 +18,7 @@
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "AdminCommand.h"
 
 #include "data/Database.h"
-#include "reports/engine/Export.h"
-#include "reports/engine/Report.h"
+#include "engine/Export.h"
+#include "engine/Report.h"
 #include "stock/Reconciliation.h"
 
 #include <QDir>

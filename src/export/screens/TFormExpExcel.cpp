@@ -1,11 +1,11 @@
 #include "export/screens/TFormExpExcel.h"
 
 #include "reports/ReportFrame.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,6 @@
 #include "invoices/screens/TFormNFEntrada.h"
 
 #include "invoices/InvoiceSheets.h"
-#include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
 #include "ui/AppContext.h"
@@ -10,6 +9,7 @@
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

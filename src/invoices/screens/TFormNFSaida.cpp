@@ -1,16 +1,16 @@
 #include "invoices/screens/TFormNFSaida.h"
 
 #include "invoices/InvoiceSheets.h"
-#include "reports/screens/ReportWidgets.h"
+#include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
-#include "stock/screens/PartnerBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,7 +7,6 @@
 #include "kits/Kits.h"
 #include "kits/screens/TFormVerKits.h"
 #include "partners/UniqueCode.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/CommandButton.h"
@@ -18,6 +17,7 @@
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -2,13 +2,13 @@
 
 #include "labels/Code39.h"
 #include "labels/LabelSheets.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 // What the large and the small label screens share: the code range (Enter walks from
 // "Codigo" to "a" to "Confirmar"), the quantity of each product, "Confirmar" building the label rows and showing their
 // sheet in the preview before the screen closes, the adjustment screen and "Retornar".
-#include "reports/engine/Document.h"
-#include "reports/engine/Source.h"
+#include "engine/Document.h"
+#include "engine/Source.h"
 
 #include <QDialog>
 #include <QStringList>

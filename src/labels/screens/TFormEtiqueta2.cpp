@@ -3,14 +3,14 @@
 #include "labels/Ean13.h"
 #include "labels/LabelSheets.h"
 #include "reports/ReportFrame.h"
-#include "reports/screens/ReportPreview.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportPreview.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

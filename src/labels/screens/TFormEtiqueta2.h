@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/engine/Document.h"
+#include "engine/Document.h"
 
 #include <QDialog>
 

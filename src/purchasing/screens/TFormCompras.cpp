@@ -7,7 +7,6 @@
 #include "purchasing/OrderForm.h"
 #include "purchasing/screens/TFormAltItens.h"
 #include "purchasing/screens/TFormInsItens.h"
-#include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
@@ -18,6 +17,7 @@
 #include "ui/LeaveCheck.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "reports/screens/MovementListScreen.h"
 
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QEvent>
 #include <QGridLayout>

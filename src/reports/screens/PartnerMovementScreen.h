@@ -2,8 +2,8 @@
 // The screens of the movement by supplier, cost centre and client: a period, the partner
 // drop-down, the valuation, the progress bar. A date box that holds no date does nothing
 // and leaves the print button usable.
+#include "engine/Document.h"
 #include "reports/PartnerMovementReports.h"
-#include "reports/engine/Document.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "reports/screens/TFormBalCen.h"
 
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QComboBox>
 

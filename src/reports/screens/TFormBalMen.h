@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/engine/Source.h"
+#include "engine/Source.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "reports/screens/TFormContar.h"
 
 #include "reports/CountSheetReport.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/OptionGroup.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "reports/screens/TFormDatValid.h"
 
 #include "reports/MinimumExpiryReports.h"
-#include "reports/screens/DateBox.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/DateBox.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "reports/screens/TFormEstMin.h"
 
 #include "reports/MinimumExpiryReports.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -3,7 +3,6 @@
 #include "catalogue/Products.h"
 #include "data/Helpers.h"
 #include "reports/StockCardReport.h"
-#include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
@@ -11,6 +10,7 @@
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

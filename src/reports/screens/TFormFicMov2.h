@@ -1,7 +1,7 @@
 #pragma once
-#include "reports/engine/Source.h"
+#include "engine/Source.h"
 
-#include "reports/engine/Document.h"
+#include "engine/Document.h"
 
 #include <QDialog>
 

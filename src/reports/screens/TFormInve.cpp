@@ -1,13 +1,13 @@
 #include "reports/screens/TFormInve.h"
 
 #include "reports/InventoryReport.h"
-#include "reports/screens/DateBox.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/OptionGroup.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/DateBox.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "reports/PartnerMovementReports.h"
 #include "reports/StockPositionReport.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/OptionGroup.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QLabel>
 #include <QPushButton>

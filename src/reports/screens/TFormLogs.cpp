@@ -1,10 +1,10 @@
 #include "reports/screens/TFormLogs.h"
 
 #include "reports/LogReport.h"
-#include "reports/screens/ReportWidgets.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "reports/screens/TFormVenda.h"
 
 #include "reports/PriceTableReport.h"
-#include "reports/screens/ReportScreenParts.h"
-#include "reports/screens/ReportWidgets.h"
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/report/ReportScreenParts.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

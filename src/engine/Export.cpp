@@ -1,7 +1,7 @@
-#include "reports/engine/Export.h"
+#include "engine/Export.h"
 
 #include "data/Regional.h"
-#include "reports/engine/Paint.h"
+#include "engine/Paint.h"
 
 #include <QBuffer>
 #include <QFile>

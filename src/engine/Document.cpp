@@ -1,4 +1,4 @@
-#include "reports/engine/Document.h"
+#include "engine/Document.h"
 
 namespace tavrin::report {
 

@@ -12,6 +12,9 @@ namespace tavrin {
 class Database;
 class Tx;
 
+// The card balance counts rows dated from this day on.
+QDate cardStartDate(); // 1 January 2001
+
 struct CardBalance {
     QString codigo; // padded to 14 and trimmed, ready for an exact look-up in PRODUTOS
     double entradas = 0;

@@ -1,7 +1,7 @@
-#include "reports/screens/ReportPreview.h"
+#include "ui/report/ReportPreview.h"
 
-#include "reports/engine/Export.h"
-#include "reports/engine/Paint.h"
+#include "engine/Export.h"
+#include "engine/Paint.h"
 #include "ui/UserPrompt.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "reports/CardQueries.h"
+#include "stock/CardQueries.h"
 
 #include "data/Database.h"
 #include "stock/Posting.h"

@@ -1,4 +1,4 @@
-#include "reports/engine/Paint.h"
+#include "engine/Paint.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "stock/screens/PartnerBoxes.h"
+#include "partners/screens/PartnerBoxes.h"
 
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"

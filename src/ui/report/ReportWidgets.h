@@ -2,8 +2,8 @@
 // The parts every report parameter screen shares: the family chooser, the valuation and
 // output choices, the print and close buttons, the period boxes, the progress box, and
 // showing a laid-out report.
+#include "engine/Document.h"
 #include "reports/ReportFrame.h"
-#include "reports/engine/Document.h"
 
 #include <QComboBox>
 #include <QGroupBox>

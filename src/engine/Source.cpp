@@ -1,4 +1,4 @@
-#include "reports/engine/Source.h"
+#include "engine/Source.h"
 
 #include <QDateTime>
 

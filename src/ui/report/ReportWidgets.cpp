@@ -1,10 +1,10 @@
-#include "reports/screens/ReportWidgets.h"
+#include "ui/report/ReportWidgets.h"
 
-#include "reports/screens/ReportPreview.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/UserPrompt.h"
+#include "ui/report/ReportPreview.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,11 +1,15 @@
-#include "reports/CardBalance.h"
+#include "stock/CardBalance.h"
 
 #include "data/Database.h"
 #include "data/Helpers.h"
-#include "reports/CardQueries.h"
-#include "stock/Posting.h"
+#include "stock/CardQueries.h"
 
 namespace tavrin {
+
+QDate cardStartDate()
+{
+    return QDate(2001, 1, 1);
+}
 
 void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to, const std::function<bool(const CardBalance &)> &row)
 {

@@ -56,8 +56,8 @@
 //
 // The before-print steps run once per printed band in page order; layout() clears every
 // accumulator of the report before it starts, so laying out twice gives the same figures.
-#include "reports/engine/Document.h"
-#include "reports/engine/Source.h"
+#include "engine/Document.h"
+#include "engine/Source.h"
 
 #include <QDateTime>
 #include <QImage>

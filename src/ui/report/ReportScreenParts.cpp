@@ -1,6 +1,6 @@
-#include "reports/screens/ReportScreenParts.h"
+#include "ui/report/ReportScreenParts.h"
 
-#include "reports/screens/ReportWidgets.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

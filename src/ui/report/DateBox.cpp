@@ -1,7 +1,7 @@
-#include "reports/screens/DateBox.h"
+#include "ui/report/DateBox.h"
 
 #include "data/Helpers.h"
-#include "reports/screens/ReportWidgets.h"
+#include "ui/report/ReportWidgets.h"
 
 #include <QDate>
 #include <QLineEdit>
