@@ -69,7 +69,7 @@ struct Timing {
     int pages = 0;
 };
 
-std::vector<Case> cases(const CompanyData &company)
+std::vector<Case> cases(const CompanyRow &company)
 {
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1), monthEnd = monthStart.addMonths(1).addDays(-1);
@@ -295,7 +295,7 @@ int runReports(const QStringList &args)
             db.exec(QStringLiteral("UPDATE PRODUTOS SET VALIDADE = CURRENT_DATE - MOD(ID, 400)"));
             (size == 0 ? cardRows.first : cardRows.second) =
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
-            const CompanyData company = readCompany(db);
+            const CompanyRow company = readCompanyRow(db);
             for (const Case &c : cases(company)) {
                 if (!only.isEmpty() && !c.name.contains(only))
                     continue;

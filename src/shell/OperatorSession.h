@@ -1,4 +1,6 @@
 #pragma once
+#include "data/CompanyRow.h"
+
 #include <QString>
 
 namespace tavrin {
@@ -14,6 +16,9 @@ struct OperatorSession {
 
     static OperatorSession &current();
 };
+
+// The session's copy of the company row, which the activity-log report reads.
+void copyToSession(const CompanyRow &row, OperatorSession &session);
 
 // "S" when `bit` (1, 2, 4, ... 128) is set in `rights`, "N" otherwise; a negative value or a
 // bit that is not a power of two gives "N".

@@ -134,7 +134,7 @@ void TFormNFEntrada::importarPedido()
 
 void TFormNFEntrada::imprimir()
 {
-    showReport(ctx_, entrySheet(items(), readSheetCompany(ctx_.db)), this);
+    showReport(ctx_, entrySheet(items(), readCompanyRow(ctx_.db)), this);
 }
 
 void TFormNFEntrada::processar()

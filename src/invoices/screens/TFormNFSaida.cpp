@@ -153,7 +153,7 @@ void TFormNFSaida::imprimir()
     h.historico = historico_->text();
     h.documento = documento_->text();
     h.pedido = pedido_->text();
-    showReport(ctx_, exitSheet(items(), readSheetCompany(ctx_.db), h), this);
+    showReport(ctx_, exitSheet(items(), readCompanyRow(ctx_.db), h), this);
 }
 
 void TFormNFSaida::processar()

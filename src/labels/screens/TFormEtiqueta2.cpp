@@ -130,7 +130,7 @@ void TFormEtiqueta2::confirmar()
             ctx_.prompt.message(QStringLiteral("Nenhuma etiqueta a imprimir: confira os códigos e a quantidade."));
             return;
         }
-        const report::Document doc = TFormArgQui(products, quantity, readCompany(ctx_.db).empresa).layout();
+        const report::Document doc = TFormArgQui(products, quantity, readCompanyRow(ctx_.db).empresa).layout();
         QString error;
         printed = print(doc, &error);
         if (!printed)

@@ -180,7 +180,7 @@ std::optional<report::Document> TFormFicMov2::build()
     filter.cliente = wholeNumberOr0(editCliente_->text());
     fillFicha(ctx_.db, filter, ficha_);
 
-    TFormFicQui doc(ficha_, readCompany(ctx_.db));
+    TFormFicQui doc(ficha_, readCompanyRow(ctx_.db));
     // A code no product has still lists its rows; the name is then blank.
     doc.setProduct(productName(ctx_.db, filter.codigo).value_or(QString()), dateFieldText(editInicio_),
                    dateFieldText(editFim_));
