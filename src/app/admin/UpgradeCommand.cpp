@@ -1,11 +1,13 @@
 // Bringing a database made by an earlier version up to the schema: every index that
-// db/schema.sql declares and the database lacks is created. Nothing else changes, no data
-// and no column, so running it again does nothing.
+// db/schema.sql declares and the database lacks is created, and the card's sums (ESTMES,
+// ESTSALDO with the trigger that keeps them) are made and filled from the card. Nothing
+// else changes, no column and no other data, so running it again does nothing.
 #include "AdminCommand.h"
 
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "stock/CardTotals.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -46,6 +48,94 @@ QSet<QString> existingIndexes(Database &db)
     return names;
 }
 
+// The card's sums: their tables, procedure and trigger as the schema declares them, made
+// one after the other (the engine knows a table only once the transaction that made it has
+// committed), then filled from the card in one transaction. The code column takes the
+// card's own width. Returns false when something failed (and says what).
+bool upgradeCardTotals(CommandContext &ctx, Database &db, const QStringList &statements)
+{
+    struct Object {
+        const char *name, *lookup, *start;
+    };
+    static const Object objects[] = {
+        {"ESTMES", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTMES"},
+        {"ESTSALDO", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTSALDO"},
+        {"ESTFIC_ACUMULA", "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?",
+         "CREATE PROCEDURE ESTFIC_ACUMULA"},
+        {"ESTFIC_SALDOS", "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?",
+         "CREATE TRIGGER ESTFIC_SALDOS"},
+    };
+    const auto exists = [&db](const Object &o) {
+        return db.scalar(QString::fromLatin1(o.lookup), {QString::fromLatin1(o.name)}).toInt() > 0;
+    };
+    std::vector<std::pair<const Object *, QString>> missing;
+    for (const Object &o : objects) {
+        if (exists(o))
+            continue;
+        for (const QString &st : statements)
+            if (st.trimmed().startsWith(QString::fromLatin1(o.start), Qt::CaseInsensitive))
+                missing.emplace_back(&o, st);
+    }
+    const bool unfilled =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ESTSALDO'")).toInt() >
+            0 &&
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTSALDO")).toInt() == 0 &&
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toInt() > 0;
+    if (missing.empty() && !unfilled)
+        return true;
+    // Rows written by another station while the sums are made would be counted twice or not
+    // at all: the stations close the program first.
+    const int others = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                                "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+                           .toInt();
+    if (others > 0) {
+        err() << "Os saldos da ficha não foram criados: há " << others
+              << " outra(s) conexão(ões) com o banco de dados. Feche o programa em todos os terminais e rode o "
+                 "comando de novo.\n";
+        return false;
+    }
+    const int width = db.columnWidth(QStringLiteral("ESTFIC"), QStringLiteral("CODIGO"));
+    try {
+        for (const auto &[object, sql] : missing) {
+            QString text = sql;
+            if (width > 0 && width != 14) // the card's code width, a number read from the catalogue
+                text.replace(QStringLiteral("CODIGO VARCHAR(14)"), QStringLiteral("CODIGO VARCHAR(%1)").arg(width))
+                    .replace(QStringLiteral("CODIGO      VARCHAR(14)"),
+                             QStringLiteral("CODIGO      VARCHAR(%1)").arg(width));
+            executeStatements(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
+            out() << "Criado: " << object->name << "\n";
+        }
+    } catch (const DbError &e) {
+        err() << "Os saldos da ficha não foram criados.\n" << e.text() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Fills the card's sums from the card when they were just made (or never filled).
+bool fillCardTotals(Database &db)
+{
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTSALDO")).toInt() > 0 ||
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toInt() == 0)
+        return true;
+    try {
+        db.unit([&](Tx &tx) {
+            rebuildCardTotals(tx, [](int done, int total) {
+                out() << "\rSaldos da ficha: ano " << done << " de " << total;
+                out().flush();
+            });
+        });
+        out() << "\n";
+        out() << "Saldos da ficha: " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTMES")).toInt()
+              << " mês(es) de " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTSALDO")).toInt()
+              << " produto(s).\n";
+    } catch (const DbError &e) {
+        err() << "\nOs saldos da ficha não foram preenchidos; nada foi gravado.\n" << e.text() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int upgradeDatabaseCommand(CommandContext &ctx)
 {
     QStringList statements;
@@ -63,6 +153,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    const bool totalsMade = upgradeCardTotals(ctx, db, statements);
     const QSet<QString> existing = existingIndexes(db);
     int created = 0, present = 0, failed = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
@@ -86,7 +177,8 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
-    return failed > 0 ? 1 : 0;
+    const bool totalsFilled = totalsMade && fillCardTotals(db);
+    return failed > 0 || !totalsFilled ? 1 : 0;
 }
 
 } // namespace
