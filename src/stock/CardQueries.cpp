@@ -184,8 +184,13 @@ TotalsRoute totalsRoute(const QDate &from, const QDate &to, const QDate &today)
 
 bool hasCardTotals(Tx &tx)
 {
+    // The sums are right only while the trigger keeps them: a database being upgraded (or
+    // loaded with the trigger off) reads the card.
     return tx.database().hasColumn(QStringLiteral("ESTSALDO"), QStringLiteral("LINFORA")) &&
-           tx.database().hasColumn(QStringLiteral("ESTMES"), QStringLiteral("LINHAS"));
+           tx.database().hasColumn(QStringLiteral("ESTMES"), QStringLiteral("LINHAS")) &&
+           tx.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ESTFIC_SALDOS' AND "
+                                    "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"))
+                   .toInt() > 0;
 }
 
 CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)

@@ -76,7 +76,8 @@ enum class TotalsRoute {
 // fewer months lie after it (up to the current month) than before it.
 TotalsRoute totalsRoute(const QDate &from, const QDate &to, const QDate &today = QDate::currentDate());
 
-// Whether the database keeps the card's sums (made before them and not upgraded: no).
+// Whether the database keeps the card's sums: the tables and their trigger, active (made
+// before them and not upgraded, or loaded with the trigger off: no).
 bool hasCardTotals(Tx &tx);
 
 // The card balance of every product over a period (rows dated from `from` to `to`, both
