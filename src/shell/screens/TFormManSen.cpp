@@ -26,7 +26,8 @@
 namespace tavrin {
 
 namespace {
-constexpr int kBits[7] = {1, 2, 4, 8, 16, 32, 64};
+constexpr int kBits[7] = {rights::products,  rights::movement, rights::stockReports, rights::stockCard,
+                          rights::registers, rights::kits,     rights::purchasing};
 const char *const kRightNames[7] = {"Acesso Cadastro de Produtos",
                                     "Movimenta Estoque (Entrada/saida)",
                                     "Imprimir Balnço do Estoque",
