@@ -6,6 +6,7 @@
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -49,9 +50,7 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     editFim_ = lineEdit(this, "MaskFim", periodHint);
     makePeriodField(editInicio_, false);
     makePeriodField(editFim_, false);
-    btnLocalizar_ = new QPushButton(QStringLiteral("&Localizar"), this);
-    btnLocalizar_->setObjectName(QStringLiteral("BtnLocalizar"));
-    btnLocalizar_->setAutoDefault(false);
+    btnLocalizar_ = commandButton(this, QStringLiteral("&Localizar"), QStringLiteral("BtnLocalizar"));
     editNome_ = lineEdit(this, "EditNome", QStringLiteral("Nome do produto"));
     editNome_->setReadOnly(true);
     btnImprimir_ = makePrintButton(this, false);
