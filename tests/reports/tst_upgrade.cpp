@@ -102,6 +102,24 @@ private slots:
         QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 2);
         QVERIFY(!t.db().hasColumn("X", "ID")); // only indexes are taken from the schema
     }
+
+    // A database made before the physical count gets its tables, generators and index.
+    void addsCountTables()
+    {
+        TestDatabase t;
+        const QStringList complete = indexes(t.db());
+        t.db().exec("DROP TABLE CONTAGEMITEM");
+        t.db().exec("DROP TABLE CONTAGEM");
+        t.db().exec("DROP SEQUENCE CONTAGEMITEM");
+        const Run r = upgrade(t);
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.contains("Tabela criada: CONTAGEM\n") && r.out.contains("Tabela criada: CONTAGEMITEM\n"));
+        QVERIFY(r.out.contains("Gerador criado: CONTAGEMITEM\n") && !r.out.contains("Gerador criado: CONTAGEM\n"));
+        QCOMPARE(indexes(t.db()), complete);
+        QCOMPARE(t.db().nextId("CONTAGEMITEM"), 1);
+        QVERIFY(t.db().hasColumn("CONTAGEMITEM", "QUANT"));
+        QVERIFY(!upgrade(t).out.contains("criada"));
+    }
 };
 
 QTEST_MAIN(TestUpgrade)

@@ -46,6 +46,34 @@ QSet<QString> existingIndexes(Database &db)
     return names;
 }
 
+// The tables of the physical count and their generators, for a database made before them:
+// created from the schema's own statements. Returns false when one could not be made.
+bool addCountTables(Database &db, const QStringList &statements)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^CREATE\s+(TABLE|SEQUENCE)\s+(CONTAGEM|CONTAGEMITEM)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    bool ok = true;
+    for (const QString &s : statements) {
+        const auto m = re.match(s.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const bool table = m.captured(1).toUpper() == QLatin1String("TABLE");
+        const QString name = m.captured(2).toUpper();
+        const QString exists = table ? QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?")
+                                     : QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?");
+        if (db.scalar(exists, {name}).isValid())
+            continue;
+        try {
+            db.unit([&](Tx &tx) { tx.exec(s.trimmed()); });
+            out() << (table ? "Tabela criada: " : "Gerador criado: ") << name << "\n";
+        } catch (const DbError &e) {
+            ok = false;
+            err() << (table ? "Tabela " : "Gerador ") << name << " não criado.\n" << e.text() << "\n";
+        }
+    }
+    return ok;
+}
+
 int upgradeDatabaseCommand(CommandContext &ctx)
 {
     QStringList statements;
@@ -63,6 +91,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    const bool countTables = addCountTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
     int created = 0, present = 0, failed = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
@@ -86,7 +115,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
-    return failed > 0 ? 1 : 0;
+    return failed > 0 || !countTables ? 1 : 0;
 }
 
 } // namespace
