@@ -1,6 +1,6 @@
-// Bringing a database made by an earlier version up to the schema: every index that
-// db/schema.sql declares and the database lacks is created. Nothing else changes, no data
-// and no column, so running it again does nothing.
+// Bringing a database made by an earlier version up to the schema: every table, sequence and
+// index that db/schema.sql declares and the database lacks is created. Nothing else changes,
+// no data and no column of an existing table, so running it again does nothing.
 #include "AdminCommand.h"
 
 #include "data/Database.h"
@@ -46,32 +46,52 @@ QSet<QString> existingIndexes(Database &db)
     return names;
 }
 
-// The tables of the physical count and their generators, for a database made before them:
-// created from the schema's own statements. Returns false when one could not be made.
-bool addCountTables(Database &db, const QStringList &statements)
+struct ObjectStatement {
+    QString kind, name, sql; // kind: "Tabela" or "Sequência"
+};
+
+// The CREATE TABLE and CREATE SEQUENCE (or GENERATOR) statements of a schema, in their order.
+std::vector<ObjectStatement> objectStatements(const QStringList &statements)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^CREATE\s+(TABLE|SEQUENCE)\s+(CONTAGEM|CONTAGEMITEM)\b)"),
+    static const QRegularExpression re(QStringLiteral(R"(^CREATE\s+(TABLE|SEQUENCE|GENERATOR)\s+(\w+))"),
                                        QRegularExpression::CaseInsensitiveOption);
-    bool ok = true;
+    std::vector<ObjectStatement> out;
     for (const QString &s : statements) {
         const auto m = re.match(s.trimmed());
-        if (!m.hasMatch())
-            continue;
-        const bool table = m.captured(1).toUpper() == QLatin1String("TABLE");
-        const QString name = m.captured(2).toUpper();
-        const QString exists = table ? QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?")
-                                     : QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?");
-        if (db.scalar(exists, {name}).isValid())
+        if (m.hasMatch())
+            out.push_back({m.captured(1).compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("Tabela")
+                               : QStringLiteral("Sequência"),
+                           m.captured(2).toUpper(), s.trimmed()});
+    }
+    return out;
+}
+
+// Creates the tables and sequences the database lacks, each in a unit of its own; returns
+// how many could not be created (their errors on stderr).
+int createMissingTables(Database &db, const QStringList &statements)
+{
+    QSet<QString> tables, sequences;
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS")))
+        tables.insert(r.value(0).toString().trimmed().toUpper());
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS")))
+        sequences.insert(r.value(0).toString().trimmed().toUpper());
+    int created = 0, failed = 0;
+    for (const ObjectStatement &o : objectStatements(statements)) {
+        const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
+        if (existing.contains(o.name))
             continue;
         try {
-            db.unit([&](Tx &tx) { tx.exec(s.trimmed()); });
-            out() << (table ? "Tabela criada: " : "Gerador criado: ") << name << "\n";
+            db.unit([&](Tx &tx) { tx.exec(o.sql); });
+            ++created;
+            out() << o.kind << " criada: " << o.name << "\n";
         } catch (const DbError &e) {
-            ok = false;
-            err() << (table ? "Tabela " : "Gerador ") << name << " não criado.\n" << e.text() << "\n";
+            ++failed;
+            err() << o.kind << " " << o.name << " não criada.\n" << e.text() << "\n";
         }
     }
-    return ok;
+    out() << "Tabelas e sequências: " << created << " criada(s), " << failed << " com erro.\n";
+    return failed;
 }
 
 int upgradeDatabaseCommand(CommandContext &ctx)
@@ -91,9 +111,9 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
-    const bool countTables = addCountTables(db, statements);
+    int failed = createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
-    int created = 0, present = 0, failed = 0;
+    int created = 0, present = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
         if (existing.contains(ix.name)) {
             ++present;
@@ -115,7 +135,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
-    return failed > 0 || !countTables ? 1 : 0;
+    return failed > 0 ? 1 : 0;
 }
 
 } // namespace
