@@ -5,6 +5,7 @@
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
+#include "data/Helpers.h"
 #include "invoices/screens/TFormNFEntrada.h"
 #include "invoices/screens/TFormNFSaida.h"
 #include "shell/OperatorSession.h"
@@ -176,7 +177,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(screen, "BtnImportarPedido"), Qt::LeftButton);
         QCOMPARE(screen.items().size(), size_t(3));
         QCOMPARE(child<QLineEdit>(screen, "EditObservacao")->text(),
-                 QStringLiteral("PEDIDO N.31") /* an upper-case box */);
+                 QStringLiteral("Pedido n.31") /* put there by the program: kept as written */);
         QCOMPARE(child<QLineEdit>(screen, "EditFornecedor")->text(), QStringLiteral("9"));
         QCOMPARE(child<QLabel>(screen, "LabelTotal")->text(), QStringLiteral("      164,00"));
         QCOMPARE(focusName(), QStringLiteral("EditNumero"));
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(f.prompt.unexpected, QStringList());
         QCOMPARE(f.prompt.messages, QStringList());
         QCOMPARE(f.db()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:PEDIDO N.31' "
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:Pedido n.31' "
                                             "AND PEDIDO = 9 AND NFISCAL = 123 AND DATA = '2009-01-15'"))
                      .toInt(),
                  3);
@@ -241,6 +242,12 @@ private slots:
         QCOMPARE(child<QLabel>(screen, "LabelCCusto")->text(), QStringLiteral("OFICINA"));
         typeHere(QStringLiteral("12"));
         QCOMPARE(child<QLabel>(screen, "LabelCliente")->text(), QStringLiteral("CLIENTE DOZE"));
+        // A quantity beyond a billion is a slip: refused with its name, nothing listed.
+        addItem(QStringLiteral("3"), QStringLiteral("2000000000"), QString(), QString());
+        QCOMPARE(f.prompt.messages.last(), figureTooLargeMessage(QStringLiteral("Quantidade")));
+        QCOMPARE(focusName(), QStringLiteral("EditQuantidade"));
+        QVERIFY(screen.items().empty());
+        child<QLineEdit>(screen, "EditProduto")->setFocus();
         addItem(QStringLiteral("3"), QStringLiteral("10"), QString(), QString());
         QVERIFY(!screen.items()[0].vendedor);
         QTest::mouseClick(child<QPushButton>(screen, "BtnProcessar"), Qt::LeftButton);

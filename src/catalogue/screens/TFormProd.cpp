@@ -16,6 +16,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/NumberDelegate.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -29,7 +30,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,15 +41,6 @@ const QString kId = QStringLiteral("ID");
 const QString kClasse = QStringLiteral("CLASSE");
 
 // Prices in the list read as everywhere else: "1.234,50".
-class MoneyDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &value, const QLocale &) const override
-    {
-        return value.isNull() ? QString() : formatNumber(QStringLiteral("0.00"), value.toDouble());
-    }
-};
-
 QString hint(const char *text)
 {
     return QString::fromUtf8(text).replace(u'\r', u'\n');
@@ -109,6 +100,8 @@ TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     setWindowTitle(QStringLiteral(".:  Cadastro de Produto  :."));
     ds_ = new TableDataset(ctx_.db, QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTO"), kCodigo, this);
     ds_->setDisplayColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
+    // The grid lists every product; the other columns are read for the product shown.
+    ds_->setListColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
     buildUi();
     guarded(ctx_.prompt, [this] { openProducts(); });
 }
@@ -188,7 +181,7 @@ void TFormProd::buildUi()
     grid_->setModel(ds_);
     grid_->setToolTip(QStringLiteral("Tabela com todos os produtos cadastrados"));
     grid_->setMinimumHeight(160);
-    grid_->setItemDelegateForColumn(2, new MoneyDelegate(grid_));
+    grid_->setItemDelegateForColumn(2, new NumberDelegate(QStringLiteral("0.00"), grid_));
     grid_->setColumnWidth(0, 110);
     grid_->setColumnWidth(1, 330);
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, grid_, this);
@@ -480,21 +473,21 @@ void TFormProd::onConfirme()
     btnClonar_->setEnabled(false);
     if (ds_->current() < 0)
         return;
-    // A value the fields cannot hold is refused here, before anything is written, and the
-    // typing stays on screen to be corrected.
-    stageEdits();
+    // The log records the operator's confirm, before the save and whatever its outcome.
+    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + fields_->edit(QStringLiteral("EditNome"))->text(),
+             OperatorSession::current().operatorName);
     try {
+        // A value the fields cannot hold is refused before anything is written.
+        stageEdits();
         ds_->post();
     } catch (const Error &e) {
-        // The database refused the change: its reason is shown, the typing kept, nothing
-        // logged, and the operator starts again from the code.
+        // Refused (by the fields or the database): the reason is shown, the typing kept, and
+        // the operator starts again from the code.
         btnClonar_->setEnabled(registeringNew());
         ctx_.prompt.message(e.text(), QString());
         editCodigo_->setFocus();
         return;
     }
-    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + fields_->edit(QStringLiteral("EditNome"))->text(),
-             OperatorSession::current().operatorName);
     const QVariant id = ds_->value(kId);
     if (registeringNew())
         openInitialStock();

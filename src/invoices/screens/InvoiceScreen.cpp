@@ -75,6 +75,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
         produto_->setFocus(Qt::OtherFocusReason);
         produto_->search();
     });
+    searchOnF4(produto_, btnProduto_);
     connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::estornar);
 
@@ -216,6 +217,14 @@ void InvoiceScreen::confirme()
     venda_->setText(boxes.venda);
     if (!item) {
         ctx_.prompt.message(kFillError);
+        return;
+    }
+    if (const QString tooLarge = figureLimitError({{QStringLiteral("Quantidade"), item->quantidade},
+                                                   {QStringLiteral("Custo"), item->valor},
+                                                   {QStringLiteral("Venda"), item->vendedor.value_or(0.0)}});
+        !tooLarge.isEmpty()) {
+        ctx_.prompt.message(tooLarge);
+        (withinFigureLimit(item->quantidade) ? custo_ : quantidade_)->setFocus(Qt::OtherFocusReason);
         return;
     }
     items_.push_back(*item);

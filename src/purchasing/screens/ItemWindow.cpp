@@ -105,6 +105,7 @@ ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, b
         produto_->search();
         produto_->setFocus(Qt::OtherFocusReason);
     });
+    searchOnF4(produto_, busca);
     connect(confirmar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirm(); }); });
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
     produto_->setFocus();
@@ -138,6 +139,13 @@ void ItemWindow::confirm()
     if (!item) {
         ctx_.prompt.message(QString::fromUtf8(kItemError));
         produto_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const QString tooLarge =
+            figureLimitError({{QStringLiteral("Quantidade"), item->quant}, {QStringLiteral("Custo"), item->custo}});
+        !tooLarge.isEmpty()) {
+        ctx_.prompt.message(tooLarge);
+        (withinFigureLimit(item->quant) ? custo_ : quant_)->setFocus(Qt::OtherFocusReason);
         return;
     }
     store(*item);
