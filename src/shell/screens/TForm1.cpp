@@ -121,6 +121,8 @@ const std::vector<Menu> &menuTree()
           open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(2)),
           open("&D-Arquivo de Log do Sistema", "TFormLogs"),
           sep(),
+          open("Importar Produtos (planilha)", "TFormImportar", GuardRule::right(1)),
+          sep(),
           {"&E-Sair do Programa", Act::Close, "", {}}}},
         {"&2-Relatorios",
          {open("&A-Posição do Estoque Atual", "TFormImpRap", GuardRule::right(4)),
