@@ -17,9 +17,6 @@ namespace tavrin {
 
 namespace {
 
-// Beyond this a quantity, cost or price is a typing or export slip, not a figure of a shop.
-constexpr double kLargestFigure = 1e9;
-
 struct FieldInfo {
     ImportField field;
     const char *caption;
@@ -94,7 +91,7 @@ std::optional<double> figure(const SheetRow &row, int col, const QString &captio
         error = QStringLiteral("%1 ilegível: %2").arg(caption, cell.text.trimmed());
         return std::nullopt;
     }
-    if (std::fabs(*v) > kLargestFigure) {
+    if (!withinFigureLimit(*v)) {
         error = QStringLiteral("%1 fora do limite: %2").arg(caption, cell.text.trimmed());
         return std::nullopt;
     }
