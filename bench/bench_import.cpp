@@ -187,13 +187,13 @@ int importBench(const QStringList &args)
         for (int r = 0; r < runs; ++r) {
             bareMs = std::min(bareMs, onFreshCopy(base, copy, 1, [&](Database &db) { insertBare(db, data); }));
             csvMs = std::min(csvMs, onFreshCopy(base, copy, 1, [&](Database &db) {
-                                if (importFile(db, csv).added != rows)
-                                    throw Error(QStringLiteral("a importação do .csv não gravou todas as linhas"));
-                            }));
-            xlsxMs = std::min(xlsxMs, onFreshCopy(base, copy, 1, [&](Database &db) {
-                                 if (importFile(db, xlsx).added != rows)
-                                     throw Error(QStringLiteral("a importação do .xlsx não gravou todas as linhas"));
+                                 if (importFile(db, csv).added != rows)
+                                     throw Error(QStringLiteral("a importação do .csv não gravou todas as linhas"));
                              }));
+            xlsxMs = std::min(xlsxMs, onFreshCopy(base, copy, 1, [&](Database &db) {
+                                  if (importFile(db, xlsx).added != rows)
+                                      throw Error(QStringLiteral("a importação do .xlsx não gravou todas as linhas"));
+                              }));
         }
         const double csvRatio = csvMs / bareMs;
         const double xlsxRatio = xlsxMs / bareMs;
@@ -213,4 +213,5 @@ int importBench(const QStringList &args)
 
 } // namespace tavrin
 
-TAVRIN_BENCH("import", tavrin::importBench)
+using tavrin::importBench;
+TAVRIN_BENCH("import", importBench)
