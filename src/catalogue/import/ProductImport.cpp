@@ -191,7 +191,8 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
             continue;
         const char *column = infoOf(field)->column;
         const QString t = storedText(db, column, cellText(src, cols[field]), upper, row.notes);
-        row.values.insert(QString::fromLatin1(column), t.isEmpty() ? QVariant() : QVariant(t));
+        if (!t.isEmpty()) // an empty cell leaves the stored value as it is
+            row.values.insert(QString::fromLatin1(column), t);
     }
     row.nome = row.values.value(QStringLiteral("NOME")).toString();
 
@@ -247,6 +248,30 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
             }
         }
     }
+}
+
+// A new product with its opening stock: the row with its ID drawn from the generator PRODUTO
+// in the same statement and ESTGERAL set, then its card row "Estoque Inicial", as the
+// initial stock writes them.
+void insertNewProduct(Tx &tx, const QVariantMap &values, std::optional<double> stock, const QDate &date)
+{
+    QStringList columns = values.keys(); // constant column names of the field table
+    QVariantList params = values.values();
+    if (stock) {
+        columns << QStringLiteral("ESTGERAL");
+        params << *stock;
+    }
+    tx.exec(QStringLiteral("INSERT INTO PRODUTOS (ID, %1) VALUES (GEN_ID(PRODUTO, 1)%2)")
+                .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
+            params);
+    if (!stock)
+        return;
+    CardRow card;
+    card.codigo = values.value(QStringLiteral("CODIGO")).toString();
+    card.data = date;
+    card.historico = QStringLiteral("Estoque Inicial");
+    card.entrada = *stock;
+    GravarFicha(tx, card);
 }
 
 class ImportCancelled : public Error {
@@ -454,9 +479,10 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
                         throw Error(QStringLiteral("O produto %1 foi cadastrado em outra estação depois da "
                                                    "visualização; nada foi gravado. Visualize a planilha de novo.")
                                         .arg(row.codigo));
-                    values.insert(QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO")));
-                    tx.insert(QStringLiteral("PRODUTOS"), values);
+                    insertNewProduct(tx, values, row.postStock ? row.stock : std::nullopt, options.stockDate);
                     ++result.added;
+                    if (row.postStock)
+                        ++result.stockPosted;
                 } else {
                     values.remove(QStringLiteral("CODIGO"));
                     if (!values.isEmpty())
@@ -464,8 +490,8 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
                     ++result.updated;
                 }
             }
-            if (row.postStock && row.state != RowState::Error) {
-                if (row.state != RowState::New && hasCardRows(tx, row.codigo))
+            if (row.postStock && row.state != RowState::Error && row.state != RowState::New) {
+                if (hasCardRows(tx, row.codigo))
                     throw Error(QStringLiteral("O produto %1 recebeu movimentos em outra estação depois da "
                                                "visualização; nada foi gravado. Visualize a planilha de novo.")
                                     .arg(row.codigo));
