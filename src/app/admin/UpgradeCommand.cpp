@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "maintenance/HelpTopics.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -62,7 +63,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
     }
 
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     const QSet<QString> existing = existingIndexes(db);
     int created = 0, present = 0, failed = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
@@ -86,6 +87,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
+    out() << "Tópicos de ajuda: " << addShippedHelpTopics(db) << " acrescentado(s).\n";
     return failed > 0 ? 1 : 0;
 }
 
