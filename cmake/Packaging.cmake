@@ -1,5 +1,5 @@
 # Installation and the Debian package (cpack -G DEB in a build tree, or
-# `cmake --workflow --preset package`). The two libraries are private to the program: they go
+# `cmake --workflow --preset package`). The layers' libraries are private to the program: they go
 # in the architecture's private folder /usr/lib/<triplet>/tavrin (out of the linker's search
 # path, so the package needs no ldconfig), found through the executables' RUNPATH.
 if(CMAKE_LIBRARY_ARCHITECTURE)
@@ -11,7 +11,7 @@ endif()
 # inside the test run).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set_target_properties(tavrin tavrin-admin PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRIN_PRIVATE_LIBDIR}")
-set_target_properties(tavrin_core tavrin_ui PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${TAVRIN_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The version of the changelog's latest entry is the program's; its date is the release's.
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog _tavrin_changelog)
@@ -62,7 +62,7 @@ tavrin_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packagin
 add_custom_target(tavrin_package_files ALL DEPENDS ${TAVRIN_PACKAGE_FILES})
 
 install(TARGETS tavrin tavrin-admin RUNTIME DESTINATION bin)
-install(TARGETS tavrin_core tavrin_ui LIBRARY DESTINATION ${TAVRIN_PRIVATE_LIBDIR} NAMELINK_SKIP
+install(TARGETS ${TAVRIN_LIBRARIES} LIBRARY DESTINATION ${TAVRIN_PRIVATE_LIBDIR} NAMELINK_SKIP
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES db/schema.sql DESTINATION share/tavrin)
 install(FILES README.md DESTINATION share/doc/tavrin)

@@ -63,14 +63,19 @@ private slots:
             if (!line.startsWith(u'd'))
                 files << line.section(u' ', -1).remove(0, 1).section(QStringLiteral(" -> "), 0, 0);
         for (const char *expected :
-             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_core.so",
-              "/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_ui.so", "/usr/share/tavrin/schema.sql",
+             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/share/tavrin/schema.sql",
               "/usr/share/applications/tavrin.desktop", "/usr/share/icons/hicolor/scalable/apps/tavrin.svg",
               "/usr/share/icons/hicolor/16x16/apps/tavrin.png", "/usr/share/icons/hicolor/256x256/apps/tavrin.png",
               "/usr/share/metainfo/br.com.tavrin.estoque.metainfo.xml", "/usr/share/man/man1/tavrin.1.gz",
               "/usr/share/man/man1/tavrin-admin.1.gz", "/usr/share/doc/tavrin/README.md",
               "/usr/share/doc/tavrin/copyright", "/usr/share/doc/tavrin/changelog.gz"})
             QVERIFY2(files.contains(QString::fromLatin1(expected)), expected);
+        // One private library per layer.
+        for (const char *layer : {"data", "engine", "shell", "partners", "labels", "purchasing", "maintenance", "stock",
+                                  "catalogue", "reports", "invoices", "export", "kits", "ui", "screens"}) {
+            const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
+            QVERIFY2(files.contains(lib), qPrintable(lib));
+        }
         for (const QString &f : files)
             QVERIFY2(!f.contains(QLatin1String("bench")) && !f.contains(QLatin1String("test")), qPrintable(f));
     }
@@ -153,7 +158,7 @@ private slots:
         const QString symbols = work_.filePath(QStringLiteral("dbgsym"));
         QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), work_.filePath(ddebs[0]), symbols}).code, 0);
         for (const char *binary :
-             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_core.so"}) {
+             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_data.so"}) {
             const QString path = unpacked(QString::fromLatin1(binary));
             const Run file = run(QStringLiteral("file"), {QStringLiteral("-b"), path});
             QVERIFY2(file.output.contains(QLatin1String(", stripped")), qPrintable(file.output));

@@ -106,7 +106,31 @@ private slots:
         QVERIFY(now.contains("IX_ESTFIC_CLIENTE"));
         QVERIFY(!now.contains("UX_PRODUTOS_CODIGO"));
         QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 2);
-        QVERIFY(!t.db().hasColumn("X", "ID")); // only indexes are taken from the schema
+        QVERIFY(t.db().hasColumn("X", "ID")); // a table the database lacked is made too
+    }
+
+    // A database from before the NF-e import gets its two tables, their sequences and unique
+    // keys; the rows already there stay, and a second run makes nothing.
+    void addsMissingTablesOnce()
+    {
+        TestDatabase t;
+        insertSupplier(t.db(), 5, "AURORA");
+        for (const char *sql : {"DROP TABLE NFEIMPORTADA", "DROP TABLE NFEVINCULO", "DROP SEQUENCE NFEIMPORTADA",
+                                "DROP SEQUENCE NFEVINCULO"})
+            t.db().exec(sql);
+        const Run first = upgrade(t);
+        QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
+        QVERIFY(first.out.contains("Tabela criada: NFEIMPORTADA"));
+        QVERIFY(first.out.contains("Sequência criada: NFEVINCULO"));
+        QVERIFY(first.out.contains("Tabelas e sequências: 4 criada(s), 0 com erro."));
+        QVERIFY(indexes(t.db()).contains("UX_NFEIMPORTADA_CHAVE"));
+        QCOMPARE(t.db().columnWidth("NFEVINCULO", "CPROD"), 60);
+        QCOMPARE(t.db().nextId("NFEVINCULO"), 1);
+        QCOMPARE(t.db().scalar("SELECT NOME FROM FORNECEDOR WHERE CODIGO = 5").toString(), "AURORA");
+
+        const Run second = upgrade(t);
+        QCOMPARE(second.code, 0);
+        QVERIFY(second.out.contains("Tabelas e sequências: 0 criada(s), 0 com erro."));
     }
 };
 

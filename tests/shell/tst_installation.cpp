@@ -5,7 +5,7 @@
 
 #include "data/Settings.h"
 #include "maintenance/HelpTopics.h"
-#include "shell/FirstStart.h"
+#include "maintenance/FirstStart.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Session.h"
 #include "shell/StartupRules.h"

@@ -6,7 +6,7 @@
 #include "data/DemoData.h"
 #include "data/Passwords.h"
 #include "maintenance/Backup.h"
-#include "shell/FirstStart.h"
+#include "maintenance/FirstStart.h"
 
 #include <QElapsedTimer>
 

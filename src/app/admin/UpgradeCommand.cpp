@@ -1,6 +1,6 @@
-// Bringing a database made by an earlier version up to the schema: every index that
-// db/schema.sql declares and the database lacks is created. Nothing else changes, no data
-// and no column, so running it again does nothing.
+// Bringing a database made by an earlier version up to the schema: every table, sequence and
+// index that db/schema.sql declares and the database lacks is created. Nothing else changes,
+// no data and no column of an existing table, so running it again does nothing.
 #include "AdminCommand.h"
 
 #include "data/Database.h"
@@ -47,6 +47,54 @@ QSet<QString> existingIndexes(Database &db)
     return names;
 }
 
+struct ObjectStatement {
+    QString kind, name, sql; // kind: "Tabela" or "Sequência"
+};
+
+// The CREATE TABLE and CREATE SEQUENCE (or GENERATOR) statements of a schema, in their order.
+std::vector<ObjectStatement> objectStatements(const QStringList &statements)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^CREATE\s+(TABLE|SEQUENCE|GENERATOR)\s+(\w+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    std::vector<ObjectStatement> out;
+    for (const QString &s : statements) {
+        const auto m = re.match(s.trimmed());
+        if (m.hasMatch())
+            out.push_back({m.captured(1).compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("Tabela")
+                               : QStringLiteral("Sequência"),
+                           m.captured(2).toUpper(), s.trimmed()});
+    }
+    return out;
+}
+
+// Creates the tables and sequences the database lacks, each in a unit of its own; returns
+// how many could not be created (their errors on stderr).
+int createMissingTables(Database &db, const QStringList &statements)
+{
+    QSet<QString> tables, sequences;
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS")))
+        tables.insert(r.value(0).toString().trimmed().toUpper());
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS")))
+        sequences.insert(r.value(0).toString().trimmed().toUpper());
+    int created = 0, failed = 0;
+    for (const ObjectStatement &o : objectStatements(statements)) {
+        const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
+        if (existing.contains(o.name))
+            continue;
+        try {
+            db.unit([&](Tx &tx) { tx.exec(o.sql); });
+            ++created;
+            out() << o.kind << " criada: " << o.name << "\n";
+        } catch (const DbError &e) {
+            ++failed;
+            err() << o.kind << " " << o.name << " não criada.\n" << e.text() << "\n";
+        }
+    }
+    out() << "Tabelas e sequências: " << created << " criada(s), " << failed << " com erro.\n";
+    return failed;
+}
+
 int upgradeDatabaseCommand(CommandContext &ctx)
 {
     QStringList statements;
@@ -64,8 +112,9 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    int failed = createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
-    int created = 0, present = 0, failed = 0;
+    int created = 0, present = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
         if (existing.contains(ix.name)) {
             ++present;

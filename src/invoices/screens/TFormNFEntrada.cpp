@@ -3,6 +3,7 @@
 #include "invoices/InvoiceSheets.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -140,7 +141,9 @@ void TFormNFEntrada::processar()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};
-    postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
+    if (!postRefocusingBadBox(
+            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Entrada, h, items()); }, data_))
+        return;
     pedido_->setText(h.pedido);
     listPosted();
     for (QLineEdit *e : {numero_, data_, observacao_, fornecedor_})

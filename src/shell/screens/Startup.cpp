@@ -1,7 +1,7 @@
 #include "shell/screens/Startup.h"
 
 #include "data/Settings.h"
-#include "shell/FirstStart.h"
+#include "maintenance/FirstStart.h"
 #include "shell/ProgramEnd.h"
 #include "shell/Session.h"
 #include "shell/StartupRules.h"

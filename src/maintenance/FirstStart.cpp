@@ -1,4 +1,4 @@
-#include "shell/FirstStart.h"
+#include "maintenance/FirstStart.h"
 
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
