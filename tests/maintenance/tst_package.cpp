@@ -73,7 +73,8 @@ private slots:
         // One private library per layer.
         for (const char *layer : {"data", "engine", "shell", "partners", "labels", "purchasing", "maintenance", "stock",
                                   "catalogue", "reports", "invoices", "export", "kits", "ui", "screens"}) {
-            const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
+            const QString lib =
+                QStringLiteral("/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
             QVERIFY2(files.contains(lib), qPrintable(lib));
         }
         for (const QString &f : files)

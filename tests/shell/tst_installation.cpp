@@ -4,8 +4,8 @@
 #include "ShellFixture.h"
 
 #include "data/Settings.h"
-#include "maintenance/HelpTopics.h"
 #include "maintenance/FirstStart.h"
+#include "maintenance/HelpTopics.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Session.h"
 #include "shell/StartupRules.h"
