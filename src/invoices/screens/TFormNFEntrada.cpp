@@ -72,6 +72,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
            {btnProcessar, btnImprimir, btnRetornar});
 
     fornecedor_->installEventFilter(this);
+    searchOnF4(fornecedor_, btnFornecedor);
     connect(btnFornecedor, &QPushButton::clicked, this, [this] {
         guarded(ctx_.prompt, [this] {
             CodigoSelecionado().clear();
