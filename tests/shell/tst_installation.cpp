@@ -275,8 +275,7 @@ void TestInstallation::backupFromTheMenu()
     QCOMPARE(logCount(f.db()), logs);
 
     // A failure says why, and the program still has its database.
-    QFile::remove(f.t.dir() + QStringLiteral("/backups/") + copies[0]);
-    QDir(f.t.dir()).rmdir(QStringLiteral("backups"));
+    QVERIFY(QDir(f.t.dir() + QStringLiteral("/backups")).removeRecursively());
     QFile blocker(f.t.dir() + QStringLiteral("/backups"));
     QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
