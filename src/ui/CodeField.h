@@ -7,7 +7,7 @@
 //     codigo_ = new CodeField(this, "EditCodigo", CodeField::SixDigits);
 //     codigo_->setMaxLength(14);                        // the column's width: longer typing stops there
 //     codigo_->setSearch(ctx, "TFormLcPro");            // a "Localizar" button calls codigo_->search()
-//     connect(codigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { lookUp(codigo_->text()); }); });
+//     connect(codigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { lookUp(codigo_->text()); }));
 //
 // Leave the code field out of the screen's EnterChain: Enter fires `left`, whose handler
 // moves the focus on. setCode() shows a code without it counting as typed. With firesOnlyWhenTyped, a focus-out

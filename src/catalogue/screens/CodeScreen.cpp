@@ -62,9 +62,9 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
 
     new EnterChain(this, fields_->chain() << confirme);
 
-    connect(confirme, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirm(); }); });
-    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNew(); }); });
-    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onDelete(); }); });
+    connect(confirme, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onConfirm(); }));
+    connect(novo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onNew(); }));
+    connect(excluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onDelete(); }));
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] {

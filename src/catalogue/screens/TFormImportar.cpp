@@ -145,7 +145,7 @@ TFormImportar::TFormImportar(AppContext &ctx, QWidget *parent) : QDialog(parent)
     lay->addLayout(buttons);
     new EnterChain(this, {atualizar_, familias_, estoque_, data_, visualizar_});
 
-    connect(escolher, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { chooseFile(); }); });
+    connect(escolher, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { chooseFile(); }));
     connect(folha_, &QComboBox::activated, this, [this] { load(path_, folha_->currentText()); });
     connect(campos_, &ChoiceList::changed, this, &TFormImportar::invalidate);
     for (QCheckBox *c : {atualizar_, familias_, estoque_})

@@ -64,7 +64,7 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
         sortRowsByName(rows, 1, 0);
         showRows(std::move(rows));
     });
-    connect(btnFiltrar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { filter(); }); });
+    connect(btnFiltrar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { filter(); }));
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
 
     guarded(ctx_.prompt, [this] { reload(); });

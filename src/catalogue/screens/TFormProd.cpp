@@ -242,18 +242,17 @@ void TFormProd::buildUi()
     QList<QWidget *> chain = fields_->chain();
     chain.insert(1, comboClasse_);
     new EnterChain(this, chain << btnConfirme_);
-    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCode(); }); });
+    connect(editCodigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { leaveCode(); }));
 
-    auto run = [this](void (TFormProd::*f)()) { return [this, f] { guarded(ctx_.prompt, [&] { (this->*f)(); }); }; };
-    connect(btnNovo, &QPushButton::clicked, this, run(&TFormProd::onNew));
-    connect(btnAutomatico, &QPushButton::clicked, this, run(&TFormProd::onAutomatico));
-    connect(btnExcluir, &QPushButton::clicked, this, run(&TFormProd::onDelete));
-    connect(btnLocNome, &QPushButton::clicked, this, run(&TFormProd::onFindByName));
-    connect(btnConfirme_, &QPushButton::clicked, this, run(&TFormProd::onConfirm));
-    connect(btnClonar_, &QPushButton::clicked, this, run(&TFormProd::onClone));
-    connect(btnFoto, &QPushButton::clicked, this, run(&TFormProd::onPhoto));
-    connect(btnAjudaFoto, &QPushButton::clicked, this, run(&TFormProd::onPhotoHelp));
-    connect(btnFornecedor, &QPushButton::clicked, this, run(&TFormProd::onChooseSupplier));
+    connect(btnNovo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onNew));
+    connect(btnAutomatico, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onAutomatico));
+    connect(btnExcluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onDelete));
+    connect(btnLocNome, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onFindByName));
+    connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onConfirm));
+    connect(btnClonar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onClone));
+    connect(btnFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhoto));
+    connect(btnAjudaFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhotoHelp));
+    connect(btnFornecedor, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onChooseSupplier));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -76,7 +76,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
         produto_->search();
     });
     searchOnF4(produto_, btnProduto_);
-    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
+    connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
 
     guarded(ctx_.prompt, [this] {

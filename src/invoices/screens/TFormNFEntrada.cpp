@@ -87,10 +87,10 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
             fornecedor_->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { showOrders(); }); });
-    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onImportOrder(); }); });
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnVer, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { showOrders(); }));
+    connect(btnImportar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onImportOrder(); }));
+    connect(btnProcessar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { process(); }));
+    connect(btnImprimir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { printSheet(); }));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

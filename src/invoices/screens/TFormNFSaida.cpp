@@ -81,10 +81,10 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     for (QWidget *w :
          {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
-    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchClient(); }); });
+    connect(btnCliente, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchClient(); }));
     searchOnF4(cliente_, btnCliente);
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { process(); }));
+    connect(btnImprimir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { printSheet(); }));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { ccustoList_->addItems(costCentreLines(ctx_.db)); });

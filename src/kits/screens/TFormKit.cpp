@@ -168,15 +168,15 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     lay->addWidget(compBox, 1);
 
     // Menu of the screen.
-    const auto guardedStep = [this](void (TFormKit::*step)()) {
-        return [this, step] { guarded(ctx_.prompt, [this, step] { (this->*step)(); }); };
-    };
     QMenu *manutencao = menu->addMenu(QStringLiteral("&1-Manutenção"));
-    manutencao->addAction(QStringLiteral("&A-Visualizar Arquivos"), this, guardedStep(&TFormKit::onView));
+    manutencao->addAction(QStringLiteral("&A-Visualizar Arquivos"), this,
+                          guardedSlot(ctx_.prompt, this, &TFormKit::onView));
     manutencao->addAction(QStringLiteral("&Z-Sair do Kits"), this, &QDialog::reject);
     QMenu *relatorios = menu->addMenu(QStringLiteral("&2-Relatórios"));
-    relatorios->addAction(QStringLiteral("&A-Relatorios dos Kits"), this, guardedStep(&TFormKit::onKitReports));
-    relatorios->addAction(QStringLiteral("&B-Imprimir Composição"), this, guardedStep(&TFormKit::onPrintComposition));
+    relatorios->addAction(QStringLiteral("&A-Relatorios dos Kits"), this,
+                          guardedSlot(ctx_.prompt, this, &TFormKit::onKitReports));
+    relatorios->addAction(QStringLiteral("&B-Imprimir Composição"), this,
+                          guardedSlot(ctx_.prompt, this, &TFormKit::onPrintComposition));
     menu->addMenu(QStringLiteral("&3-Sair"))->addAction(QStringLiteral("&Z-Sair do Kits"), this, &QDialog::reject);
 
     new EnterChain(this, fields_->chain());
@@ -184,14 +184,14 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     // Enter in the product box skips the name.
     new EnterChain(this, {produto_, quantidade_, confirma});
 
-    connect(novoKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onNewKit));
-    connect(confirmarNovo, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmNew));
+    connect(novoKit, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onNewKit));
+    connect(confirmarNovo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onConfirmNew));
     connect(retornarNovo, &QPushButton::clicked, this, [this] {
         panel_->hide();
         guarded(ctx_.prompt, [this] { showCost(); }); // the kit on screen has its cost again
     });
-    connect(excluirKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onDeleteKit));
-    connect(produto_, &CodeField::left, this, guardedStep(&TFormKit::componentLeft));
+    connect(excluirKit, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onDeleteKit));
+    connect(produto_, &CodeField::left, this, guardedSlot(ctx_.prompt, this, &TFormKit::componentLeft));
     connect(busca, &QPushButton::clicked, this, [this] {
         produto_->search(); // the chosen code is looked up at once
         keepProductBox_ = true;
@@ -199,8 +199,8 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     });
     searchOnF4(produto_, busca);
     connect(novoProd, &QPushButton::clicked, this, [this] { produto_->setFocus(Qt::OtherFocusReason); });
-    connect(confirma, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmComponent));
-    connect(excluirComp, &QPushButton::clicked, this, guardedStep(&TFormKit::onDeleteComponent));
+    connect(confirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onConfirmComponent));
+    connect(excluirComp, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onDeleteComponent));
 
     panel_->hide();
     guarded(ctx_.prompt, [this] {

@@ -49,7 +49,7 @@ LabelAdjustScreen::LabelAdjustScreen(AppContext &ctx, LabelSheet sheet, const QS
 
     QList<QWidget *> chain(boxes_.begin(), boxes_.end());
     new EnterChain(this, chain << confirm);
-    connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChoice(); }); });
+    connect(confirm, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChoice(); }));
     connect(restore, &QPushButton::clicked, this, &LabelAdjustScreen::restaurarPadrao);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }

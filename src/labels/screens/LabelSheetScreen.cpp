@@ -96,7 +96,7 @@ LabelSheetScreen::LabelSheetScreen(AppContext &ctx, const Options &options, QWid
             accept();
     };
     new EnterChain(this, {from_, to_, confirm_});
-    connect(adjust, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { ajustar(); }); });
+    connect(adjust, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { ajustar(); }));
     setMinimumWidth(460);
 }
 

@@ -93,8 +93,8 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     grid->addLayout(buttons, 4, 0, 1, 4);
 
     new EnterChain(this, {from_, to_, quantity_, confirm_});
-    connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(0); }); });
-    connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(1); }); });
+    connect(search1, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchByName(0); }));
+    connect(search2, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchByName(1); }));
     searchOnF4(from_, search1);
     searchOnF4(to_, search2);
     connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmChoice);

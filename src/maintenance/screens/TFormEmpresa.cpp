@@ -51,7 +51,7 @@ TFormEmpresa::TFormEmpresa(AppContext &ctx, QWidget *parent) : QDialog(parent), 
                                {"CNPJ", row.cnpj},
                                {"IESTADUAL", row.iestadual}});
     new EnterChain(this, binding_->chain() << back);
-    connect(back, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { goBack(); }); });
+    connect(back, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { goBack(); }));
     setMinimumWidth(480);
 }
 

@@ -37,7 +37,7 @@ TFormLogo::TFormLogo(AppContext &ctx, QWidget *parent) : QDialog(parent, Qt::Fra
         connect(sizes->addAction(entries.at(i)), &QAction::triggered, this, [this, i] { setScreenSize(i); });
     QMenu *search = menu->addMenu(QStringLiteral("Procura imagem"));
     connect(search->addAction(QStringLiteral("Procurar imagem no computador, gravar e sair")), &QAction::triggered,
-            this, [this] { guarded(ctx_.prompt, [this] { procurarImagem(); }); });
+            this, guardedSlot(ctx_.prompt, [this] { procurarImagem(); }));
     QMenu *leave = menu->addMenu(QStringLiteral("Sair"));
     connect(leave->addAction(QStringLiteral("Sair sem gravar")), &QAction::triggered, this, &QDialog::reject);
 

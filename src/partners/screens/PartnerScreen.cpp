@@ -98,11 +98,11 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
     }
     new EnterChain(this, chain << confirm);
 
-    connect(codigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { codeLeft(); }); });
-    connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirm(); }); });
-    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNew(); }); });
-    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onDelete(); }); });
-    connect(localizar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onLocate(); }); });
+    connect(codigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { codeLeft(); }));
+    connect(confirm, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onConfirm(); }));
+    connect(novo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onNew(); }));
+    connect(excluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onDelete(); }));
+    connect(localizar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onLocate(); }));
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] {

@@ -100,13 +100,13 @@ ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, b
 
     // The product box is in the chain: Enter leaves it, and leaving it looks the product up.
     new EnterChain(this, {produto_, quant_, custo_, icm_, ipi_, confirmar});
-    connect(produto_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { lookUp(); }); });
+    connect(produto_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { lookUp(); }));
     connect(busca, &QPushButton::clicked, this, [this] {
         produto_->search();
         produto_->setFocus(Qt::OtherFocusReason);
     });
     searchOnF4(produto_, busca);
-    connect(confirmar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirm(); }); });
+    connect(confirmar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirm(); }));
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
     produto_->setFocus();
 }

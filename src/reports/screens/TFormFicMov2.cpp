@@ -108,12 +108,12 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     // second chain over the period start would swallow its Enter).
     editFornecedor_->installEventFilter(this);
     // Enter walks on and the focus leaving the box looks the product up.
-    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCode(); }); });
+    connect(editCodigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { leaveCode(); }));
     // The chain ends on the print button, where Enter prints; a push button that is not
     // a dialog default ignores Enter on its own.
     btnImprimir_->installEventFilter(this);
 
-    connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { locateProduct(); }); });
+    connect(btnLocalizar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { locateProduct(); }));
     setMinimumWidth(560);
 }
 

@@ -88,7 +88,7 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         });
     });
     connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::locateProduct);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChange(); }));
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     codigo_->setFocus(Qt::OtherFocusReason);
 }

@@ -96,8 +96,8 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     for (QWidget *b : navigation_->findChildren<QPushButton *>())
         b->installEventFilter(this);
     connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::changeEntry);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { remove(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChange(); }));
+    connect(btnExcluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { remove(); }));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { reload(0); });

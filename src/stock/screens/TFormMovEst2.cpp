@@ -192,20 +192,18 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         codigo_->setFocus(Qt::OtherFocusReason);
         codigo_->search();
     });
-    connect(btnFornecedor_, &QPushButton::clicked, this, [this] {
-        guarded(ctx_.prompt, [this] {
-            CodigoSelecionado().clear();
-            openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
-            if (!CodigoSelecionado().trimmed().isEmpty())
-                fornecedor_->setText(CodigoSelecionado().trimmed());
-            fornecedor_->setFocus(Qt::OtherFocusReason);
-        });
-    });
-    connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchClient(); }); });
+    connect(btnFornecedor_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                CodigoSelecionado().clear();
+                openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
+                if (!CodigoSelecionado().trimmed().isEmpty())
+                    fornecedor_->setText(CodigoSelecionado().trimmed());
+                fornecedor_->setFocus(Qt::OtherFocusReason);
+            }));
+    connect(btnCliente_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchClient(); }));
     searchOnF4(codigo_, btnProduto_);
     searchOnF4(fornecedor_, btnFornecedor_);
     searchOnF4(cliente_, btnCliente_);
-    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
+    connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
     connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::discard);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnEntradas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFEntrada")); });
