@@ -18,6 +18,7 @@ public:
 
 private:
     void cadFoto();
+    bool excluirFoto(); // asks first (No preselected); true when the photo was deleted
 
     AppContext &ctx_;
     QString codigo_;
