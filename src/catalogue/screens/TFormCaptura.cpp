@@ -41,17 +41,17 @@ TFormCaptura::TFormCaptura(AppContext &ctx, QWidget *parent)
     lay->addLayout(buttons);
 
     connect(cad, &QPushButton::clicked, this, [this] {
-        cadFoto();
+        registerPhoto();
         accept();
     });
     connect(excluir, &QPushButton::clicked, this, [this] {
-        if (excluirFoto())
+        if (removePhoto())
             accept();
     });
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormCaptura::cadFoto()
+void TFormCaptura::registerPhoto()
 {
     // Cancelling the file dialog keeps the photo; removing it is "Excluir Foto".
     const QString file =
@@ -73,7 +73,7 @@ void TFormCaptura::cadFoto()
     frame_->setPixmap(QPixmap::fromImage(picture.scaled(kPhotoFrameWidth, kPhotoFrameHeight, Qt::KeepAspectRatio)));
 }
 
-bool TFormCaptura::excluirFoto()
+bool TFormCaptura::removePhoto()
 {
     if (!ctx_.prompt.question(QStringLiteral("Excluir a foto deste produto?"), QStringLiteral("Excluir")))
         return false;
