@@ -147,7 +147,7 @@ private slots:
         TFormEtiqsimples d(f.ctx);
         child<QLineEdit>(d, "EditCodigo")->setText(QStringLiteral("A"));
         child<QLineEdit>(d, "EditCodigo2")->setText(QStringLiteral("B"));
-        d.confirmar();
+        d.confirmChoice();
         QCOMPARE(f.prompt.messages.size(), 1);
         const QString said = f.prompt.messages.front();
         QVERIFY2(said.contains(QStringLiteral("A_B SUBLINHADO")) && said.contains(QString::fromUtf8("AÇO-1 ACO")),
