@@ -36,6 +36,8 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     estoque_->setObjectName(QStringLiteral("LabelEstoque"));
     total_ = new QLabel(QStringLiteral("0,00"), this);
     total_->setObjectName(QStringLiteral("LabelTotal"));
+    totalNote_ = new QLabel(QString(), this);
+    totalNote_->setObjectName(QStringLiteral("LabelTotalDocumento"));
     QFont bold = total_->font();
     bold.setBold(true);
     for (QLabel *l : {nome_, estoque_, total_})
@@ -130,6 +132,7 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     itemButtons->addWidget(btnConfirme_);
     itemButtons->addWidget(btnEstornar_);
     itemButtons->addStretch();
+    itemButtons->addWidget(totalNote_);
     itemButtons->addWidget(caption(QStringLiteral("Total Custo")));
     itemButtons->addWidget(total_);
 
@@ -232,8 +235,8 @@ void InvoiceScreen::confirme()
 
 void InvoiceScreen::estornar()
 {
-    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
-    if (confirmDelete(ctx_.prompt) && row >= 0 && row < int(items_.size()))
+    const int row = currentRow();
+    if (confirmDelete(ctx_.prompt) && row >= 0)
         items_.erase(items_.begin() + row);
     refreshList();
 }
@@ -242,6 +245,26 @@ void InvoiceScreen::appendItems(const std::vector<InvoiceItem> &more)
 {
     items_.insert(items_.end(), more.begin(), more.end());
     refreshList();
+}
+
+void InvoiceScreen::setItems(std::vector<InvoiceItem> items)
+{
+    items_ = std::move(items);
+    refreshList();
+}
+
+void InvoiceScreen::replaceItem(int row, const InvoiceItem &item)
+{
+    if (row >= 0 && row < int(items_.size()))
+        items_[row] = item;
+    refreshList();
+    grid_->selectRow(row);
+}
+
+int InvoiceScreen::currentRow() const
+{
+    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    return row < int(items_.size()) ? row : -1;
 }
 
 void InvoiceScreen::refreshList()
@@ -260,6 +283,7 @@ void InvoiceScreen::listPosted()
     items_.clear();
     refreshList();
     total_->setText(QStringLiteral("0,00"));
+    totalNote_->clear();
     for (QLineEdit *e : {static_cast<QLineEdit *>(produto_), quantidade_, custo_})
         e->clear();
     nome_->clear();

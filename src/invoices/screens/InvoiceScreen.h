@@ -47,6 +47,10 @@ protected:
     void listPosted();
     void refreshList();
     void appendItems(const std::vector<InvoiceItem> &more);
+    void setItems(std::vector<InvoiceItem> items);
+    void replaceItem(int row, const InvoiceItem &item);
+    // The highlighted row of the list, -1 when none.
+    int currentRow() const;
     // The supplier of the product last found (of the first product before any was found).
     QString lastProductSupplier() const { return lastSupplier_; }
 
@@ -54,6 +58,7 @@ protected:
     InvoiceKind kind_;
     CodeField *produto_;
     QLabel *nome_, *estoque_, *total_;
+    QLabel *totalNote_; // beside "Total Custo": what an imported document says it totals
     QLineEdit *quantidade_, *custo_, *venda_;
     QPushButton *btnProduto_, *btnConfirme_, *btnEstornar_;
     QTableView *grid_;
