@@ -5,6 +5,7 @@
 #include "invoices/screens/NfeItemChoice.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -157,14 +158,21 @@ void TFormNFEntrada::processar()
             kept[i.origem - 1] = imported_->matches[i.origem - 1];
             fromDocument = true;
         }
-    if (fromDocument) {
-        const NfeDocument &doc = imported_->doc;
-        postImportedInvoice(ctx_.db, InvoiceKind::Entrada, h, items(),
-                            {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName},
-                            linksToStore(imported_->fornecedor, doc, kept));
-    } else {
-        postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
-    }
+    const bool posted = postRefocusingBadBox(
+        ctx_.prompt,
+        [&] {
+            if (!fromDocument) {
+                postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
+                return;
+            }
+            const NfeDocument &doc = imported_->doc;
+            postImportedInvoice(ctx_.db, InvoiceKind::Entrada, h, items(),
+                                {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName},
+                                linksToStore(imported_->fornecedor, doc, kept));
+        },
+        data_);
+    if (!posted)
+        return;
     imported_.reset();
     btnTrocar_->setEnabled(false);
     pedido_->setText(h.pedido);

@@ -4,6 +4,7 @@
 #include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -159,7 +160,9 @@ void TFormNFSaida::processar()
 {
     InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
                     cliente_->text(),   ccusto_->text(),      {}};
-    postInvoice(ctx_.db, InvoiceKind::Saida, h, items());
+    if (!postRefocusingBadBox(
+            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Saida, h, items()); }, data_))
+        return;
     ccusto_->setText(h.ccusto);
     listPosted();
     for (QLineEdit *e : {documento_, data_, historico_, cliente_})

@@ -1,8 +1,8 @@
 #include "labels/screens/TFormEtiqueta2.h"
 
+#include "engine/ReportFrame.h"
 #include "labels/Ean13.h"
 #include "labels/LabelSheets.h"
-#include "reports/ReportFrame.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"

@@ -3,7 +3,7 @@
 // output choices, the print and close buttons, the period boxes, the progress box, and
 // showing a laid-out report.
 #include "engine/Document.h"
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 
 #include <QComboBox>
 #include <QGroupBox>
