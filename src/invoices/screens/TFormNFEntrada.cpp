@@ -166,9 +166,10 @@ void TFormNFEntrada::processar()
                 return;
             }
             const NfeDocument &doc = imported_->doc;
-            postImportedInvoice(ctx_.db, InvoiceKind::Entrada, h, items(),
-                                {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName},
-                                linksToStore(imported_->fornecedor, doc, kept));
+            postImportedInvoice(
+                ctx_.db, InvoiceKind::Entrada, h, items(),
+                {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName},
+                linksToStore(imported_->fornecedor, doc, kept));
         },
         data_);
     if (!posted)
