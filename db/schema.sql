@@ -244,6 +244,32 @@ CREATE TABLE AJUDA (
   CONSTRAINT PK_AJUDA PRIMARY KEY (ID)
 );
 
+-- The card's sums kept by the database itself (triggers on ESTFIC, below), so that a stock
+-- figure over every product reads one row per product instead of the whole card:
+-- ESTMES: per product and calendar month (MES = the month's first day) the sums of the
+-- dated rows, whatever the date; ESTSALDO: per product the sums of the rows the card balance
+-- counts (dated from 1 January 2001 on) and, apart, of the others (no date, or before).
+-- LINHAS counts the rows behind each sum: a product "has rows" in a period when its count
+-- there is not 0, whatever the sums come to. A key may hold more than one row (see
+-- ESTFIC_ACUMULA): every read sums them.
+CREATE TABLE ESTMES (
+  CODIGO      VARCHAR(14) CHARACTER SET WIN1252 NOT NULL,
+  MES         DATE NOT NULL,
+  ENTRADA     DOUBLE PRECISION NOT NULL,
+  SAIDA       DOUBLE PRECISION NOT NULL,
+  LINHAS      INTEGER NOT NULL
+);
+
+CREATE TABLE ESTSALDO (
+  CODIGO      VARCHAR(14) CHARACTER SET WIN1252 NOT NULL,
+  ENTRADA     DOUBLE PRECISION NOT NULL,
+  SAIDA       DOUBLE PRECISION NOT NULL,
+  LINHAS      INTEGER NOT NULL,
+  ENTFORA     DOUBLE PRECISION NOT NULL,
+  SAIFORA     DOUBLE PRECISION NOT NULL,
+  LINFORA     INTEGER NOT NULL
+);
+
 -- Every NF-e posted from its XML, once: the unique key on CHAVE refuses a second posting.
 CREATE TABLE NFEIMPORTADA (
   ID          INTEGER NOT NULL,
@@ -310,10 +336,82 @@ BEGIN
 END^
 SET TERM ; ^
 
+SET TERM ^ ;
+-- Adds one card row's figures (or takes them away: negative figures, N = -1) to the sums,
+-- by relative updates only. Two transactions that meet a month or product new to the sums
+-- at the same moment each insert a row of their own (neither sees the other's), so a key
+-- may hold more than one row and every read sums them; a later change updates one of them.
+-- A row is removed when its count falls to 0 and it is the only one of its key.
+CREATE PROCEDURE ESTFIC_ACUMULA (CODIGO VARCHAR(14) CHARACTER SET WIN1252, DATA DATE,
+  ENT DOUBLE PRECISION, SAI DOUBLE PRECISION, N INTEGER)
+AS
+DECLARE MES DATE;
+DECLARE K CHAR(8) CHARACTER SET OCTETS;
+DECLARE RESTAM INTEGER;
+DECLARE DENTRO SMALLINT;
+BEGIN
+  IF (CODIGO IS NULL) THEN EXIT;
+  IF (DATA IS NOT NULL) THEN
+  BEGIN
+    MES = DATA - EXTRACT(DAY FROM DATA) + 1;
+    K = NULL;
+    SELECT FIRST 1 RDB$DB_KEY FROM ESTMES WHERE CODIGO = :CODIGO AND MES = :MES INTO :K;
+    IF (K IS NULL) THEN
+      INSERT INTO ESTMES (CODIGO, MES, ENTRADA, SAIDA, LINHAS) VALUES (:CODIGO, :MES, :ENT, :SAI, :N);
+    ELSE
+    BEGIN
+      UPDATE ESTMES SET ENTRADA = ENTRADA + :ENT, SAIDA = SAIDA + :SAI, LINHAS = LINHAS + :N
+        WHERE RDB$DB_KEY = :K RETURNING LINHAS INTO :RESTAM;
+      IF (RESTAM = 0) THEN
+        DELETE FROM ESTMES E WHERE E.RDB$DB_KEY = :K AND NOT EXISTS (SELECT 1 FROM ESTMES O
+          WHERE O.CODIGO = :CODIGO AND O.MES = :MES AND O.RDB$DB_KEY <> :K);
+    END
+  END
+  -- The first day the card balance counts (cardStartDate() in the program).
+  DENTRO = IIF(DATA >= DATE '2001-01-01', 1, 0);
+  K = NULL;
+  SELECT FIRST 1 RDB$DB_KEY FROM ESTSALDO WHERE CODIGO = :CODIGO INTO :K;
+  IF (K IS NULL) THEN
+    INSERT INTO ESTSALDO (CODIGO, ENTRADA, SAIDA, LINHAS, ENTFORA, SAIFORA, LINFORA)
+      VALUES (:CODIGO, IIF(:DENTRO = 1, :ENT, 0), IIF(:DENTRO = 1, :SAI, 0), IIF(:DENTRO = 1, :N, 0),
+              IIF(:DENTRO = 1, 0, :ENT), IIF(:DENTRO = 1, 0, :SAI), IIF(:DENTRO = 1, 0, :N));
+  ELSE
+  BEGIN
+    UPDATE ESTSALDO SET
+        ENTRADA = ENTRADA + IIF(:DENTRO = 1, :ENT, 0), SAIDA = SAIDA + IIF(:DENTRO = 1, :SAI, 0),
+        LINHAS = LINHAS + IIF(:DENTRO = 1, :N, 0),
+        ENTFORA = ENTFORA + IIF(:DENTRO = 1, 0, :ENT), SAIFORA = SAIFORA + IIF(:DENTRO = 1, 0, :SAI),
+        LINFORA = LINFORA + IIF(:DENTRO = 1, 0, :N)
+      WHERE RDB$DB_KEY = :K RETURNING LINHAS + LINFORA INTO :RESTAM;
+    IF (RESTAM = 0) THEN
+      DELETE FROM ESTSALDO S WHERE S.RDB$DB_KEY = :K AND NOT EXISTS (SELECT 1 FROM ESTSALDO O
+        WHERE O.CODIGO = :CODIGO AND O.RDB$DB_KEY <> :K);
+  END
+END^
+
+-- Every change of the card, whoever makes it, moves the sums in the same transaction.
+CREATE TRIGGER ESTFIC_SALDOS FOR ESTFIC ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.CODIGO IS NOT DISTINCT FROM OLD.CODIGO AND NEW.DATA IS NOT DISTINCT FROM OLD.DATA
+        AND NEW.ENTRADA IS NOT DISTINCT FROM OLD.ENTRADA AND NEW.SAIDA IS NOT DISTINCT FROM OLD.SAIDA) THEN
+      EXIT;
+  END
+  IF (UPDATING OR DELETING) THEN
+    EXECUTE PROCEDURE ESTFIC_ACUMULA(OLD.CODIGO, OLD.DATA, -COALESCE(OLD.ENTRADA, 0), -COALESCE(OLD.SAIDA, 0), -1);
+  IF (UPDATING OR INSERTING) THEN
+    EXECUTE PROCEDURE ESTFIC_ACUMULA(NEW.CODIGO, NEW.DATA, COALESCE(NEW.ENTRADA, 0), COALESCE(NEW.SAIDA, 0), 1);
+END^
+SET TERM ; ^
+
 CREATE INDEX IX_ESTFIC_CODIGO_DATA ON ESTFIC (CODIGO, DATA);
 CREATE INDEX IX_ESTFIC_DATA ON ESTFIC (DATA);
 CREATE INDEX IX_ESTFIC_CLIENTE ON ESTFIC (CLIENTE);
 CREATE INDEX IX_ESTFIC_NFISCAL ON ESTFIC (NFISCAL);
+CREATE INDEX IX_ESTMES_MES ON ESTMES (MES);
+CREATE INDEX IX_ESTMES_CODIGO_MES ON ESTMES (CODIGO, MES);
+CREATE INDEX IX_ESTSALDO_CODIGO ON ESTSALDO (CODIGO);
 CREATE INDEX IX_PRODUTOS_CODIGO ON PRODUTOS (CODIGO);
 CREATE INDEX IX_TIPOS_CODIGO ON TIPOS (CODIGO);
 CREATE INDEX IX_GENERO_CODIGO ON GENERO (CODIGO);

@@ -176,7 +176,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(screen, "BtnImportarPedido"), Qt::LeftButton);
         QCOMPARE(screen.items().size(), size_t(3));
         QCOMPARE(child<QLineEdit>(screen, "EditObservacao")->text(),
-                 QStringLiteral("PEDIDO N.31") /* an upper-case box */);
+                 QStringLiteral("Pedido n.31") /* put there by the program: kept as written */);
         QCOMPARE(child<QLineEdit>(screen, "EditFornecedor")->text(), QStringLiteral("9"));
         QCOMPARE(child<QLabel>(screen, "LabelTotal")->text(), QStringLiteral("      164,00"));
         QCOMPARE(focusName(), QStringLiteral("EditNumero"));
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(f.prompt.unexpected, QStringList());
         QCOMPARE(f.prompt.messages, QStringList());
         QCOMPARE(f.db()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:PEDIDO N.31' "
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:Pedido n.31' "
                                             "AND PEDIDO = 9 AND NFISCAL = 123 AND DATA = '2009-01-15'"))
                      .toInt(),
                  3);

@@ -1,11 +1,14 @@
 // Bringing a database made by an earlier version up to the schema: every table, sequence and
-// index that db/schema.sql declares and the database lacks is created. Nothing else changes,
-// no data and no column of an existing table, so running it again does nothing.
+// index that db/schema.sql declares and the database lacks is created, and the card's sums
+// (ESTMES, ESTSALDO and the trigger that keeps them) are made and filled from the card.
+// Nothing else changes, no other data and no column of an existing table, so running it
+// again does nothing.
 #include "AdminCommand.h"
 
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "stock/CardTotals.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -94,6 +97,79 @@ int createMissingTables(Database &db, const QStringList &statements)
     return failed;
 }
 
+// The card's sums. The program reads them only while the trigger that keeps them exists, so
+// the trigger comes last: the tables and the procedure as the schema declares them (the code
+// column at the card's own width), then the sums filled from the card in one transaction,
+// then the trigger. A database without the trigger gets all of it again (the fill empties
+// the tables first). Returns false when something failed, and says what.
+bool upgradeCardTotals(CommandContext &ctx, Database &db, const QStringList &statements)
+{
+    struct Object {
+        const char *name, *lookup, *start;
+    };
+    static const Object objects[] = {
+        {"ESTMES", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTMES"},
+        {"ESTSALDO", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTSALDO"},
+        {"ESTFIC_ACUMULA", "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?",
+         "CREATE PROCEDURE ESTFIC_ACUMULA"},
+        {"ESTFIC_SALDOS", "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?",
+         "CREATE TRIGGER ESTFIC_SALDOS"},
+    };
+    const auto exists = [&db](const Object &o) {
+        return db.scalar(QString::fromLatin1(o.lookup), {QString::fromLatin1(o.name)}).toInt() > 0;
+    };
+    const auto statementOf = [&statements](const Object &o) {
+        for (const QString &st : statements)
+            if (st.trimmed().startsWith(QString::fromLatin1(o.start), Qt::CaseInsensitive))
+                return st;
+        return QString();
+    };
+    const Object &trigger = objects[3];
+    if (exists(trigger) || statementOf(trigger).isEmpty())
+        return true;
+    // Rows written by another station meanwhile would be counted twice or not at all: the
+    // stations close the program first.
+    const int others = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                                "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+                           .toInt();
+    if (others > 0) {
+        err() << "Os saldos da ficha não foram criados: há " << others
+              << " outra(s) conexão(ões) com o banco de dados. Feche o programa em todos os terminais e rode o "
+                 "comando de novo.\n";
+        return false;
+    }
+    const int width = db.columnWidth(QStringLiteral("ESTFIC"), QStringLiteral("CODIGO"));
+    const auto create = [&](const Object &o) {
+        QString text = statementOf(o);
+        if (width > 0 && width != 14) // the card's code width, a number read from the catalogue
+            text.replace(QStringLiteral("CODIGO VARCHAR(14)"), QStringLiteral("CODIGO VARCHAR(%1)").arg(width))
+                .replace(QStringLiteral("CODIGO      VARCHAR(14)"),
+                         QStringLiteral("CODIGO      VARCHAR(%1)").arg(width));
+        // The engine's own statement call: the procedure's ":NAME" variables stay as written.
+        executeStatements(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
+        out() << "Criado: " << o.name << "\n";
+    };
+    try {
+        for (const Object &o : objects)
+            if (&o != &trigger && !exists(o))
+                create(o);
+        db.unit([&](Tx &tx) {
+            rebuildCardTotals(tx, [](int done, int total) {
+                out() << "\rSaldos da ficha: ano " << done << " de " << total;
+                out().flush();
+            });
+        });
+        out() << "\rSaldos da ficha: " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTMES")).toInt()
+              << " mês(es) de " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTSALDO")).toInt()
+              << " produto(s).\n";
+        create(trigger);
+    } catch (const DbError &e) {
+        err() << "\nOs saldos da ficha não foram criados; a ficha segue como estava.\n" << e.text() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int upgradeDatabaseCommand(CommandContext &ctx)
 {
     QStringList statements;
@@ -111,7 +187,8 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
-    int failed = createMissingTables(db, statements);
+    int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
+    failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
     int created = 0, present = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {

@@ -78,6 +78,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
            {btnProcessar, btnImprimir, btnXml, btnTrocar_, btnRetornar});
 
     fornecedor_->installEventFilter(this);
+    searchOnF4(fornecedor_, btnFornecedor);
     connect(btnFornecedor, &QPushButton::clicked, this, [this] {
         guarded(ctx_.prompt, [this] {
             CodigoSelecionado().clear();

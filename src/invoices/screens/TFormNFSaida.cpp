@@ -81,6 +81,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
          {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
     connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    searchOnF4(cliente_, btnCliente);
     connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);

@@ -207,6 +207,9 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         });
     });
     connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    searchOnF4(codigo_, btnProduto_);
+    searchOnF4(fornecedor_, btnFornecedor_);
+    searchOnF4(cliente_, btnCliente_);
     connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
     connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::naoConfirmar);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
