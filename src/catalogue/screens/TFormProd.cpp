@@ -119,6 +119,8 @@ TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     setWindowTitle(QStringLiteral(".:  Cadastro de Produto  :."));
     ds_ = new TableDataset(ctx_.db, QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTO"), kCodigo, this);
     ds_->setDisplayColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
+    // The grid lists every product; the other columns are read for the product shown.
+    ds_->setListColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
     buildUi();
     guarded(ctx_.prompt, [this] { openProducts(); });
 }
