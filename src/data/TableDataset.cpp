@@ -512,10 +512,13 @@ int TableDataset::columnCount(const QModelIndex &parent) const
 
 QVariant TableDataset::data(const QModelIndex &idx, int role) const
 {
-    if (!idx.isValid() || role != Qt::DisplayRole)
+    if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const QString col = display_.isEmpty() ? columns_.value(idx.column()) : display_.value(idx.column());
     const QVariant v = valueAt(idx.row(), col);
+    // EditRole: the stored value itself, for a delegate that formats it by its own pattern.
+    if (role == Qt::EditRole)
+        return v;
     if (v.typeId() == QMetaType::QDate)
         return formatDate(v.toDate());
     // Numbers with decimals as the operator reads them: the regional decimal comma.
