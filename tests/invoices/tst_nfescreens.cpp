@@ -249,6 +249,49 @@ private slots:
         QCOMPARE(f.count("FORNECEDOR"), 1);
         QCOMPARE(f.count("NFEIMPORTADA") + f.count("ESTFIC"), 0);
     }
+
+    // An invoice the company issued with another program: the client registered on request,
+    // items by their code, their GTIN and the search; posted once as exits to that client.
+    void outgoingImport()
+    {
+        Fixture f;
+        TFormNFSaida screen(f.ctx);
+        showActive(screen);
+        f.prompt.answerOpenFile(f.file(threeItemNfe(), "de-fornecedor.xml"));
+        f.prompt.expectMessage(); // issued by someone else: not an exit of this company
+        alt(screen, Qt::Key_X);
+        QVERIFY(f.prompt.messages.value(0).contains(QStringLiteral("não foi emitida por esta empresa")));
+
+        NfeFixture own = threeItemNfe();
+        own.emitCnpj = QStringLiteral("44555666000172");
+        own.destCnpj = QStringLiteral("12345678909");
+        own.destNome = QStringLiteral("JOSE DA SILVA");
+        own.numero = 77;
+        own.items[1].cProd = QStringLiteral("10");
+        f.prompt.answerOpenFile(f.file(own, "77.xml"));
+        f.prompt.answerYes();     // Cliente não cadastrado ... Cadastra?
+        f.prompt.expectMessage(); // item 3 has no product: the search
+        f.searchAnswers(QStringLiteral("000020"));
+        alt(screen, Qt::Key_X);
+        QVERIFY(f.prompt.done());
+        QCOMPARE(f.prompt.questions.value(0),
+                 QStringLiteral("Cliente não cadastrado: JOSE DA SILVA (123.456.789-09). Cadastra?"));
+        QCOMPARE(text(screen, "EditDocumento"), QStringLiteral("77"));
+        QCOMPARE(text(screen, "EditCliente"), QStringLiteral("1"));
+        QCOMPARE(text(screen, "LabelCliente"), QStringLiteral("JOSE DA SILVA"));
+        QCOMPARE(screen.items().size(), size_t(3));
+        QCOMPARE(screen.items()[0].codigo, QStringLiteral("7891234567895"));
+        QCOMPARE(screen.items()[1].codigo, QStringLiteral("000010"));
+        QCOMPARE(screen.items()[1].quantidade, 4.0);
+        QCOMPARE(screen.items()[2].codigo, QStringLiteral("000020"));
+        alt(screen, Qt::Key_P);
+        QCOMPARE(f.prompt.unexpected, QStringList());
+        QCOMPARE(f.count("ESTFIC", QStringLiteral("SAIDA IS NOT NULL AND CLIENTE = 1 AND NFISCAL = 77")), 3);
+        QCOMPARE(f.count("NFEIMPORTADA", QStringLiteral("TIPO = 'S' AND PARCEIRO = 1")), 1);
+        QCOMPARE(f.count("NFEVINCULO"), 0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE CODIGO = '000010'")).toDouble(),
+                 -4.0);
+    }
 };
 
 QTEST_MAIN(TestNfeScreens)

@@ -47,9 +47,6 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     QPushButton *btnProcessar = button(QStringLiteral("&Processar entrada"), "BtnProcessar");
     QPushButton *btnImprimir = button(QStringLiteral("Imprimir Saida"), "BtnImprimir");
     QPushButton *btnXml = button(QStringLiteral("&X-Importar XML"), "BtnImportarXml");
-    btnTrocar_ = button(QStringLiteral("&V-Trocar Produto"), "BtnTrocarProduto");
-    btnTrocar_->setToolTip(QStringLiteral("Escolher outro produto para o item da NF-e destacado na lista"));
-    btnTrocar_->setEnabled(false);
     QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
 
     auto *header = new QGridLayout;
@@ -95,7 +92,6 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
     connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarXml(); }); });
-    connect(btnTrocar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { trocarProduto(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -150,33 +146,8 @@ void TFormNFEntrada::processar()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};
-    // Links only for the document's items still in the list; with none left, the list is
-    // posted as typed and the document stays to be imported.
-    std::vector<ItemMatch> kept(imported_ ? imported_->matches.size() : 0);
-    bool fromDocument = false;
-    for (const InvoiceItem &i : items())
-        if (imported_ && i.origem > 0) {
-            kept[i.origem - 1] = imported_->matches[i.origem - 1];
-            fromDocument = true;
-        }
-    const bool posted = postRefocusingBadBox(
-        ctx_.prompt,
-        [&] {
-            if (!fromDocument) {
-                postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
-                return;
-            }
-            const NfeDocument &doc = imported_->doc;
-            postImportedInvoice(
-                ctx_.db, InvoiceKind::Entrada, h, items(),
-                {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName},
-                linksToStore(imported_->fornecedor, doc, kept));
-        },
-        data_);
-    if (!posted)
+    if (!postList(h, data_))
         return;
-    imported_.reset();
-    btnTrocar_->setEnabled(false);
     pedido_->setText(h.pedido);
     listPosted();
     for (QLineEdit *e : {numero_, data_, observacao_, fornecedor_})
@@ -195,58 +166,22 @@ void TFormNFEntrada::importarXml()
     if (!company.isEmpty() && doc->destinatario.document() != company &&
         !ctx_.prompt.question(notForThisCompanyQuestion(doc->destinatario), QStringLiteral("NF-e")))
         return;
-    Imported imp{*doc, 0, {}};
+    ImportedDocument imp{*doc, 0, {}};
     if (const auto code = supplierByDocument(ctx_.db, doc->emitente.document()))
-        imp.fornecedor = *code;
+        imp.parceiro = *code;
     else if (ctx_.prompt.question(supplierNotRegisteredQuestion(doc->emitente), QStringLiteral("NF-e")))
-        imp.fornecedor = registerSupplier(ctx_.db, doc->emitente, OperatorSession::current().operatorName);
+        imp.parceiro = registerSupplier(ctx_.db, doc->emitente, OperatorSession::current().operatorName);
     else
         return;
-    imp.matches = matchIncoming(ctx_.db, imp.fornecedor, imp.doc);
-    for (size_t i = 0; i < imp.matches.size(); ++i)
-        if (!imp.matches[i].matched() && !resolveItem(imp, i, false))
-            return;
-
+    imp.matches = matchIncoming(ctx_.db, imp.parceiro, imp.doc);
+    if (!resolveOpenItems(imp))
+        return;
     numero_->setText(QString::number(imp.doc.numero));
     data_->setText(formatDate(imp.doc.emissao));
-    fornecedor_->setText(QString::number(imp.fornecedor));
+    fornecedor_->setText(QString::number(imp.parceiro));
     fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
-    setItems(invoiceItemsOf(InvoiceKind::Entrada, imp.doc, imp.matches));
-    totalNote_->setText(nfeTotalsText(imp.doc.totals));
-    imported_ = std::move(imp);
-    btnTrocar_->setEnabled(true);
+    showImported(std::move(imp));
     observacao_->setFocus(Qt::OtherFocusReason);
-}
-
-// The operator's product (and factor) for one document item; false when none was chosen.
-bool TFormNFEntrada::resolveItem(Imported &imp, size_t index, bool asked)
-{
-    const NfeItem &item = imp.doc.items[index];
-    auto match = askProduct(ctx_, this, item, true);
-    if (!match) {
-        if (!asked)
-            ctx_.prompt.message(itemLeftWithoutProduct(item));
-        return false;
-    }
-    match->fator = askFactor(ctx_.prompt, item, *match);
-    imp.matches[index] = *match;
-    return true;
-}
-
-void TFormNFEntrada::trocarProduto()
-{
-    const int row = currentRow();
-    if (!imported_ || row < 0 || items()[row].origem <= 0) {
-        ctx_.prompt.message(QStringLiteral("Destaque na lista um item importado do XML."));
-        return;
-    }
-    const int origem = items()[row].origem;
-    if (!resolveItem(*imported_, size_t(origem - 1), true))
-        return;
-    InvoiceItem item =
-        invoiceItemOf(InvoiceKind::Entrada, imported_->doc.items[origem - 1], imported_->matches[origem - 1]);
-    item.origem = origem;
-    replaceItem(row, item);
 }
 
 } // namespace tavrin

@@ -18,6 +18,8 @@ public:
     void searchCliente();
     void imprimir();
     void processar();
+    // "&X-Importar XML": fills the screen from an NF-e the company issued with another program.
+    void importarXml();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
