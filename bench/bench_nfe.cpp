@@ -35,6 +35,7 @@ test::NfeFixture documentOf(int numero)
 {
     test::NfeFixture f;
     f.numero = numero;
+    f.dhEmi = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T09:00:00-03:00"); // arrived today
     f.cNF = QString::number(10000000 + numero);
     for (int i = 0; i < kItems; ++i) {
         test::NfeFixtureItem it;
