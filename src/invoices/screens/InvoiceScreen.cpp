@@ -10,6 +10,7 @@
 #include "stock/Movement.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/TextFilter.h"
@@ -51,13 +52,13 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     venda_ = box("EditVenda", false, 110);
     for (QLineEdit *e : {quantidade_, custo_, venda_})
         makeDecimalField(e);
-    btnProduto_ = button(QStringLiteral("..."), "BtnProduto");
+    btnProduto_ = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnProduto"));
     btnProduto_->setFocusPolicy(Qt::NoFocus);
     btnProduto_->setFixedWidth(28);
     btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
-    btnConfirme_ = button(QStringLiteral("&Confirme"), "BtnConfirme");
-    btnEstornar_ = button(QStringLiteral("&Estornar"), "BtnEstornar");
-    btnTrocar_ = button(QStringLiteral("&V-Trocar Produto"), "BtnTrocarProduto");
+    btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
+    btnEstornar_ = commandButton(this, QStringLiteral("&Estornar"), QStringLiteral("BtnEstornar"));
+    btnTrocar_ = commandButton(this, QStringLiteral("&V-Trocar Produto"), QStringLiteral("BtnTrocarProduto"));
     btnTrocar_->setToolTip(QStringLiteral("Escolher outro produto para o item da NF-e destacado na lista"));
     btnTrocar_->setEnabled(false);
 
@@ -75,7 +76,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     connect(produto_, &CodeField::left, this, [this] {
         const bool byEnter = produto_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            if (leaveProduto() && byEnter)
+            if (leaveProduct() && byEnter)
                 quantidade_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -84,9 +85,9 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
         produto_->search();
     });
     searchOnF4(produto_, btnProduto_);
-    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
-    connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::estornar);
-    connect(btnTrocar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { trocarProduto(); }); });
+    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
+    connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
+    connect(btnTrocar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { changeProduct(); }); });
 
     guarded(ctx_.prompt, [this] {
         priceFollowsCost_ = salePriceFollowsCost(ctx_.db);
@@ -102,14 +103,6 @@ QLineEdit *InvoiceScreen::box(const char *name, bool upper, int width)
     if (width > 0)
         e->setMaximumWidth(width);
     return e;
-}
-
-QPushButton *InvoiceScreen::button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<QWidget *> &headerChain,
@@ -190,7 +183,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == custo_ && event->type() == QEvent::FocusOut && isVisible() &&
         isRealFocusOut(static_cast<QFocusEvent *>(event)))
-        guarded(ctx_.prompt, [this] { leaveCusto(); });
+        guarded(ctx_.prompt, [this] { leaveCost(); });
     if (event->type() == QEvent::KeyPress && watched == lastHeaderBox_) {
         // Enter in the last header box walks on to the product box.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -202,7 +195,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool InvoiceScreen::leaveProduto()
+bool InvoiceScreen::leaveProduct()
 {
     produto_->setCode(normaliseProductCode(produto_->text()));
     const QString codigo = produto_->text();
@@ -221,13 +214,13 @@ bool InvoiceScreen::leaveProduto()
     return false;
 }
 
-void InvoiceScreen::leaveCusto()
+void InvoiceScreen::leaveCost()
 {
     if (priceFollowsCost_)
         venda_->setText(salePriceFromCost(custo_->text()));
 }
 
-void InvoiceScreen::confirme()
+void InvoiceScreen::confirmEntry()
 {
     ItemBoxes boxes{produto_->text(), nome_->text(), quantidade_->text(), custo_->text(), venda_->text()};
     const auto item = itemFromBoxes(boxes, kind_ == InvoiceKind::Entrada);
@@ -250,7 +243,7 @@ void InvoiceScreen::confirme()
     produto_->setFocus(Qt::OtherFocusReason);
 }
 
-void InvoiceScreen::estornar()
+void InvoiceScreen::reverse()
 {
     const int row = currentRow();
     if (confirmDelete(ctx_.prompt) && row >= 0)
@@ -292,7 +285,7 @@ void InvoiceScreen::refreshList()
                         formatNumber(QStringLiteral("0.00"), i.total())});
     model_->setRows(rows);
     fitColumnsToText(grid_, 1);
-    total_->setText(totalCustoText(items_));
+    total_->setText(totalCostText(items_));
 }
 
 void InvoiceScreen::listPosted()
@@ -337,7 +330,7 @@ void InvoiceScreen::showImported(ImportedDocument imp)
     btnTrocar_->setEnabled(true);
 }
 
-void InvoiceScreen::trocarProduto()
+void InvoiceScreen::changeProduct()
 {
     const int row = currentRow();
     if (!imported_ || row < 0 || items_[row].origem <= 0) {

@@ -29,12 +29,12 @@ public:
     const std::vector<InvoiceItem> &items() const { return items_; }
 
     // What leaving the product and cost boxes do; "&Confirme" and "&Estornar".
-    bool leaveProduto(); // true when the product was found
-    void leaveCusto();
-    void confirme();
-    void estornar();
+    bool leaveProduct(); // true when the product was found
+    void leaveCost();
+    void confirmEntry();
+    void reverse();
     // "&V-Trocar Produto": another product for the highlighted item of an imported NF-e.
-    void trocarProduto();
+    void changeProduct();
 
 protected:
     InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent);
@@ -46,7 +46,6 @@ protected:
                 const QList<QPushButton *> &commands);
     // A text box of the screen: upper case where asked.
     QLineEdit *box(const char *name, bool upper = true, int width = 0);
-    QPushButton *button(const QString &text, const char *name);
     // Posting done: the list emptied, the item boxes cleared (the sale price box keeps its text).
     void listPosted();
     void refreshList();

@@ -8,6 +8,7 @@
 #include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -35,19 +36,21 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     pedido_ = box("EditPedido", true, 80);
     fornecedorNome_ = new QLabel(QString(), this);
     fornecedorNome_->setObjectName(QStringLiteral("LabelFornecedor"));
-    QPushButton *btnFornecedor = button(QStringLiteral("..."), "BtnFornecedor");
+    QPushButton *btnFornecedor = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
     btnFornecedor->setFocusPolicy(Qt::NoFocus);
     btnFornecedor->setFixedWidth(28);
     btnFornecedor->setToolTip(QStringLiteral("Localizar o fornecedor"));
-    QPushButton *btnVer = button(QStringLiteral("Ver Pedidos"), "BtnVerPedidos");
+    QPushButton *btnVer = commandButton(this, QStringLiteral("Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
     // The pending orders list is a screen of the purchasing side; until it is built, the
     // button stays disabled.
     btnVer->setEnabled(registeredScreens().contains(QStringLiteral("TFormVerPedComp")));
-    QPushButton *btnImportar = button(QStringLiteral("Importar Pedido"), "BtnImportarPedido");
-    QPushButton *btnProcessar = button(QStringLiteral("&Processar entrada"), "BtnProcessar");
-    QPushButton *btnImprimir = button(QStringLiteral("Imprimir Saida"), "BtnImprimir");
-    QPushButton *btnXml = button(QStringLiteral("&X-Importar XML"), "BtnImportarXml");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnImportar =
+        commandButton(this, QStringLiteral("Importar Pedido"), QStringLiteral("BtnImportarPedido"));
+    QPushButton *btnProcessar =
+        commandButton(this, QStringLiteral("&Processar entrada"), QStringLiteral("BtnProcessar"));
+    QPushButton *btnImprimir = commandButton(this, QStringLiteral("Imprimir Saida"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
     auto caption = [this](const QString &t) { return new QLabel(t, this); };
@@ -87,11 +90,11 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
             fornecedor_->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { verPedidos(); }); });
-    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarPedido(); }); });
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
-    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarXml(); }); });
+    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { showOrders(); }); });
+    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onImportOrder(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importXml(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -99,11 +102,11 @@ bool TFormNFEntrada::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == fornecedor_ && event->type() == QEvent::FocusOut && isVisible() &&
         isRealFocusOut(static_cast<QFocusEvent *>(event)))
-        guarded(ctx_.prompt, [this] { leaveFornecedor(); });
+        guarded(ctx_.prompt, [this] { leaveSupplier(); });
     return InvoiceScreen::eventFilter(watched, event);
 }
 
-void TFormNFEntrada::leaveFornecedor()
+void TFormNFEntrada::leaveSupplier()
 {
     if (const auto nome = supplierName(ctx_.db, fornecedor_->text())) {
         fornecedorNome_->setText(*nome);
@@ -114,7 +117,7 @@ void TFormNFEntrada::leaveFornecedor()
     fornecedor_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFEntrada::verPedidos()
+void TFormNFEntrada::showOrders()
 {
     CodigoSelecionado().clear();
     openScreen(ctx_, QStringLiteral("TFormVerPedComp"), this);
@@ -122,7 +125,7 @@ void TFormNFEntrada::verPedidos()
         pedido_->setText(CodigoSelecionado().trimmed());
 }
 
-void TFormNFEntrada::importarPedido()
+void TFormNFEntrada::onImportOrder()
 {
     QString orderText = pedido_->text();
     const auto order = importOrder(ctx_.db, orderText);
@@ -137,12 +140,12 @@ void TFormNFEntrada::importarPedido()
     numero_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFEntrada::imprimir()
+void TFormNFEntrada::printSheet()
 {
-    showReport(ctx_, entrySheet(items(), readSheetCompany(ctx_.db)), this);
+    showReport(ctx_, entrySheet(items(), readCompanyRow(ctx_.db)), this);
 }
 
-void TFormNFEntrada::processar()
+void TFormNFEntrada::process()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};
@@ -156,7 +159,7 @@ void TFormNFEntrada::processar()
     numero_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFEntrada::importarXml()
+void TFormNFEntrada::importXml()
 {
     const auto doc = pickNfeFile(ctx_.prompt);
     if (!doc)

@@ -10,13 +10,13 @@ class TFormNFEntrada : public InvoiceScreen {
 public:
     explicit TFormNFEntrada(AppContext &ctx, QWidget *parent = nullptr);
 
-    void leaveFornecedor();
-    void verPedidos();
-    void importarPedido();
-    void imprimir();
-    void processar();
+    void leaveSupplier();
+    void showOrders();
+    void onImportOrder();
+    void printSheet();
+    void process();
     // "&X-Importar XML": fills the screen from a supplier's NF-e file.
-    void importarXml();
+    void importXml();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

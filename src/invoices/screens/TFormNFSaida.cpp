@@ -9,6 +9,7 @@
 #include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -44,14 +45,14 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     ccustoNome_->setObjectName(QStringLiteral("LabelCCusto"));
     clienteNome_ = new QLabel(QString(), this);
     clienteNome_->setObjectName(QStringLiteral("LabelCliente"));
-    QPushButton *btnCliente = button(QStringLiteral("..."), "BtnCliente");
+    QPushButton *btnCliente = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnCliente"));
     btnCliente->setFocusPolicy(Qt::NoFocus);
     btnCliente->setFixedWidth(28);
     btnCliente->setToolTip(QStringLiteral("Localizar o cliente"));
-    QPushButton *btnProcessar = button(QStringLiteral("&Processar Saida"), "BtnProcessar");
-    QPushButton *btnImprimir = button(QStringLiteral("&Imprimir"), "BtnImprimir");
-    QPushButton *btnXml = button(QStringLiteral("&X-Importar XML"), "BtnImportarXml");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnProcessar = commandButton(this, QStringLiteral("&Processar Saida"), QStringLiteral("BtnProcessar"));
+    QPushButton *btnImprimir = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
     auto caption = [this](const QString &t) { return new QLabel(t, this); };
@@ -83,11 +84,11 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     for (QWidget *w :
          {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
-    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchClient(); }); });
     searchOnF4(cliente_, btnCliente);
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
-    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarXml(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importXml(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { ccustoList_->addItems(costCentreLines(ctx_.db)); });
@@ -107,28 +108,28 @@ bool TFormNFSaida::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusOut && isVisible() && isRealFocusOut(static_cast<QFocusEvent *>(event))) {
         if (watched == ccustoList_)
-            leaveCCustoList();
+            leaveCostCentreList();
         else if (watched == ccusto_)
-            guarded(ctx_.prompt, [this] { leaveCCusto(); });
+            guarded(ctx_.prompt, [this] { leaveCostCentre(); });
         else if (watched == cliente_)
-            guarded(ctx_.prompt, [this] { leaveCliente(); });
+            guarded(ctx_.prompt, [this] { leaveClient(); });
     }
     return InvoiceScreen::eventFilter(watched, event);
 }
 
-void TFormNFSaida::leaveCCustoList()
+void TFormNFSaida::leaveCostCentreList()
 {
     takeCostCentreOfList(ccustoList_, ccusto_);
 }
 
-void TFormNFSaida::leaveCCusto()
+void TFormNFSaida::leaveCostCentre()
 {
     checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
 }
 
 // No client (an empty box or 0) is an exit to nobody in particular; any other code must be
 // a client's, or the look-up opens.
-void TFormNFSaida::leaveCliente()
+void TFormNFSaida::leaveClient()
 {
     const QString code = cliente_->text().trimmed();
     if (code.isEmpty() || code == QLatin1String("0")) {
@@ -140,15 +141,15 @@ void TFormNFSaida::leaveCliente()
         return;
     }
     ctx_.prompt.message(kClientNotFound);
-    searchCliente();
+    searchClient();
 }
 
-void TFormNFSaida::searchCliente()
+void TFormNFSaida::searchClient()
 {
     searchClientInto(ctx_, this, cliente_, clienteNome_);
 }
 
-void TFormNFSaida::imprimir()
+void TFormNFSaida::printSheet()
 {
     ExitSheetHeader h;
     h.ccustoCode = ccusto_->text();
@@ -158,10 +159,10 @@ void TFormNFSaida::imprimir()
     h.historico = historico_->text();
     h.documento = documento_->text();
     h.pedido = pedido_->text();
-    showReport(ctx_, exitSheet(items(), readSheetCompany(ctx_.db), h), this);
+    showReport(ctx_, exitSheet(items(), readCompanyRow(ctx_.db), h), this);
 }
 
-void TFormNFSaida::processar()
+void TFormNFSaida::process()
 {
     InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
                     cliente_->text(),   ccusto_->text(),      {}};
@@ -175,7 +176,7 @@ void TFormNFSaida::processar()
     documento_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFSaida::importarXml()
+void TFormNFSaida::importXml()
 {
     const auto doc = pickNfeFile(ctx_.prompt);
     if (!doc)

@@ -12,14 +12,14 @@ class TFormNFSaida : public InvoiceScreen {
 public:
     explicit TFormNFSaida(AppContext &ctx, QWidget *parent = nullptr);
 
-    void leaveCCustoList();
-    void leaveCCusto();
-    void leaveCliente();
-    void searchCliente();
-    void imprimir();
-    void processar();
+    void leaveCostCentreList();
+    void leaveCostCentre();
+    void leaveClient();
+    void searchClient();
+    void printSheet();
+    void process();
     // "&X-Importar XML": fills the screen from an NF-e the company issued with another program.
-    void importarXml();
+    void importXml();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

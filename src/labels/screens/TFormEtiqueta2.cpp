@@ -5,6 +5,7 @@
 #include "labels/LabelSheets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -27,8 +28,7 @@ const QString kSample = QStringLiteral("9123435456721");
 
 QPushButton *searchButton(QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = commandButton(parent, QStringLiteral("..."), QString::fromLatin1(name), {}, {.enterPresses = true});
     b->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
     b->setAutoDefault(false);
     b->setMaximumWidth(32);
@@ -71,8 +71,8 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     quantity_->setMaximumWidth(60);
     quantity_->installEventFilter(this);
 
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirmar"));
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
     QPushButton *close = makeCloseButton(this, QStringLiteral("Retornar"));
 
     auto *grid = new QGridLayout(this);
@@ -93,11 +93,11 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     grid->addLayout(buttons, 4, 0, 1, 4);
 
     new EnterChain(this, {from_, to_, quantity_, confirm_});
-    connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(0); }); });
-    connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(1); }); });
+    connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(0); }); });
+    connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(1); }); });
     searchOnF4(from_, search1);
     searchOnF4(to_, search2);
-    connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmar);
+    connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmChoice);
 }
 
 bool TFormEtiqueta2::eventFilter(QObject *watched, QEvent *event)
@@ -114,14 +114,14 @@ bool TFormEtiqueta2::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormEtiqueta2::buscar(int box)
+void TFormEtiqueta2::searchByName(int box)
 {
     CodeField *target = box == 0 ? from_ : to_;
     if (target->search())
         (box == 0 ? static_cast<QWidget *>(to_) : quantity_)->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormEtiqueta2::confirmar()
+void TFormEtiqueta2::confirmChoice()
 {
     confirm_->setEnabled(false);
     bool printed = false;
@@ -132,7 +132,7 @@ void TFormEtiqueta2::confirmar()
             ctx_.prompt.message(QStringLiteral("Nenhuma etiqueta a imprimir: confira os códigos e a quantidade."));
             return;
         }
-        const report::Document doc = TFormArgQui(products, quantity, readCompany(ctx_.db).empresa).layout();
+        const report::Document doc = TFormArgQui(products, quantity, readCompanyRow(ctx_.db).empresa).layout();
         QString error;
         printed = print(doc, &error);
         if (!printed)

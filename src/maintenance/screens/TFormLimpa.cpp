@@ -2,6 +2,7 @@
 
 #include "maintenance/Zeroing.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -34,11 +35,9 @@ TFormLimpa::TFormLimpa(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
         grid->addWidget(new QLabel(zeroGroupCaption(static_cast<ZeroGroup>(i)), this), i + 1, 1);
         boxes_ << box;
     }
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirmar"));
-    auto *back = new QPushButton(QStringLiteral("Retornar"), this);
-    back->setObjectName(QStringLiteral("BtnRetornar"));
-    back->setAutoDefault(false);
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
+    auto *back = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm_);
@@ -47,7 +46,7 @@ TFormLimpa::TFormLimpa(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
 
     QList<QWidget *> chain(boxes_.begin(), boxes_.end());
     new EnterChain(this, chain << confirm_);
-    connect(confirm_, &QPushButton::clicked, this, &TFormLimpa::confirmar);
+    connect(confirm_, &QPushButton::clicked, this, &TFormLimpa::confirmChoice);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -60,7 +59,7 @@ bool TFormLimpa::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormLimpa::confirmar()
+void TFormLimpa::confirmChoice()
 {
     confirm_->setEnabled(false);
     std::array<bool, kZeroGroups> choices{};

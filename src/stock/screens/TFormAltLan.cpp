@@ -7,6 +7,7 @@
 #include "stock/screens/TFormAltLan2.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
@@ -44,12 +45,11 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     senha_->setObjectName(QStringLiteral("EditSenha"));
     makeTextField(senha_, true);
     makePasswordField(senha_);
-    auto *btnLocalizar = new QPushButton(QStringLiteral("&Localizar"), this);
-    btnLocalizar->setObjectName(QStringLiteral("BtnLocalizar"));
-    auto *btnConfirma = new QPushButton(QStringLiteral("&Confirma"), this);
-    btnConfirma->setObjectName(QStringLiteral("BtnConfirma"));
-    auto *btnSair = new QPushButton(QStringLiteral("&Sair"), this);
-    btnSair->setObjectName(QStringLiteral("BtnSair"));
+    auto *btnLocalizar =
+        commandButton(this, QStringLiteral("&Localizar"), QStringLiteral("BtnLocalizar"), {}, {.enterPresses = true});
+    auto *btnConfirma =
+        commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"), {}, {.enterPresses = true});
+    auto *btnSair = commandButton(this, QStringLiteral("&Sair"), QStringLiteral("BtnSair"), {}, {.enterPresses = true});
     btnSair->setToolTip(QStringLiteral("Retorna ao menu Principal"));
     for (QPushButton *b : {btnLocalizar, btnConfirma, btnSair})
         b->setAutoDefault(false);
@@ -83,12 +83,12 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     connect(codigo_, &CodeField::left, this, [this] {
         const bool byEnter = codigo_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            if (leaveCodigo() && byEnter)
+            if (leaveCode() && byEnter)
                 usuario_->setFocus(Qt::TabFocusReason);
         });
     });
-    connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::localizar);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirma(); }); });
+    connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::locateProduct);
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     codigo_->setFocus(Qt::OtherFocusReason);
 }
@@ -105,7 +105,7 @@ bool TFormAltLan::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFormAltLan::leaveCodigo()
+bool TFormAltLan::leaveCode()
 {
     codigo_->setCode(normaliseProductCode(codigo_->text()));
     nome_->clear();
@@ -120,13 +120,13 @@ bool TFormAltLan::leaveCodigo()
     return false;
 }
 
-void TFormAltLan::localizar()
+void TFormAltLan::locateProduct()
 {
     codigo_->setFocus(Qt::OtherFocusReason);
     codigo_->search();
 }
 
-void TFormAltLan::confirma()
+void TFormAltLan::confirmChange()
 {
     if (!masterUserMatches(ctx_.db, usuario_->text(), senha_->text())) {
         ctx_.prompt.message(kNotAuthorised);

@@ -4,6 +4,7 @@
 #include "data/NumberFormat.h"
 #include "data/TableDataset.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -69,16 +70,10 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     saida_ = fields_->edit(QStringLiteral("EditSaida"));
     ccusto_ = fields_->edit(QStringLiteral("EditCCusto"));
 
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btnAlterar = button(QStringLiteral("&Alterar Lanc."), "BtnAlterar");
-    QPushButton *btnConfirma = button(QStringLiteral("&Confirma"), "BtnConfirma");
-    QPushButton *btnExcluir = button(QStringLiteral("&Excluir"), "BtnExcluir");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnAlterar = commandButton(this, QStringLiteral("&Alterar Lanc."), QStringLiteral("BtnAlterar"));
+    QPushButton *btnConfirma = commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"));
+    QPushButton *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *nav = new QHBoxLayout;
     navigation_ = nav_->buttons();
@@ -100,9 +95,9 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     grid_->installEventFilter(this);
     for (QWidget *b : navigation_->findChildren<QPushButton *>())
         b->installEventFilter(this);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::alterar);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirma(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { excluir(); }); });
+    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::changeEntry);
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { remove(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { reload(0); });
@@ -161,7 +156,7 @@ void TFormAltLan2::setEditing(bool on)
         e->setEnabled(on);
 }
 
-void TFormAltLan2::alterar()
+void TFormAltLan2::changeEntry()
 {
     if (rows_->current() < 0)
         return;
@@ -178,7 +173,7 @@ CardEdit TFormAltLan2::boxes() const
     return {dateFieldText(data_), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()};
 }
 
-void TFormAltLan2::confirma()
+void TFormAltLan2::confirmChange()
 {
     if (nothingToChange(oldEntrada_, oldSaida_, entrada_->text(), saida_->text())) {
         ctx_.prompt.message(kNothingToChange);
@@ -193,7 +188,7 @@ void TFormAltLan2::confirma()
     reload(rows_->current());
 }
 
-void TFormAltLan2::excluir()
+void TFormAltLan2::remove()
 {
     if (rows_->current() >= 0 && confirmDelete(ctx_.prompt)) {
         deleteCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt());
