@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "maintenance/HelpTopics.h"
 #include "stock/CardTotals.h"
 
 #include <QFile>
@@ -82,7 +83,8 @@ int createMissingTables(Database &db, const QStringList &statements)
     int created = 0, failed = 0;
     for (const ObjectStatement &o : objectStatements(statements)) {
         const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
-        if (existing.contains(o.name))
+        // The card's sums are made, at the card's code width, and filled by their own step.
+        if (existing.contains(o.name) || o.name == QLatin1String("ESTMES") || o.name == QLatin1String("ESTSALDO"))
             continue;
         try {
             db.unit([&](Tx &tx) { tx.exec(o.sql); });
@@ -146,7 +148,7 @@ bool upgradeCardTotals(CommandContext &ctx, Database &db, const QStringList &sta
                 .replace(QStringLiteral("CODIGO      VARCHAR(14)"),
                          QStringLiteral("CODIGO      VARCHAR(%1)").arg(width));
         // The engine's own statement call: the procedure's ":NAME" variables stay as written.
-        executeStatements(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
+        executeStatements(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
         out() << "Criado: " << o.name << "\n";
     };
     try {
@@ -186,7 +188,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
     }
 
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
     failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
@@ -212,6 +214,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
+    out() << "Tópicos de ajuda: " << addShippedHelpTopics(db) << " acrescentado(s).\n";
     return failed > 0 ? 1 : 0;
 }
 
