@@ -120,6 +120,7 @@ const std::vector<Menu> &menuTree()
           open("&B-Manual / Ajuda", "TFormAjuda"),
           open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(2)),
           open("&D-Arquivo de Log do Sistema", "TFormLogs"),
+          open("&F-Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(2)),
           sep(),
           {"&E-Sair do Programa", Act::Close, "", {}}}},
         {"&2-Relatorios",
