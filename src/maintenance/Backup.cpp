@@ -298,13 +298,17 @@ DatabaseTarget DatabaseTarget::sibling(const QString &otherPath) const
     return t;
 }
 
+QString backupBaseName(const QString &databaseFile)
+{
+    const QString base = QFileInfo(databaseFile).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("ESTFBBREN12") : base;
+}
+
 QString datedBackupFile(const QString &folder, const QString &databaseFile, const QDateTime &when)
 {
-    QString base = QFileInfo(databaseFile).completeBaseName();
-    if (base.isEmpty())
-        base = QStringLiteral("ESTFBBREN12");
     return QDir(folder).filePath(
-        QStringLiteral("%1-%2.fbk").arg(base, when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        QStringLiteral("%1-%2.fbk")
+            .arg(backupBaseName(databaseFile), when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 int otherAttachments(Database &db)

@@ -31,7 +31,9 @@ using RowCounts = QMap<QString, qint64>;
 // Progress lines for the operator ("Copiando ...", "Conferindo ...").
 using BackupProgress = std::function<void(const QString &)>;
 
-// "<folder>/ESTFBBREN12-AAAAMMDD-HHMMSS.fbk"
+// "<folder>/ESTFBBREN12-AAAAMMDD-HHMMSS.fbk"; the base name is the database file's
+// ("ESTFBBREN12" when it has none).
+QString backupBaseName(const QString &databaseFile);
 QString datedBackupFile(const QString &folder, const QString &databaseFile, const QDateTime &when);
 
 // How many attachments other than `db`'s own the database has now.

@@ -2,6 +2,7 @@
 #include "AdminCommand.h"
 
 #include "maintenance/Backup.h"
+#include "maintenance/ScheduledBackup.h"
 #include "shell/Session.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ int backupCommand(CommandContext &ctx)
     const DatabaseTarget source = stationTarget(ctx);
     QString file = option(ctx.args, QStringLiteral("--to"));
     if (file.isEmpty()) {
-        const QString folder = ctx.settings.filePath(QStringLiteral("backups"));
+        const QString folder = installationBackupFolder(ctx.settings);
         makePrivateFolder(folder);
         file = datedBackupFile(folder, source.filePath(), QDateTime::currentDateTime());
     }

@@ -2,6 +2,7 @@
 
 #include "data/Helpers.h"
 #include "data/Settings.h"
+#include "maintenance/screens/BackupOffer.h"
 #include "shell/ActivityLog.h"
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
@@ -120,7 +121,9 @@ const std::vector<Menu> &menuTree()
           open("&B-Manual / Ajuda", "TFormAjuda"),
           open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(2)),
           open("&D-Arquivo de Log do Sistema", "TFormLogs"),
-          open("&F-Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(2)),
+          open("Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(2)),
+          sep(),
+          open("Importar Produtos (planilha)", "TFormImportar", GuardRule::right(1)),
           sep(),
           {"&E-Sair do Programa", Act::Close, "", {}}}},
         {"&2-Relatorios",
@@ -355,6 +358,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (!programEnding() && loggedIn_) {
         ctx_.prompt.message(kBackupReminder);
         guarded(ctx_.prompt, [&] { writeLog(ctx_.db, kExitLogText, OperatorSession::current().operatorName); });
+        offerScheduledBackup(ctx_, this);
     }
     event->accept();
 }
