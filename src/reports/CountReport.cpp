@@ -19,7 +19,7 @@ QueryResult countReportRows(const std::vector<CountLine> &lines)
                        rows);
 }
 
-CountReport::CountReport(const Source &rows, const CompanyData &company, const CountHeader &count)
+CountReport::CountReport(const Source &rows, const CompanyRow &company, const CountHeader &count)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

@@ -14,7 +14,7 @@ report::QueryResult countReportRows(const std::vector<CountLine> &lines);
 
 class CountReport {
 public:
-    CountReport(const report::Source &rows, const CompanyData &company, const CountHeader &count);
+    CountReport(const report::Source &rows, const CompanyRow &company, const CountHeader &count);
     CountReport(const CountReport &) = delete;
     CountReport &operator=(const CountReport &) = delete;
 

@@ -178,7 +178,7 @@ TFormContagem::TFormContagem(AppContext &ctx, QWidget *parent) : QDialog(parent)
         for (const QString &c : shown_)
             visible.push_back(all_.at(c));
         const report::QueryResult rows = countReportRows(visible);
-        CountReport doc(rows, readCompany(ctx_.db), *count_);
+        CountReport doc(rows, readCompanyRow(ctx_.db), *count_);
         return doc.layout();
     };
 
