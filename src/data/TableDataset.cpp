@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlField>
 
 namespace tavrin {
 
@@ -111,7 +110,7 @@ void TableDataset::load(const QVariant &stayOnId)
     if (!matchesNothing) {
         db_.unit([&](Tx &tx) {
             rows.clear(); // a rerun starts over
-            tx.forEach(sql, params, [&](const QSqlQuery &q) {
+            tx.forEach(sql, params, [&](const RowView &q) {
                 QVariantList r;
                 r.reserve(columns_.size());
                 for (int i = 0; i < columns_.size(); ++i)

@@ -57,7 +57,7 @@ QHash<QString, double> cardStock(Tx &tx)
     tx.forEach(QStringLiteral("SELECT CODIGO, SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)) FROM ESTFIC "
                               "GROUP BY CODIGO ") +
                    cardq::sortedPlan(cardq::CardPlan::NaturalScan),
-               {}, [&](const QSqlQuery &q) {
+               {}, [&](const RowView &q) {
                    out.insert(q.value(0).toString(), numberOr0(q.value(1)));
                    return true;
                });
@@ -86,7 +86,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
             sheet.headings << QStringLiteral("Estoque");
             const QHash<QString, double> stock = cardStock(tx);
             tx.forEach(QStringLiteral("SELECT ") + selectList(productColumns()) + QStringLiteral(" FROM PRODUTOS"), {},
-                       [&](const QSqlQuery &q) {
+                       [&](const RowView &q) {
                            QVariantList row{QStringLiteral("Cod:") + cellText(q.value(0))};
                            for (int c = 1; c < productColumns().size(); ++c)
                                row << cellText(q.value(c));
@@ -99,7 +99,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
         case ExportKind::Suppliers:
             sheet.headings = supplierColumns();
             tx.forEach(QStringLiteral("SELECT ") + selectList(supplierColumns()) + QStringLiteral(" FROM FORNECEDOR"),
-                       {}, [&](const QSqlQuery &q) {
+                       {}, [&](const RowView &q) {
                            QVariantList row;
                            for (int c = 0; c < supplierColumns().size(); ++c)
                                row << cellText(q.value(c));
@@ -115,7 +115,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
                 sql += QStringLiteral(" WHERE ESTGERAL > -1");
             else if (filter == StockFilter::Negative)
                 sql += QStringLiteral(" WHERE ESTGERAL < 0");
-            tx.forEach(sql, {}, [&](const QSqlQuery &q) {
+            tx.forEach(sql, {}, [&](const RowView &q) {
                 const QVariant est = q.value(3);
                 sheet.rows.push_back({cellText(q.value(0)).trimmed(), cellText(q.value(1)).trimmed(),
                                       cellText(q.value(2)).trimmed(),

@@ -82,7 +82,7 @@ SheetCompany readSheetCompany(Database &db)
         db.select(QStringLiteral("SELECT FIRST 1 EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ, IESTADUAL FROM EMPRESA"));
     if (rows.empty())
         return {};
-    const QSqlRecord &r = rows.front();
+    const Record &r = rows.front();
     return {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
             r.value(3).toString(), r.value(4).toString(), r.value(5).toString()};
 }

@@ -7,7 +7,7 @@ namespace tavrin {
 std::vector<HelpTopic> helpTopics(Database &db)
 {
     std::vector<HelpTopic> out;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT TOPICO, HISTORICO FROM AJUDA WHERE PRODUTO = ? ORDER BY ID"),
                    {QStringLiteral("ESTOQUE")}))
         out.push_back({r.value(0).toString(), r.value(1).toString()});

@@ -11,7 +11,7 @@ std::vector<UserRow> readUsers(Database &db)
 {
     std::vector<UserRow> out;
     db.unit([&](Tx &tx) {
-        for (const QSqlRecord &r :
+        for (const Record &r :
              tx.select(QStringLiteral("SELECT ID, NOME, SENHA, MASTER, CODVEND FROM BRENVIK ORDER BY ID")))
             out.push_back(
                 {r.value(0), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), intOr0(r.value(4))});
@@ -31,7 +31,7 @@ void loadCompany(Database &db, OperatorSession &s)
 {
     const auto rows =
         db.select(QStringLiteral("SELECT EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ, IESTADUAL FROM EMPRESA"));
-    const QSqlRecord r = rows.empty() ? QSqlRecord() : rows.front();
+    const Record r = rows.empty() ? Record() : rows.front();
     auto text = [&](int i) { return rows.empty() ? QString() : r.value(i).toString(); };
     s.companyName = text(0);
     s.companyAddress = text(1);

@@ -47,7 +47,7 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
                                   "MAX(CASE WHEN HISTORICO = 'Estoque Inicial' THEN ID END) "
                                   "FROM ESTFIC GROUP BY CODIGO ") +
                        cardq::sortedPlan(cardq::CardPlan::NaturalScan),
-                   {cardStartDate(), asOf, cardStartDate(), asOf}, [&](const QSqlQuery &q) {
+                   {cardStartDate(), asOf, cardStartDate(), asOf}, [&](const RowView &q) {
                        const QString code = fittedCode(q.value(0));
                        card[code] += numberOr0(q.value(1)) - numberOr0(q.value(2));
                        if (!q.value(4).isNull() && q.value(4).toLongLong() > q.value(3).toLongLong())
@@ -55,7 +55,7 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
                        return true;
                    });
         tx.forEach(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL FROM PRODUTOS ORDER BY CODIGO"), {},
-                   [&](const QSqlQuery &q) {
+                   [&](const RowView &q) {
                        ++r.products;
                        const QString code = fittedCode(q.value(0));
                        const double stored = numberOr0(q.value(2));

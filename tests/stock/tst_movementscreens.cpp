@@ -15,12 +15,12 @@
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 
+#include "data/Row.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace tavrin;
