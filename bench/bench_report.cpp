@@ -19,7 +19,7 @@
 #include "engine/Export.h"
 #include "engine/Paint.h"
 #include "engine/Report.h"
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 #include "reports/StockCardReport.h"
 #include "stock/Posting.h"
 

@@ -5,6 +5,7 @@
 #include "data/DemoData.h"
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
+#include "stock/CardTotals.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,7 +64,8 @@ bool prepareDatabase(const QString &given, const QString &file, int products, in
             createDatabase(file, QStringLiteral("BENCH1"));
             Database db;
             db.open(file, QStringLiteral("SYSDBA"), QString());
-            buildBenchDatabase(db, products, cardRows);
+            buildBenchDatabase(db, products, cardRows, {},
+                               [](Database &d) { d.unit([](Tx &tx) { rebuildCardTotals(tx); }); });
         } else if (!QFile::copy(given, file)) {
             QTextStream(stderr) << "não foi possível copiar " << given << "\n";
             return false;

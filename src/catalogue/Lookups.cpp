@@ -1,5 +1,6 @@
 #include "catalogue/Lookups.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 
@@ -48,7 +49,8 @@ QVector<QVariantList> searchProducts(Database &db, bool byName, const QString &f
         sql += QStringLiteral(" WHERE NOME LIKE CAST(? AS VARCHAR(254)) ESCAPE '\\'");
         params << containsPattern(text);
     }
-    sql += byName ? QStringLiteral(" ORDER BY NOME, CODIGO") : QStringLiteral(" ORDER BY CODIGO, ID");
+    sql += byName ? QStringLiteral(" ORDER BY ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", CODIGO")
+                  : QStringLiteral(" ORDER BY CODIGO, ID");
     return rowsOf(db.select(sql, params));
 }
 
@@ -59,7 +61,8 @@ QVector<QVariantList> listClients(Database &db)
 
 QVector<QVariantList> listSuppliers(Database &db)
 {
-    return rowsOf(db.select(QStringLiteral("SELECT CODIGO, NOME, CNPJ FROM FORNECEDOR ORDER BY NOME, ID")));
+    return rowsOf(db.select(QStringLiteral("SELECT CODIGO, NOME, CNPJ FROM FORNECEDOR ORDER BY ") +
+                            brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")));
 }
 
 int firstNameStartingWith(const QVector<QVariantList> &rows, int nameColumn, const QString &typed)

@@ -1,5 +1,6 @@
 #include "catalogue/Products.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -131,7 +132,8 @@ QStringList linkedSupplierNames(Database &db, const QString &codigo)
 std::vector<SupplierRow> suppliersByName(Database &db)
 {
     std::vector<SupplierRow> out;
-    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM FORNECEDOR ORDER BY NOME, ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM FORNECEDOR ORDER BY ") +
+                                     brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")))
         out.push_back({intOr0(r.value(0)), r.value(1).toString()});
     return out;
 }

@@ -77,6 +77,58 @@ void check(const ISC_STATUS *status)
 }
 } // namespace
 
+namespace {
+// Runs each statement in a transaction of its own on an attached database.
+void runEach(isc_db_handle &db, const QStringList &statements)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    for (const QString &stmt : statements) {
+        isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
+        check(status);
+        const QByteArray sql = stmt.toUtf8();
+        isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr);
+        if (status[0] == 1 && status[1]) {
+            ISC_STATUS_ARRAY st2{};
+            isc_rollback_transaction(st2, &tr);
+            check(status);
+        }
+        isc_commit_transaction(status, &tr);
+        check(status);
+    }
+}
+} // namespace
+
+void executeStatements(const QString &databaseName, const QString &user, const QString &password,
+                       const QStringList &statements)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    const auto add = [&dpb](char tag, const QByteArray &value) {
+        dpb.append(tag);
+        dpb.append(char(value.size()));
+        dpb.append(value);
+    };
+    add(char(isc_dpb_user_name), user.toUtf8());
+    if (!password.isEmpty())
+        add(char(isc_dpb_password), password.toUtf8());
+    add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
+    const QByteArray name = databaseName.toUtf8();
+    isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData());
+    check(status);
+    try {
+        runEach(db, statements);
+    } catch (...) {
+        ISC_STATUS_ARRAY st2{};
+        isc_detach_database(st2, &db);
+        throw;
+    }
+    isc_detach_database(status, &db);
+    check(status);
+}
+
 void createDatabase(const QString &path, const QString &initialPassword, const QString &user, const QString &password)
 {
     // A server refuses an existing file by itself.
@@ -99,19 +151,7 @@ void createDatabase(const QString &path, const QString &initialPassword, const Q
         check(status);
     }
     try {
-        for (const QString &stmt : statements) {
-            isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
-            check(status);
-            const QByteArray sql = stmt.toUtf8();
-            isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr);
-            if (status[0] == 1 && status[1]) {
-                ISC_STATUS_ARRAY st2{};
-                isc_rollback_transaction(st2, &tr);
-                check(status);
-            }
-            isc_commit_transaction(status, &tr);
-            check(status);
-        }
+        runEach(db, statements);
         isc_detach_database(status, &db);
         check(status);
     } catch (...) {

@@ -19,4 +19,11 @@ bool isServerDatabaseName(const QString &name);
 void createDatabase(const QString &path, const QString &initialPassword, const QString &user = QStringLiteral("SYSDBA"),
                     const QString &password = QString());
 
+// Runs statements on an existing database, each in a transaction of its own, through the
+// engine's own statement call (PSQL bodies keep their ":NAME" variables, which a client
+// layer with named parameters would rewrite). Stops at the first that fails: throws
+// DbError; the earlier ones stay.
+void executeStatements(const QString &databaseName, const QString &user, const QString &password,
+                       const QStringList &statements);
+
 } // namespace tavrin

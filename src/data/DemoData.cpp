@@ -1,6 +1,7 @@
 #include "data/DemoData.h"
 
 #include "data/Database.h"
+#include "data/Errors.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -187,7 +188,8 @@ void seedDemo(Database &db)
     });
 }
 
-void buildBenchDatabase(Database &db, int products, int cardRows, const std::function<void(int, int)> &progress)
+void buildBenchDatabase(Database &db, int products, int cardRows, const std::function<void(int, int)> &progress,
+                        const std::function<void(Database &)> &fillCardTotals)
 {
     products = qMax(1, products);
     db.unit([&](Tx &tx) {
@@ -226,11 +228,24 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                                   "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
                                   "AND RDB$FOREIGN_KEY IS NULL")))
         cardIndexes << r.value(0).toString();
-    auto setIndexes = [&db, &cardIndexes](bool active) {
+    // So are the card's sums: the trigger that keeps them is off during the load.
+    const bool totals = db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                                                 "'ESTFIC_SALDOS'"))
+                            .toInt() > 0;
+    if (totals && !fillCardTotals)
+        throw Error(QStringLiteral("Os saldos da ficha precisam ser preenchidos ao fim da carga."));
+    bool indexesActive = true;
+    auto setIndexes = [&db, &cardIndexes, totals, &indexesActive](bool active) {
+        if (indexesActive == active)
+            return;
+        indexesActive = active;
         db.unit([&](Tx &tx) {
             for (const QString &ix : cardIndexes) // names read from the catalogue
                 tx.exec(QStringLiteral("ALTER INDEX %1 %2")
                             .arg(ix, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+            if (totals)
+                tx.exec(active ? QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS ACTIVE")
+                               : QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS INACTIVE"));
         });
     };
     setIndexes(false);
@@ -266,6 +281,9 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
         if (progress)
             progress(done + n, cardRows);
     }
+    setIndexes(true);
+    if (totals)
+        fillCardTotals(db);
     db.unit([](Tx &tx) {
         tx.exec(QStringLiteral("MERGE INTO PRODUTOS p USING (SELECT CODIGO, SUM(COALESCE(ENTRADA, 0)) - "
                                "SUM(COALESCE(SAIDA, 0)) AS S FROM ESTFIC GROUP BY CODIGO) c ON p.CODIGO = c.CODIGO "

@@ -11,8 +11,11 @@ void seedDemo(Database &db);
 
 // Fills a database for the benchmarks: families, cost centres, suppliers, clients,
 // `products` products and `cardRows` stock-card rows over five years, skewed so that a
-// few products move most. ESTGERAL ends equal to each product's card balance.
+// few products move most. ESTGERAL ends equal to each product's card balance. The card's
+// sums are not kept row by row during the load: `fillCardTotals` fills them at the end,
+// and a database that keeps them needs it.
 void buildBenchDatabase(Database &db, int products, int cardRows,
-                        const std::function<void(int done, int total)> &progress = {});
+                        const std::function<void(int done, int total)> &progress = {},
+                        const std::function<void(Database &)> &fillCardTotals = {});
 
 } // namespace tavrin

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace tavrin {
 
 int expandYear(int yy, int currentYear)
@@ -83,6 +85,16 @@ std::optional<double> parseNumber(const QString &text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+bool withinFigureLimit(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= kLargestFigure;
+}
+
+QString figureTooLargeMessage(const QString &field)
+{
+    return QStringLiteral("%1: o valor não pode passar de 1.000.000.000.").arg(field);
 }
 
 double toNumberOr0(const QString &text)

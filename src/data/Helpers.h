@@ -23,6 +23,12 @@ double toNumberOr0(const QString &text);                // unreadable text is 0
 double numberOr0(const QVariant &v);                    // null is 0
 int intOr0(const QVariant &v);
 
+// Quantities, costs and rates beyond a billion are typing slips (1e308 overflows every total
+// into a figure that prints as 0): screens refuse them with the field's name.
+inline constexpr double kLargestFigure = 1e9;
+bool withinFigureLimit(double value); // finite and no larger than kLargestFigure either way
+QString figureTooLargeMessage(const QString &field);
+
 QString SqlDate(const QString &dateText);      // '12/31/2009'; throws ConversionError
 QString SqlDateLocal(const QString &dateText); // "mm/dd/yyyy" with the regional separator
 QString IsDate(const QString &text);           // "S" or "N"

@@ -1,5 +1,7 @@
 #include "engine/Source.h"
 
+#include "data/Collation.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -111,7 +113,8 @@ QVariant WorkingTable::convert(int field, const QVariant &v) const
     const Field &f = fields_[static_cast<size_t>(field)];
     bool ok = false;
     switch (f.type) {
-    case Type::Text: {
+    case Type::Text:
+    case Type::Name: {
         QString s = v.toString();
         if (f.width > 0 && s.size() > f.width)
             s.truncate(f.width);
@@ -185,6 +188,8 @@ int compareValues(WorkingTable::Type type, const QVariant &a, const QVariant &b)
             return QString::compare(*static_cast<const QString *>(a.constData()),
                                     *static_cast<const QString *>(b.constData()));
         return QString::compare(a.toString(), b.toString());
+    case WorkingTable::Type::Name:
+        return compareNames(a.toString(), b.toString());
     case WorkingTable::Type::Integer:
     case WorkingTable::Type::Real: {
         const double x = a.toDouble(), y = b.toDouble();

@@ -51,7 +51,8 @@ private:
 // (sort key) and an optional filter. value(row, ...) reads the visible rows in index order.
 class WorkingTable : public Source {
 public:
-    enum class Type { Text, Integer, Real, Date };
+    // Name: text indexed in Brazilian reading order (accents beside their letters).
+    enum class Type { Text, Name, Integer, Real, Date };
     struct Field {
         QString name;
         Type type = Type::Text;

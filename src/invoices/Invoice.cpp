@@ -195,10 +195,9 @@ void postInvoice(Database &db, InvoiceKind kind, InvoiceHeader &header, const st
     header.parceiro = wholeNumberText(header.parceiro);
     if (kind == InvoiceKind::Saida)
         header.ccusto = numberText(header.ccusto);
-    const auto date = parseDate(header.dataText, today);
-    if (!date)
+    const QDate data = postingDate(header.dataText, today, today);
+    if (!parseDate(header.dataText, today)) // an empty box
         header.dataText = formatDate(today);
-    const QDate data = date.value_or(today);
     if (kind == InvoiceKind::Entrada)
         header.pedido = wholeNumberText(header.pedido);
 

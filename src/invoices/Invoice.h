@@ -80,7 +80,7 @@ QString importedOrderObservation(int codigo);
 // The header boxes of either screen, as typed.
 struct InvoiceHeader {
     QString numero;     // invoice or document number
-    QString dataText;   // a text that is not a date becomes today
+    QString dataText;   // empty: today; a text that is not a real day is refused
     QString observacao; // observation (incoming) or history (outgoing)
     QString parceiro;   // supplier (incoming) or client (outgoing); not a whole number: "0"
     QString ccusto;     // outgoing: the cost centre; not a number: "0"
@@ -95,7 +95,8 @@ QString invoiceHistory(InvoiceKind kind, const InvoiceHeader &h);
 // the removal of the purchase order are stored together, or, when the database refuses
 // any of them, none is and the error is thrown. `header` is rewritten as the boxes must
 // show it before the rows are written (unreadable supplier, client, cost centre and order
-// "0", an unreadable date today).
+// "0", an empty date today). A date that is not a real day throws PostingInputError
+// ("Data inválida: TEXTO") before anything is stored.
 //
 // Incoming: each item's S is the product's whole card (earlier items of the list included)
 // read under the product's row lock and rounded to three decimals; MEDIO, ESTGERAL, CUSTO

@@ -1,5 +1,6 @@
 #include "kits/KitReports.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -16,8 +17,8 @@ const Font kValue{.pointSize = 8};
 KitsReport::KitsReport(Database &db) : report_(std::make_unique<Report>())
 {
     const CompanyData company = readCompany(db);
-    kits_ = QueryResult::fromTable(
-        db.table(QStringLiteral("SELECT CODIGO, NOME, VALOT FROM KITMASTER ORDER BY NOME, CODIGO")));
+    kits_ = QueryResult::fromTable(db.table(QStringLiteral("SELECT CODIGO, NOME, VALOT FROM KITMASTER ORDER BY ") +
+                                            brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", CODIGO")));
     Report &r = *report_;
     r.title = QStringLiteral("RELATÓRIO DE KITS - LISTAGEM GERAL DOS KITS");
     r.setSource(&kits_);

@@ -2,8 +2,8 @@
 // The two documents of the kit screen, Letter portrait: the list of every kit by name, and
 // the technical sheet of one kit with its components at their current cost.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
-#include "reports/ReportFrame.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "kits/Kits.h"
 
 #include "catalogue/Products.h"
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "partners/UniqueCode.h"
@@ -47,7 +48,8 @@ std::vector<KitRow> listKits(Database &db, bool byName)
 {
     std::vector<KitRow> out;
     const auto rows =
-        db.select(byName ? QStringLiteral("SELECT ID, CODIGO, NOME, VALOT FROM KITMASTER ORDER BY NOME, CODIGO")
+        db.select(byName ? QStringLiteral("SELECT ID, CODIGO, NOME, VALOT FROM KITMASTER ORDER BY ") +
+                               brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", CODIGO")
                          : QStringLiteral("SELECT ID, CODIGO, NOME, VALOT FROM KITMASTER ORDER BY CODIGO"));
     for (const Record &r : rows)
         out.push_back({intOr0(r.value(0)), r.value(1).toString(), r.value(2).toString(), numberOr0(r.value(3))});

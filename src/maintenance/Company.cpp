@@ -27,17 +27,31 @@ CompanyRow readCompanyRow(Database &db)
 void storeCompanyRow(Database &db, const CompanyRow &row)
 {
     const QStringList values{row.empresa, row.endereco, row.cidade, row.estado, row.cnpj, row.iestadual};
+    QVariantMap all;
+    for (int i = 0; i < columns().size(); ++i)
+        all.insert(columns().at(i), values.at(i));
+    storeCompanyChanges(db, all);
+}
+
+void storeCompanyChanges(Database &db, const QVariantMap &changed)
+{
+    QString set;
+    QVariantList params;
+    QVariantMap fitted;
+    for (const QString &c : columns()) {
+        if (!changed.contains(c))
+            continue;
+        set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral(" = ?");
+        const QString text = changed.value(c).toString();
+        params << db.fitted(QStringLiteral("EMPRESA"), c, text);
+        fitted.insert(c, text);
+    }
+    if (set.isEmpty())
+        return;
     db.unit([&](Tx &tx) {
-        QVariantMap fitted;
-        QVariantList params;
-        for (int i = 0; i < columns().size(); ++i) {
-            fitted.insert(columns().at(i), values.at(i));
-            params << db.fitted(QStringLiteral("EMPRESA"), columns().at(i), values.at(i));
-        }
         // The table holds one row; a new database has it, an emptied one gets it back.
-        if (tx.exec(QStringLiteral("UPDATE EMPRESA SET EMPRESA = ?, ENDERECO = ?, CIDADE = ?, ESTADO = ?, CNPJ = ?, "
-                                   "IESTADUAL = ?"),
-                    params) == 0)
+        // The column names come from the list above.
+        if (tx.exec(QStringLiteral("UPDATE EMPRESA SET ") + set, params) == 0)
             tx.insert(QStringLiteral("EMPRESA"), fitted);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one company row (EMPRESA) whose name and address head the reports and labels.
 #include <QString>
+#include <QVariantMap>
 
 namespace tavrin {
 
@@ -17,6 +18,9 @@ CompanyRow readCompanyRow(Database &db);
 // Stores the values, each cut to its column, in the company row, or as the company row when
 // the table has none. Throws DbError when the database refuses; nothing is then changed.
 void storeCompanyRow(Database &db, const CompanyRow &row);
+// Stores only the columns given (by name; a null value is stored empty), leaving the others
+// as they are in the database. Nothing given, nothing written.
+void storeCompanyChanges(Database &db, const QVariantMap &changed);
 // The session's copy, which the activity-log report reads.
 void copyToSession(const CompanyRow &row, OperatorSession &session);
 

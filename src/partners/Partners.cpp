@@ -123,6 +123,8 @@ void storePartner(Database &db, PartnerType kind, int id, const QVariantMap &tex
     }
     if (kind == PartnerType::Supplier)
         values.insert(QStringLiteral("OPERADOR"), operatorName);
+    if (values.isEmpty())
+        return;
     db.unit([&](Tx &tx) { tx.update(partnerTable(kind), values, QStringLiteral("ID"), id); });
 }
 

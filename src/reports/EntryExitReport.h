@@ -3,8 +3,8 @@
 // de Saida"): the card rows of a period with an entry (or an exit) quantity, optionally of
 // one invoice number, with each row's product name and location.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
-#include "reports/ReportFrame.h"
 
 #include <QDate>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "reports/InventoryReport.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -55,7 +56,7 @@ QueryResult inventorySelection(Database &db, const QString &family)
         sql += QStringLiteral(" AND CLASSE = ?");
         params << family;
     }
-    sql += QStringLiteral(" ORDER BY CLASSE, NOME, ID");
+    sql += QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID");
     return db.unit([&](Tx &tx) { return QueryResult::fromTable(tx.table(sql, params)); });
 }
 

@@ -1,5 +1,6 @@
 #include "reports/MinimumExpiryReports.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "stock/CardQueries.h"
 
@@ -12,7 +13,8 @@ QueryResult minimumStockRows(Database &db)
     return QueryResult::fromTable(
         db.table(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL, ENTRADA, CUSTO, MINIMO, ESTOQUE, CLASSE, UNIDADE, "
                                 "FORNECEDOR, VALOR, IMPFISCAL FROM PRODUTOS WHERE ESTGERAL < MINIMO "
-                                "ORDER BY CLASSE, NOME, ID")));
+                                "ORDER BY CLASSE, ") +
+                 brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")));
 }
 
 TFormMinQui::TFormMinQui(const Source &rows, const CompanyData &company)

@@ -1,5 +1,6 @@
 #include "reports/PartnerListings.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "reports/StockReportParts.h"
 
@@ -10,7 +11,9 @@ using namespace report;
 QueryResult readPartnerListing(Database &db, PartnerKind kind, bool alphabetical)
 {
     const QString table = kind == PartnerKind::Suppliers ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTES");
-    const QString order = alphabetical ? QStringLiteral(" ORDER BY NOME, ID") : QStringLiteral(" ORDER BY CODIGO, ID");
+    const QString order =
+        alphabetical ? QStringLiteral(" ORDER BY ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")
+                     : QStringLiteral(" ORDER BY CODIGO, ID");
     // The table name is one of two constants.
     return QueryResult::fromTable(
         db.table(QStringLiteral("SELECT CODIGO, NOME, ENDERECO, CIDADE, ESTADO, CEP, CNPJ, ESTADUAL, FONE, FAX FROM ") +

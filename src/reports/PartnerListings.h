@@ -2,8 +2,8 @@
 // The supplier and client address listings: every partner in code or alphabetical order,
 // three printed lines each.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
-#include "reports/ReportFrame.h"
 
 namespace tavrin {
 

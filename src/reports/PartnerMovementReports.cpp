@@ -244,7 +244,7 @@ WorkingTable makeCostCentreTable()
 {
     using T = WorkingTable::Type;
     WorkingTable t({{kCodigo, T::Text, 14},
-                    {kNome, T::Text, 30},
+                    {kNome, T::Name, 30},
                     {kCusto, T::Real},
                     {kSaida, T::Real},
                     {QStringLiteral("CLASSE"), T::Integer},

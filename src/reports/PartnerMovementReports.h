@@ -4,9 +4,9 @@
 // centre, by product class) and the client report (a client's card rows, day by day).
 // Each values the quantities at cost, sale price or average cost.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
 #include "reports/ProductLookup.h"
-#include "reports/ReportFrame.h"
 
 #include <QDate>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "reports/PriceTableReport.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "reports/ProductLookup.h"
 #include "reports/StockReportParts.h"
@@ -17,7 +18,7 @@ QueryResult buildPriceTable(Database &db, const QString &family)
         sql += QStringLiteral(" WHERE CLASSE = ?");
         params << family;
     }
-    sql += QStringLiteral(" ORDER BY CLASSE, NOME, ID");
+    sql += QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID");
     return db.unit([&](Tx &tx) {
         FamilyNames families;
         families.load(tx);

@@ -2,8 +2,8 @@
 // The sales price table ("Tabela de Venda"): the products of one family or of all, grouped
 // by class, with their sale price.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
-#include "reports/ReportFrame.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // The stock card report ("Ficha de Movimento"): one product's card rows over a period,
 // optionally only those of one supplier and/or one client, with the period's totals.
 #include "engine/Report.h"
+#include "engine/ReportFrame.h"
 #include "engine/Source.h"
-#include "reports/ReportFrame.h"
 
 #include <QDate>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "reports/StockPositionReport.h"
 
+#include "data/Collation.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -147,8 +148,9 @@ QueryResult generalListing(Database &db, const QString &family, ListingOrder ord
         sql += QStringLiteral(" WHERE CLASSE = ?");
         params << family;
     }
-    sql += order == ListingOrder::Alfabetica ? QStringLiteral(" ORDER BY CLASSE, NOME, ID")
-                                             : QStringLiteral(" ORDER BY CLASSE, CODIGO, ID");
+    sql += order == ListingOrder::Alfabetica
+               ? QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")
+               : QStringLiteral(" ORDER BY CLASSE, CODIGO, ID");
     return db.unit([&](Tx &tx) {
         QueryResult rows;
         rows.setFields({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UNIDADE"),

@@ -3,8 +3,8 @@
 // code, family names for the group headers, the unit value of a valuation, and the
 // columns, class groups and rules of their documents.
 #include "engine/Document.h"
+#include "engine/ReportFrame.h"
 #include "reports/ProductLookup.h"
-#include "reports/ReportFrame.h"
 #include "stock/CardBalance.h"
 
 #include <QHash>

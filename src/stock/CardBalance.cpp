@@ -13,7 +13,8 @@ QDate cardStartDate()
 
 void forEachCardBalance(Tx &tx, const QDate &from, const QDate &to, const std::function<bool(const CardBalance &)> &row)
 {
-    tx.forEach(cardq::groupedBalanceSql(from, to), {from, to}, [&](const RowView &q) {
+    const cardq::CardStatement read = cardq::groupedBalance(tx, from, to);
+    tx.forEach(read.sql, read.params, [&](const auto &q) {
         CardBalance b;
         b.codigo = PadRight(q.value(0).toString(), 14).trimmed();
         b.entradas = numberOr0(q.value(1));

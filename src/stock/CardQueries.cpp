@@ -57,8 +57,209 @@ QString productRowsSql(const QString &extraConditions)
            extraConditions + QLatin1Char(' ') + sortedPlan(CardPlan::ProductIndex) + QStringLiteral(" ORDER BY ID");
 }
 
+// ---- the card's sums -----------------------------------------------------------
+
+namespace {
+
+QDate monthOf(const QDate &d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+
+QDate monthEnd(const QDate &d)
+{
+    return monthOf(d).addMonths(1).addDays(-1);
+}
+
+int monthsBetween(const QDate &a, const QDate &b) // months from a's to b's
+{
+    return (b.year() - a.year()) * 12 + (b.month() - a.month());
+}
+
+// One part of a figure: a signed read of ESTSALDO, of ESTMES over a range of months
+// (`to` invalid: every month from `from` on) or of the card rows of a range of days. Each
+// gives CODIGO, ENT, SAI, N.
+struct Part {
+    enum Kind { Totals, Months, Rows, Zeros } kind;
+    bool subtract = false;
+    QDate from, to;
+};
+
+std::vector<Part> parts(TotalsRoute route, const QDate &from, const QDate &to)
+{
+    std::vector<Part> out;
+    if (!from.isValid() || !to.isValid() || from > to) {
+        out.push_back({Part::Rows, false, from, to}); // reads nothing, as the card would
+        return out;
+    }
+    if (route == TotalsRoute::Backward) {
+        out.push_back({Part::Totals, false, {}, {}});
+        if (to == monthEnd(to)) {
+            out.push_back({Part::Months, true, monthOf(to).addMonths(1), {}});
+        } else {
+            out.push_back({Part::Months, true, monthOf(to).addMonths(1), {}});
+            out.push_back({Part::Rows, true, to.addDays(1), monthEnd(to)});
+        }
+        return out;
+    }
+    const QDate fm = monthOf(from), tm = monthOf(to);
+    if (fm == tm) {
+        if (from == fm && to == monthEnd(to))
+            out.push_back({Part::Months, false, fm, fm});
+        else
+            out.push_back({Part::Rows, false, from, to});
+        return out;
+    }
+    QDate firstWhole = fm, lastWhole = tm;
+    if (from != fm) {
+        out.push_back({Part::Rows, false, from, monthEnd(from)});
+        firstWhole = fm.addMonths(1);
+    }
+    if (to != monthEnd(to)) {
+        out.push_back({Part::Rows, false, tm, to});
+        lastWhole = tm.addMonths(-1);
+    }
+    if (firstWhole <= lastWhole)
+        out.push_back({Part::Months, false, firstWhole, lastWhole});
+    return out;
+}
+
+// The parts as one UNION ALL, of one product (`codigo` not null) or of all. Each part has
+// one index that fits (ESTMES by MES or by its key, the card by DATA or by CODIGO and DATA,
+// ESTSALDO read whole or by its key) and the engine takes it; a PLAN clause cannot name the
+// tables of a derived union part by part.
+CardStatement unionOf(const std::vector<Part> &ps, const QVariant &codigo)
+{
+    const bool one = !codigo.isNull();
+    CardStatement st;
+    QStringList selects;
+    for (const Part &p : ps) {
+        const QString sign = p.subtract ? QStringLiteral("-") : QString();
+        QString sql = QStringLiteral("SELECT CODIGO, ") + sign + QStringLiteral("ENTRADA AS ENT, ") + sign +
+                      QStringLiteral("SAIDA AS SAI, ");
+        switch (p.kind) {
+        case Part::Zeros:
+            sql = QStringLiteral("SELECT CODIGO, 0e0 AS ENT, 0e0 AS SAI, 0 AS N FROM ESTSALDO");
+            break;
+        case Part::Totals:
+            sql += sign + QStringLiteral("LINHAS AS N FROM ESTSALDO");
+            if (one)
+                sql += QStringLiteral(" WHERE CODIGO = ?");
+            break;
+        case Part::Months:
+            sql += sign + QStringLiteral("LINHAS AS N FROM ESTMES WHERE ");
+            if (one)
+                sql += QStringLiteral("CODIGO = ? AND ");
+            sql += p.to.isValid() ? QStringLiteral("MES BETWEEN ? AND ?") : QStringLiteral("MES >= ?");
+            break;
+        case Part::Rows:
+            sql += sign + QStringLiteral("1 AS N FROM ESTFIC WHERE ");
+            if (one)
+                sql += QStringLiteral("CODIGO = ? AND ");
+            sql += QStringLiteral("DATA BETWEEN ? AND ?");
+            break;
+        }
+        if (one)
+            st.params << codigo;
+        if (p.kind != Part::Totals && p.kind != Part::Zeros)
+            st.params << p.from;
+        if (p.kind == Part::Rows || (p.kind == Part::Months && p.to.isValid()))
+            st.params << p.to;
+        selects << sql;
+    }
+    st.sql = selects.join(QStringLiteral(" UNION ALL "));
+    return st;
+}
+
+} // namespace
+
+TotalsRoute totalsRoute(const QDate &from, const QDate &to, const QDate &today)
+{
+    if (from != cardStartDate() || !to.isValid() || to < from)
+        return TotalsRoute::Forward;
+    const int after = qMax(0, monthsBetween(to, today));
+    const int before = monthsBetween(from, to);
+    return after <= before ? TotalsRoute::Backward : TotalsRoute::Forward;
+}
+
+bool hasCardTotals(Tx &tx)
+{
+    // The sums are right only while the trigger keeps them: a database being upgraded (or
+    // loaded with the trigger off) reads the card.
+    return tx.database().hasColumn(QStringLiteral("ESTSALDO"), QStringLiteral("LINFORA")) &&
+           tx.database().hasColumn(QStringLiteral("ESTMES"), QStringLiteral("LINHAS")) &&
+           tx.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ESTFIC_SALDOS' AND "
+                                    "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"))
+                   .toInt() > 0;
+}
+
+CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    std::vector<Part> ps = parts(route, from, to);
+    // Forward reads no ESTSALDO: every product with card rows is named by a row of zeros.
+    if (everyProductWithTotals && route == TotalsRoute::Forward)
+        ps.push_back({Part::Zeros, false, {}, {}});
+    CardStatement st = unionOf(ps, QVariant());
+    st.sql = QStringLiteral("SELECT CODIGO, SUM(ENT), SUM(SAI), SUM(N) FROM (") + st.sql +
+             QStringLiteral(") GROUP BY CODIGO ") +
+             (everyProductWithTotals ? QString() : QStringLiteral("HAVING SUM(N) > 0 ")) +
+             QStringLiteral("ORDER BY CODIGO");
+    return st;
+}
+
+CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    if (hasCardTotals(tx))
+        return groupedBalance(totalsRoute(from, to), from, to, everyProductWithTotals);
+    // COUNT(*) for LINHAS; a product without rows in the period is simply absent.
+    return {QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA), COUNT(*) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
+                           "GROUP BY CODIGO ") +
+                sortedPlan(periodPlan(from, to)) + QStringLiteral(" ORDER BY CODIGO"),
+            {from, to}};
+}
+
+CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to)
+{
+    CardStatement st = unionOf(parts(route, from, to), codigo);
+    st.sql = QStringLiteral("SELECT SUM(ENT), SUM(SAI) FROM (") + st.sql + u')';
+    return st;
+}
+
+CardStatement productBalance(Tx &tx, const QString &codigo, const QDate &from, const QDate &to)
+{
+    if (hasCardTotals(tx))
+        return productBalance(totalsRoute(from, to), codigo, from, to);
+    return {QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ? AND DATA BETWEEN ? AND ?"),
+            {codigo, from, to}};
+}
+
+CardStatement productWholeCard(Tx &tx, const QString &codigo)
+{
+    if (hasCardTotals(tx))
+        return {QStringLiteral("SELECT SUM(ENTRADA + ENTFORA), SUM(SAIDA + SAIFORA) FROM ESTSALDO WHERE CODIGO = ?"),
+                {codigo}};
+    return {QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"), {codigo}};
+}
+
 int setCountersFromCard(Tx &tx, const QDate &ate)
 {
+    if (hasCardTotals(tx)) {
+        // Every product with card rows at all comes out of the read (0 when none fall in the
+        // range); the others are set to 0 first. A counter that already holds its figure is
+        // not written again.
+        tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE ESTGERAL IS DISTINCT FROM 0 AND NOT EXISTS "
+                               "(SELECT 1 FROM ESTSALDO S WHERE S.CODIGO = P.CODIGO)"));
+        const CardStatement read = groupedBalance(tx, cardStartDate(), ate, true);
+        tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT B.CODIGO, IIF(B.N > 0, COALESCE(B.ENT, 0) - "
+                               "COALESCE(B.SAI, 0), 0) AS SALDO "
+                               "FROM (") +
+                    read.sql +
+                    QStringLiteral(") B (CODIGO, ENT, SAI, N)) S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.ESTGERAL IS "
+                                   "DISTINCT FROM S.SALDO THEN UPDATE SET ESTGERAL = S.SALDO"),
+                read.params);
+        return tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
+    }
+
     // Only the products without rows in the range are set to 0 here: every other one is
     // written once, by the merge.
     // A counter that already holds its figure is not written again.
@@ -83,6 +284,16 @@ CardPlan expiryPlan(int expiredProducts, int allProducts)
 
 int setExpiredStockFromCard(Tx &tx, const QDate &before)
 {
+    if (hasCardTotals(tx)) {
+        // Each expired product reads its own ESTSALDO row through the key.
+        const QString whole = QStringLiteral("COALESCE((SELECT SUM((S.ENTRADA + S.ENTFORA) - (S.SAIDA + S.SAIFORA)) "
+                                             "FROM ESTSALDO S WHERE S.CODIGO = P.CODIGO), 0)");
+        const int set = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE VALIDADE < ?"), {before}).toInt();
+        tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = ") + whole +
+                    QStringLiteral(" WHERE P.VALIDADE < ? AND P.ESTOQUE IS DISTINCT FROM ") + whole,
+                {before});
+        return set;
+    }
     const auto counts =
         tx.select(QStringLiteral("SELECT COUNT(VALIDADE), SUM(CASE WHEN VALIDADE < ? THEN 1 ELSE 0 END) "
                                  "FROM PRODUTOS"),

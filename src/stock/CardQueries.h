@@ -45,11 +45,55 @@ QString sortedPlan(CardPlan plan);
 // The same plan for the card read under `alias` in a join: "E NATURAL", "E INDEX (...)".
 QString streamPlan(CardPlan plan, const QString &alias);
 
-// The card balance of every product over a period: CODIGO, SUM(ENTRADA), SUM(SAIDA), in
-// code order, of the rows whose DATA lies between the two parameters (both included).
+// The card balance of every product over a period straight from the card: CODIGO,
+// SUM(ENTRADA), SUM(SAIDA), in code order, of the rows whose DATA lies between the two
+// parameters (both included). Serves a database without the card's sums (ESTMES, ESTSALDO),
+// and the checks of those sums.
 QString groupedBalanceSql(CardPlan plan);
 // The same with the plan for the period.
 QString groupedBalanceSql(const QDate &from, const QDate &to);
+
+// ---- the card's sums kept by the database (ESTMES, ESTSALDO) ----------------------
+//
+// A figure over a period is the sums of its whole months (ESTMES) plus the rows of its
+// partial months read through the date index, or, for a balance from the card's first
+// day, the product's sums (ESTSALDO) less the months after the date and the rest of the
+// date's month: whichever reads fewer months. Either way the read does not grow with the
+// card's years, only with the number of products.
+
+// A statement with its values.
+struct CardStatement {
+    QString sql;
+    QVariantList params;
+};
+
+enum class TotalsRoute {
+    Forward,  // the period's whole months plus the rows of its partial months
+    Backward, // from the card's first day: ESTSALDO less what lies after the date
+};
+
+// The cheaper route for a period: Backward when it starts on the card's first day and
+// fewer months lie after it (up to the current month) than before it.
+TotalsRoute totalsRoute(const QDate &from, const QDate &to, const QDate &today = QDate::currentDate());
+
+// Whether the database keeps the card's sums: the tables and their trigger, active (made
+// before them and not upgraded, or loaded with the trigger off: no).
+bool hasCardTotals(Tx &tx);
+
+// The card balance of every product over a period (rows dated from `from` to `to`, both
+// included): CODIGO, SUM(ENTRADA), SUM(SAIDA), LINHAS (the rows counted), in code order,
+// only the products with rows in the period, or with `everyProductWithTotals` every
+// product that has card rows at all (LINHAS 0 and sums of 0 when none fall in the
+// period). Read from the card's sums where the database keeps them.
+CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals = false);
+// The same by the given route (the card's sums must exist).
+CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to,
+                             bool everyProductWithTotals = false);
+// One product's SUM(ENTRADA), SUM(SAIDA) over a period (one row; empty sums null).
+CardStatement productBalance(Tx &tx, const QString &codigo, const QDate &from, const QDate &to);
+CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to);
+// One product's SUM(ENTRADA), SUM(SAIDA) over every card row, whatever its date.
+CardStatement productWholeCard(Tx &tx, const QString &codigo);
 
 // The card rows of one product over a period (parameters CODIGO, from, to), with the
 // columns CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, CLIENTE, CCUSTO;
@@ -64,8 +108,9 @@ int setCountersFromCard(Tx &tx, const QDate &ate);
 
 // Sets ESTOQUE of the products whose VALIDADE is before `before` (strictly) to the sum of
 // ENTRADA minus SAIDA over all their card rows, whatever the date (empty values count as
-// 0; no rows: 0), inside the caller's unit. Few such products read their own rows through
-// the product index; many read the whole card once. Returns the number of products set.
+// 0; no rows: 0), inside the caller's unit. With the card's sums each product reads its
+// ESTSALDO row; without them few such products read their own rows through the product
+// index and many read the whole card once (the plan). Returns the number of products set.
 CardPlan expiryPlan(int expiredProducts, int allProducts);
 int setExpiredStockFromCard(Tx &tx, const QDate &before);
 int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan); // the plan given

@@ -79,7 +79,7 @@ std::optional<QString> cardEditError(const CardEdit &edit)
     return std::nullopt;
 }
 
-void updateCardLine(Database &db, int id, const CardEdit &edit)
+void updateCardLine(Database &db, int id, const CardEdit &edit, const std::optional<CardEdit> &shown)
 {
     if (const auto error = cardEditError(edit))
         throw ConversionError(*error);
@@ -89,15 +89,19 @@ void updateCardLine(Database &db, int id, const CardEdit &edit)
     const QVariant data = blank(edit.data) ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(*parseDate(edit.data));
     const QVariant ccusto =
         edit.ccusto.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(edit.ccusto.trimmed().toInt());
-    db.unit([&](Tx &tx) {
-        tx.update(QStringLiteral("ESTFIC"),
-                  {{QStringLiteral("DATA"), data},
-                   {QStringLiteral("HISTORICO"), edit.historico},
-                   {QStringLiteral("ENTRADA"), number(edit.entrada)},
-                   {QStringLiteral("SAIDA"), number(edit.saida)},
-                   {QStringLiteral("CCUSTO"), ccusto}},
-                  QStringLiteral("ID"), id);
-    });
+    QVariantMap changed;
+    auto put = [&](const char *column, const QString CardEdit::*box, const QVariant &value) {
+        if (!shown || (*shown).*box != edit.*box)
+            changed.insert(QString::fromLatin1(column), value);
+    };
+    put("DATA", &CardEdit::data, data);
+    put("HISTORICO", &CardEdit::historico, edit.historico);
+    put("ENTRADA", &CardEdit::entrada, number(edit.entrada));
+    put("SAIDA", &CardEdit::saida, number(edit.saida));
+    put("CCUSTO", &CardEdit::ccusto, ccusto);
+    if (changed.isEmpty())
+        return;
+    db.unit([&](Tx &tx) { tx.update(QStringLiteral("ESTFIC"), changed, QStringLiteral("ID"), id); });
 }
 
 void deleteCardLine(Database &db, int id)

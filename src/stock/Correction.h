@@ -42,6 +42,7 @@ bool nothingToChange(const QVariant &oldEntrada, const QVariant &oldSaida, const
 
 // The edit boxes of a row. An empty box stores an empty column.
 struct CardEdit {
+    bool operator==(const CardEdit &) const = default;
     QString data;
     QString historico;
     QString entrada;
@@ -52,8 +53,10 @@ struct CardEdit {
 // cost centre that is not a number), or none when every box reads.
 std::optional<QString> cardEditError(const CardEdit &edit);
 // Writes the edited row; throws ConversionError with cardEditError's message, the row as
-// stored, when a box does not read.
-void updateCardLine(Database &db, int id, const CardEdit &edit);
+// stored, when a box does not read. With `shown` (the boxes as they were when the change
+// began), a box the operator left as it was shown keeps its stored column: only what was
+// changed is written (a history shown otherwise than stored stays as stored).
+void updateCardLine(Database &db, int id, const CardEdit &edit, const std::optional<CardEdit> &shown = std::nullopt);
 void deleteCardLine(Database &db, int id);
 
 } // namespace tavrin

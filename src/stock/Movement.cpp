@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "data/Regional.h"
 #include "shell/ActivityLog.h"
 
 #include <algorithm>
@@ -136,6 +137,32 @@ QString movementLogText(bool saida, const QString &quantidade, const QString &no
            u' ' + nome;
 }
 
+QDate postingDate(const QString &text, const QDate &whenEmpty, const QDate &today)
+{
+    const QString typed = text.trimmed();
+    // A date box left as its mask shows it ("  /  /  ") holds no date.
+    if (QString(typed).remove(Regional::current().dateSeparator).remove(u'_').trimmed().isEmpty()) {
+        if (whenEmpty.isNull())
+            throw PostingInputError(PostingInputError::Box::Data, QStringLiteral("Informe a data."));
+        return whenEmpty;
+    }
+    const auto date = parseDate(typed, today);
+    if (!date)
+        throw PostingInputError(PostingInputError::Box::Data, QStringLiteral("Data inválida: ") + typed);
+    return *date;
+}
+
+double postingQuantity(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        throw PostingInputError(PostingInputError::Box::Quantidade, QStringLiteral("Informe a quantidade."));
+    const auto q = parseNumber(typed);
+    if (!q || *q == 0)
+        throw PostingInputError(PostingInputError::Box::Quantidade, QStringLiteral("Quantidade inválida: ") + typed);
+    return *q;
+}
+
 void postingTransaction(Database &db, const std::function<void(Tx &)> &work)
 {
     constexpr int kAttempts = 400;
@@ -161,8 +188,9 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
 {
     const QString codigo = normaliseMovementCode(in.codigo);
     const bool saida = in.tipo == QLatin1String("0");
-    const double quantidade = toNumberOr0(in.quantidadeText);
-    const QString quantidadeText = numberText(in.quantidadeText);
+    const QDate data = postingDate(in.dataText, QDate(), today);
+    const double quantidade = postingQuantity(in.quantidadeText);
+    const QString quantidadeText = in.quantidadeText.trimmed();
     const double custo = toNumberOr0(in.custoText);
     const int ccusto = wholeNumber(in.ccustoText).value_or(0);
     const int cliente = wholeNumber(in.clienteText).value_or(0);
@@ -170,7 +198,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
 
     CardRow base;
     base.codigo = codigo;
-    base.data = parseDate(in.dataText, today).value_or(QDate());
+    base.data = data;
     base.historico = in.historico;
     base.nfiscal = cliente;
     base.cliente = cliente;

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Errors.h"
 #include "stock/Posting.h"
 
 #include <QDate>
@@ -81,6 +82,25 @@ struct MovementInput {
     double saldoMostrado = 0; // the stock shown (the card balance rounded to one decimal)
 };
 
+// A date or quantity box whose text cannot be posted; nothing was stored. The screen shows
+// the text and puts the focus on the box.
+class PostingInputError : public Error {
+public:
+    enum class Box { Data, Quantidade };
+    PostingInputError(Box box, QString text) : Error(std::move(text)), box_(box) {}
+    Box box() const noexcept { return box_; }
+
+private:
+    Box box_;
+};
+
+// The date a posting takes from its box: "Data inválida: TEXTO" for a text that is not a
+// real day (31/02/26, 00/00/00); an empty box is `whenEmpty`, refused when that is null.
+QDate postingDate(const QString &text, const QDate &whenEmpty, const QDate &today = QDate::currentDate());
+// The quantity of a movement: "Quantidade inválida: TEXTO" for a text that is not a number
+// or is 0. A negative quantity is a movement the other way and is taken.
+double postingQuantity(const QString &text);
+
 // What posting did, for the screen and the tests.
 struct MovementResult {
     std::vector<int> cardIds;
@@ -95,8 +115,9 @@ QString movementLogText(bool saida, const QString &quantidade, const QString &no
 // is one, to `warn` (outside the transaction: the operator reads it while nothing is held).
 // The average cost of an entry weighs the old one with the card balance up to today read
 // under the product's row lock and rounded to one decimal, as the screen shows it. A date
-// that is not a valid date leaves DATA empty. Throws (nothing stored) when the product or
-// kit is not in the catalogue, or when the database refuses a write.
+// or a quantity the posting cannot take throws PostingInputError before anything is done.
+// Throws (nothing stored) when the product or kit is not in the catalogue, or when the
+// database refuses a write.
 MovementResult postMovement(Database &db, const MovementInput &in, const QString &usuario,
                             const std::function<void(const QString &)> &warn = {},
                             const QDate &today = QDate::currentDate());

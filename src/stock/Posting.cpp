@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
+#include "stock/CardQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,11 +89,9 @@ template <typename T> void putIfSet(QVariantMap &values, const char *column, con
         values.insert(QString::fromLatin1(column), *value);
 }
 
-double balance(Tx &tx, const QString &codigo, const QString &sql, const QVariantList &params)
+double balance(Tx &tx, const cardq::CardStatement &read)
 {
-    if (!fits(tx, "ESTFIC", "CODIGO", codigo))
-        return 0;
-    const auto rows = tx.select(sql, params);
+    const auto rows = tx.select(read.sql, read.params);
     if (rows.empty())
         return 0;
     return numberOr0(rows.front().value(0)) - numberOr0(rows.front().value(1));
@@ -119,10 +118,9 @@ std::vector<KitComponent> readKit(Tx &tx, const QString &kit, double quantidade)
 
 double SaldoEstoque(Tx &tx, const QString &codigo, const QDate &ate)
 {
-    return balance(tx, codigo,
-                   QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC "
-                                  "WHERE CODIGO = ? AND DATA BETWEEN ? AND ?"),
-                   {codigo, cardStartDate(), ate});
+    if (!fits(tx, "ESTFIC", "CODIGO", codigo))
+        return 0;
+    return balance(tx, cardq::productBalance(tx, codigo, cardStartDate(), ate));
 }
 
 double SaldoEstoque(Database &db, const QString &codigo, const QDate &ate)
@@ -132,8 +130,9 @@ double SaldoEstoque(Database &db, const QString &codigo, const QDate &ate)
 
 double SaldoFichaTotal(Tx &tx, const QString &codigo)
 {
-    return balance(tx, codigo, QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"),
-                   {codigo});
+    if (!fits(tx, "ESTFIC", "CODIGO", codigo))
+        return 0;
+    return balance(tx, cardq::productWholeCard(tx, codigo));
 }
 
 double SaldoFichaTotal(Database &db, const QString &codigo)

@@ -5,7 +5,9 @@
 #include "data/NumberFormat.h"
 #include "engine/Report.h"
 #include "engine/Source.h"
+#include "stock/CardBalance.h"
 #include "stock/CardQueries.h"
+#include "stock/CardTotals.h"
 #include "stock/Posting.h"
 
 #include <QHash>
@@ -37,23 +39,22 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
     StockReconciliation r;
     r.asOf = asOf;
     db.unit([&](Tx &tx) {
-        // One pass over the whole card gives both the balance and whether an initial stock
-        // came after earlier rows (its ID above the card's first): every row is read, so the
-        // whole-card plan.
         QHash<QString, double> card;
+        for (const CardBalance &b : cardBalances(tx, cardStartDate(), asOf))
+            card[b.codigo] += b.saldo();
+        // Whether an initial stock came after earlier rows (its ID above the product's
+        // first): the rows with that history, found by reading the whole card.
         QSet<QString> seededOver;
-        tx.forEach(QStringLiteral("SELECT CODIGO, SUM(CASE WHEN DATA BETWEEN ? AND ? THEN ENTRADA END), "
-                                  "SUM(CASE WHEN DATA BETWEEN ? AND ? THEN SAIDA END), MIN(ID), "
-                                  "MAX(CASE WHEN HISTORICO = 'Estoque Inicial' THEN ID END) "
+        tx.forEach(QStringLiteral("SELECT CODIGO, MIN(ID), MAX(CASE WHEN HISTORICO = 'Estoque Inicial' THEN ID END) "
                                   "FROM ESTFIC GROUP BY CODIGO ") +
                        cardq::sortedPlan(cardq::CardPlan::NaturalScan),
-                   {cardStartDate(), asOf, cardStartDate(), asOf}, [&](const RowView &q) {
-                       const QString code = fittedCode(q.value(0));
-                       card[code] += numberOr0(q.value(1)) - numberOr0(q.value(2));
-                       if (!q.value(4).isNull() && q.value(4).toLongLong() > q.value(3).toLongLong())
-                           seededOver.insert(code);
+                   {}, [&](const auto &q) {
+                       if (!q.value(2).isNull() && q.value(2).toLongLong() > q.value(1).toLongLong())
+                           seededOver.insert(fittedCode(q.value(0)));
                        return true;
                    });
+        if (cardq::hasCardTotals(tx))
+            r.totalsOff = checkCardTotals(tx).off();
         tx.forEach(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL FROM PRODUTOS ORDER BY CODIGO"), {},
                    [&](const RowView &q) {
                        ++r.products;
@@ -81,7 +82,10 @@ QString differenceLine(const StockDifference &d)
 
 QString summaryLine(const StockReconciliation &r)
 {
-    return QStringLiteral("verify: %1 products, %2 differences").arg(r.products).arg(r.differences.size());
+    QString line = QStringLiteral("verify: %1 products, %2 differences").arg(r.products).arg(r.differences.size());
+    if (r.totalsOff)
+        line += QStringLiteral(", %1 month sums off").arg(*r.totalsOff);
+    return line;
 }
 
 ReconciliationReport::ReconciliationReport(const StockReconciliation &r, const QString &companyName)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavrin {
@@ -31,14 +32,18 @@ struct StockReconciliation {
     QDate asOf;
     int products = 0;
     std::vector<StockDifference> differences; // in code order
+    // The card's sums (ESTMES, ESTSALDO) that differ from the card, months and products
+    // together; none when the database keeps no such sums.
+    std::optional<int> totalsOff;
 };
 
-// One grouped pass over the card and one over the products.
+// The balances from the card's sums, one pass over the card for the initial stocks and one
+// for the check of the sums, one over the products.
 StockReconciliation reconcileStock(Database &db, const QDate &asOf = QDate::currentDate());
 
 // "000007  PARAFUSO  estoque 12,000  ficha 10,000  Estoque Inicial"
 QString differenceLine(const StockDifference &d);
-// "verify: N products, K differences"
+// "verify: N products, K differences, M month sums off" (without the sums: no M)
 QString summaryLine(const StockReconciliation &r);
 
 // The same listing as a report of the engine.

@@ -4,13 +4,27 @@
 #include "ui/TextFilter.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace tavrin {
+
+namespace {
+// A radio or a tick is a choice: Enter on it moves on, it never re-checks it.
+bool isChoice(const QObject *w)
+{
+    return qobject_cast<const QRadioButton *>(w) || qobject_cast<const QCheckBox *>(w);
+}
+} // namespace
 
 EnterChain::EnterChain(QObject *parent, const QList<QWidget *> &chain) : QObject(parent)
 {
@@ -36,7 +50,7 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
     for (int i = 0; i < chain_.size(); ++i) {
         if (chain_[i] != owner)
             continue;
-        if (auto *button = qobject_cast<QAbstractButton *>(chain_[i].data())) {
+        if (auto *button = qobject_cast<QAbstractButton *>(chain_[i].data()); button && !isChoice(button)) {
             // Enter on the button at the end of the chain presses it, as the operators expect.
             if (button->isEnabled())
                 button->click();
@@ -67,7 +81,7 @@ public:
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
             return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled())
+        if (!button || isChoice(button) || !button->hasFocus() || !button->isEnabled())
             return false;
         button->click();
         return true;
@@ -78,6 +92,35 @@ public:
 void installEnterClicksButtons(QObject *application)
 {
     application->installEventFilter(new EnterClicksButtons(application));
+}
+
+namespace {
+class SearchKey : public QObject {
+public:
+    SearchKey(QLineEdit *box, QAbstractButton *button) : QObject(box), button_(button) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F4 || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (button_ && button_->isEnabled() && button_->isVisible())
+            button_->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> button_;
+};
+} // namespace
+
+void searchOnF4(QLineEdit *box, QAbstractButton *button)
+{
+    box->installEventFilter(new SearchKey(box, button));
+    const QString hint = QStringLiteral("F4 no código abre a busca");
+    button->setToolTip(button->toolTip().isEmpty() ? QStringLiteral("Localizar (%1)").arg(hint)
+                                                   : button->toolTip() + QStringLiteral(" (%1)").arg(hint));
 }
 
 void makeUpperCase(QLineEdit *edit)
@@ -129,6 +172,26 @@ QString dateFieldText(const QLineEdit *edit)
     if (QString(t).remove(sep).trimmed().isEmpty())
         return QString();
     return t.trimmed();
+}
+
+void tabTopToBottom(QWidget *screen)
+{
+    if (screen->layout())
+        screen->layout()->activate();
+    QList<QWidget *> fields;
+    for (QWidget *w : screen->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(screen) && w->window() == screen)
+            fields << w;
+    const auto place = [screen](const QWidget *w) { return w->mapTo(screen, QPoint(0, w->height() / 2)); };
+    // Fields whose middles are on one line (within a few pixels) are one row.
+    std::stable_sort(fields.begin(), fields.end(), [&](const QWidget *a, const QWidget *b) {
+        const QPoint pa = place(a), pb = place(b);
+        if (qAbs(pa.y() - pb.y()) > 4)
+            return pa.y() < pb.y();
+        return pa.x() < pb.x();
+    });
+    for (int i = 1; i < fields.size(); ++i)
+        QWidget::setTabOrder(fields[i - 1], fields[i]);
 }
 
 void makeReadOnlyGrid(QTableView *view)

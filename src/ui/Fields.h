@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QLineEdit;
 class QTableView;
 class QWidget;
@@ -11,7 +12,7 @@ namespace tavrin {
 
 // Enter (and keypad Enter) in a field of the chain moves the focus to the next one; the
 // last is as a rule the confirm button, which takes the focus, and Enter on it presses it.
-// The key is consumed.
+// Radios and ticks are fields like any other: Enter moves on from them. The key is consumed.
 class EnterChain : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +23,12 @@ private:
     QList<QPointer<QWidget>> chain_;
 };
 
-// Enter on a focused button presses it, in every window (installed on the application).
+// Enter on a focused push button presses it, in every window (installed on the application).
 void installEnterClicksButtons(QObject *application);
+
+// F4 in a code box presses its search button ("..."), which need not take the focus itself;
+// the button's tooltip says so.
+void searchOnF4(QLineEdit *box, QAbstractButton *button);
 
 // Typing turns into upper case (and drops what the database cannot store: ui/TextFilter.h).
 void makeUpperCase(QLineEdit *edit);
@@ -33,6 +38,9 @@ void makeDecimalField(QLineEdit *edit);
 void makeDateField(QLineEdit *edit);
 // The typed date text of a date field, "" when nothing was typed.
 QString dateFieldText(const QLineEdit *edit);
+// Tab walks the screen's fields as they stand, top to bottom and left to right on a row,
+// whatever order they were made in. Call it once every field is placed.
+void tabTopToBottom(QWidget *screen);
 // A grid that shows rows and selects whole rows, never edits; Tab leaves it.
 void makeReadOnlyGrid(QTableView *view);
 // Columns as wide as their text (caption and rows shown). Column `first` keeps its whole

@@ -41,7 +41,57 @@ bool allWin1252(const QString &text)
 }
 } // namespace
 
+namespace {
+// Letter by letter: one whose upper case WIN1252 lacks (ÿ is kept, Ÿ is there; µ is kept as it
+// is) stays as typed, and the length never changes (ß).
+QString upperCased(const QString &text)
+{
+    QString upper;
+    upper.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        const char32_t u = QChar::toUpper(c);
+        const char32_t kept = isWin1252(u) ? u : c;
+        upper += QString::fromUcs4(&kept, 1);
+    }
+    return upper;
+}
+} // namespace
+
 TextValidator::TextValidator(bool upperCase, QObject *parent) : QValidator(parent), upperCase_(upperCase) {}
+
+bool TextValidator::typedByOperator() const
+{
+    // A line edit forgets its undo steps when the program sets its text; typing, pasting and
+    // deleting each leave one before the text is validated.
+    const auto *edit = qobject_cast<const QLineEdit *>(parent());
+    return !edit || edit->isUndoAvailable();
+}
+
+// What changed since the last text is what ends at the cursor: the text after the cursor that
+// the last text ends with too was there, and so was the start both share before it.
+int TextValidator::typedLength(const QString &input, int pos) const
+{
+    return static_cast<int>(input.size()) - typedFrom(input, pos) - keptAfter(input, pos);
+}
+
+int TextValidator::keptAfter(const QString &input, int pos) const
+{
+    const qsizetype most = qMin(input.size() - qBound(qsizetype(0), qsizetype(pos), input.size()), last_.size());
+    qsizetype n = 0;
+    while (n < most && input.at(input.size() - 1 - n) == last_.at(last_.size() - 1 - n))
+        ++n;
+    return static_cast<int>(n);
+}
+
+int TextValidator::typedFrom(const QString &input, int pos) const
+{
+    const qsizetype after = keptAfter(input, pos);
+    const qsizetype most = qMin(input.size() - after, last_.size() - after);
+    qsizetype n = 0;
+    while (n < most && input.at(n) == last_.at(n))
+        ++n;
+    return static_cast<int>(n);
+}
 
 QValidator::State TextValidator::validate(QString &input, int &pos) const
 {
@@ -52,18 +102,11 @@ QValidator::State TextValidator::validate(QString &input, int &pos) const
         pos = keptBefore;
         QApplication::beep();
     }
-    if (upperCase_) {
-        // Letter by letter: one whose upper case WIN1252 lacks (ÿ is kept, Ÿ is there; µ is
-        // kept as it is) stays as typed, and the length never changes (ß).
-        QString upper;
-        upper.reserve(input.size());
-        for (char32_t c : input.toUcs4()) {
-            const char32_t u = QChar::toUpper(c);
-            const char32_t kept = isWin1252(u) ? u : c;
-            upper += QString::fromUcs4(&kept, 1);
-        }
-        input = upper;
+    if (upperCase_ && typedByOperator()) {
+        const int from = typedFrom(input, pos), length = typedLength(input, pos);
+        input = input.left(from) + upperCased(input.mid(from, length)) + input.mid(from + length);
     }
+    last_ = input;
     return Acceptable;
 }
 

@@ -21,7 +21,8 @@ bool isWin1252(char32_t c);
 QString keepWin1252(const QString &text);
 
 // The validator of text fields: drops what WIN1252 cannot hold (beeping) and, when asked,
-// turns typing into upper case. Text set by the program (a row shown) is not touched.
+// turns what is typed or pasted into upper case. Text set by the program (a row shown, a
+// stored lower-case code) keeps its case, and so does the part of it the operator leaves.
 class TextValidator : public QValidator {
     Q_OBJECT
 public:
@@ -29,7 +30,13 @@ public:
     State validate(QString &input, int &pos) const override;
 
 private:
+    bool typedByOperator() const;
+    int keptAfter(const QString &input, int pos) const;
+    int typedFrom(const QString &input, int pos) const;
+    int typedLength(const QString &input, int pos) const;
+
     bool upperCase_;
+    mutable QString last_; // the text last accepted
 };
 
 // A text field: WIN1252 only, and upper case when asked.

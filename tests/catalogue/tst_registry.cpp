@@ -228,9 +228,9 @@ private slots:
         QCOMPARE(r.text("EditMinimo"), QStringLiteral("abc"));
     }
 
-    // The database refusing the store: its message, no log row, the typing kept and the
-    // cursor in the code field.
-    void refusedStoreWritesNoLog()
+    // The database refusing the store: its message, the log of the confirm all the same, the
+    // typing kept and the cursor in the code field.
+    void refusedStoreKeepsTyping()
     {
         Registry r;
         r.product("000001", {{"NOME", "SERROTE"}, {"ESTGERAL", 1.0}});
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(r.prompt.messages.size(), 1);
         QVERIFY2(r.prompt.messages.first().contains("Produto recusado pelo banco"),
                  qPrintable(r.prompt.messages.first()));
-        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS"), 0);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS WHERE HISTORICO = ?", {"Alt/Cad Produto RECUSADO"}), 1);
         QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("SERROTE"));
         QCOMPARE(r.text("EditNome"), QStringLiteral("RECUSADO"));
         QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
@@ -430,8 +430,8 @@ private slots:
         QCOMPARE(r.label("LabelEstoque"), QStringLiteral("5,0"));
     }
 
-    // A value the column cannot take is refused with a message, nothing is written and the
-    // typing stays to be corrected.
+    // A value the column cannot take is refused with a message, nothing is written but the
+    // log of the confirm, the typing stays to be corrected and the cursor goes to the code.
     void refusedValueKeepsTyping_data()
     {
         QTest::addColumn<QString>("field");
@@ -456,7 +456,8 @@ private slots:
         r.click("BtnConfirme");
         QCOMPARE(r.prompt.messages.size(), 1);
         QCOMPARE(r.column("000001", "NOME").toString(), QStringLiteral("SERROTE"));
-        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS"), 0);
+        QCOMPARE(r.count("SELECT COUNT(*) FROM LOGS WHERE HISTORICO = ?", {"Alt/Cad Produto SERROTE 20"}), 1);
+        QCOMPARE(s.focusWidget(), child<QWidget>(s, "EditCodigo"));
         QCOMPARE(r.text(field.toLatin1().constData()), shown);
         QCOMPARE(r.text("EditNome"), QStringLiteral("SERROTE 20"));
     }

@@ -1,7 +1,9 @@
+#include "data/Collation.h"
 #include "data/Errors.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/Regional.h"
+#include "engine/Source.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,62 @@ class TestHelpers : public QObject {
     Q_OBJECT
 private slots:
     void init() { Regional::setCurrent(Regional::brazilian()); }
+
+    // Accented and lower-case names sit beside their letters, not after Z.
+    void brazilianNameOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("accent before Z") << "ÁGUA SANITÁRIA"
+                                         << "ZARCÃO";
+        QTest::newRow("cedilla as c") << "AÇO-1"
+                                      << "ACUCAR";
+        QTest::newRow("accent on a later letter") << "ÉDEN"
+                                                  << "EDITE";
+        QTest::newRow("lower case") << "abacate"
+                                    << "BANANA";
+        QTest::newRow("plain order kept") << "ABEL"
+                                          << "BETO";
+    }
+    void brazilianNameOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QVERIFY(compareNames(first, second) < 0);
+        QVERIFY(compareNames(second, first) > 0);
+        QVERIFY(nameLess(first, second));
+        QStringList names{second, first};
+        sortNames(names);
+        QCOMPARE(names, (QStringList{first, second}));
+        // A working table indexed by a name field reads in the same order.
+        report::WorkingTable t({{QStringLiteral("NOME"), report::WorkingTable::Type::Name}});
+        t.append({second});
+        t.append({first});
+        t.setIndex({QStringLiteral("NOME")});
+        QCOMPARE(t.value(0, QStringLiteral("NOME")).toString(), first);
+        QCOMPARE(brazilianOrder(QStringLiteral("P.NOME")), QStringLiteral("P.NOME COLLATE WIN_PTBR"));
+    }
+
+    void figureLimit_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("zero") << 0.0 << true;
+        QTest::newRow("a billion") << 1e9 << true;
+        QTest::newRow("minus a billion") << -1e9 << true;
+        QTest::newRow("just above") << 1000000000.01 << false;
+        QTest::newRow("1e308") << 1e308 << false;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false;
+    }
+    void figureLimit()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, within);
+        QCOMPARE(withinFigureLimit(value), within);
+        QCOMPARE(figureTooLargeMessage(QStringLiteral("Quantidade")),
+                 QStringLiteral("Quantidade: o valor não pode passar de 1.000.000.000."));
+    }
 
     void numberPatterns_data()
     {

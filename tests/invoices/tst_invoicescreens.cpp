@@ -102,6 +102,32 @@ void addItem(const QString &code, const QString &qty, const QString &cost, const
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+// An impossible date typed in the header is refused at posting with the focus on the date;
+// the list stays, and the same list posts once the date is mended.
+template <typename Screen> void impossibleDateIsRefused(const char *firstBox)
+{
+    Fixture f;
+    Screen screen(f.ctx);
+    showActive(screen);
+    QCOMPARE(focusName(), QString::fromLatin1(firstBox));
+    typeHere(QString());
+    QCOMPARE(focusName(), QStringLiteral("MaskData"));
+    typeHere(QStringLiteral("310226"));
+    child<QLineEdit>(screen, "EditProduto")->setFocus(Qt::TabFocusReason);
+    addItem(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"), QString());
+    f.prompt.expectMessage();
+    QTest::mouseClick(child<QPushButton>(screen, "BtnProcessar"), Qt::LeftButton);
+    QCOMPARE(f.prompt.messages, QStringList{QStringLiteral("Data inválida: 31/02/26")});
+    QCOMPARE(focusName(), QStringLiteral("MaskData"));
+    QCOMPARE(screen.items().size(), size_t(1));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toInt(), 0);
+    typeHere(QStringLiteral("280226"));
+    QTest::mouseClick(child<QPushButton>(screen, "BtnProcessar"), Qt::LeftButton);
+    QCOMPARE(f.prompt.unexpected, QStringList());
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT DATA FROM ESTFIC")).toDate(), QDate(2026, 2, 28));
+    QVERIFY(screen.items().empty());
+}
+
 } // namespace
 
 class TestInvoiceScreens : public QObject {
@@ -150,7 +176,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(screen, "BtnImportarPedido"), Qt::LeftButton);
         QCOMPARE(screen.items().size(), size_t(3));
         QCOMPARE(child<QLineEdit>(screen, "EditObservacao")->text(),
-                 QStringLiteral("PEDIDO N.31") /* an upper-case box */);
+                 QStringLiteral("Pedido n.31") /* put there by the program: kept as written */);
         QCOMPARE(child<QLineEdit>(screen, "EditFornecedor")->text(), QStringLiteral("9"));
         QCOMPARE(child<QLabel>(screen, "LabelTotal")->text(), QStringLiteral("      164,00"));
         QCOMPARE(focusName(), QStringLiteral("EditNumero"));
@@ -162,7 +188,7 @@ private slots:
         QCOMPARE(f.prompt.unexpected, QStringList());
         QCOMPARE(f.prompt.messages, QStringList());
         QCOMPARE(f.db()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:PEDIDO N.31' "
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC WHERE HISTORICO = 'NF:123 OBS:Pedido n.31' "
                                             "AND PEDIDO = 9 AND NFISCAL = 123 AND DATA = '2009-01-15'"))
                      .toInt(),
                  3);
@@ -230,6 +256,12 @@ private slots:
         QCOMPARE(child<QLineEdit>(screen, "EditCCusto")->text(), QStringLiteral("3"));
         QCOMPARE(child<QLabel>(screen, "LabelCCusto")->text(), QStringLiteral("OFICINA"));
         QCOMPARE(child<QLineEdit>(screen, "EditCliente")->text(), QString());
+    }
+
+    void impossibleDateIsRefusedOnBothScreens()
+    {
+        impossibleDateIsRefused<TFormNFEntrada>("EditNumero");
+        impossibleDateIsRefused<TFormNFSaida>("EditDocumento");
     }
 
     // The database refusing one item: its message is shown, nothing is stored and the list

@@ -104,6 +104,36 @@ private slots:
         QVERIFY(f.prompt.unexpected.isEmpty());
     }
 
+    // Tab walks the large-label screen as it stands, top to bottom; a stored lower-case code
+    // shows in the small screen's range as it is, and its labels are found.
+    void tabOrderAndShownCodes()
+    {
+        ReportFixture f;
+        seed(f);
+        TFormEtiqueta d(f.ctx);
+        if (!activate(d))
+            QSKIP("no window focus on this platform");
+        child<QWidget>(d, "EditCodigo")->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 8; ++i) {
+            walked << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(walked, (QStringList{"EditCodigo", "EditCodigo2", "ComboPorLinha", "CheckPreco", "ComboQuantidade",
+                                      "BtnAjustar", "BtnConfirmar", "BtnSair"}));
+
+        labelProduct(f.db(), QStringLiteral("abc"), QStringLiteral("MINUSCULO"));
+        labelProduct(f.db(), QStringLiteral("abd"), QStringLiteral("MINUSCULO 2"));
+        PreviewCapture capture;
+        capture.attach(f.opener);
+        TFormEtiqsimples small(f.ctx);
+        QCOMPARE(child<QLineEdit>(small, "EditCodigo2")->text(), QStringLiteral("abd"));
+        child<QLineEdit>(small, "EditCodigo")->setText(QStringLiteral("abc"));
+        small.confirmar();
+        QVERIFY(small.labelRows().rowCount() > 0);
+        QVERIFY(capture.texts.join(u'|').contains(QStringLiteral("MINUSCULO 2")));
+    }
+
     void largeLabelsWithPrices()
     {
         ReportFixture f;

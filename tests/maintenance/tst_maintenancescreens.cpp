@@ -144,6 +144,39 @@ private slots:
         QCOMPARE(OperatorSession::current().companyCity, QString());
     }
 
+    // Retornar stores only what was typed: a name in mixed case stays as stored, and a box
+    // another station changed meanwhile keeps that station's text.
+    void companyScreenStoresOnlyWhatChanged()
+    {
+        ReportFixture f;
+        f.company(QStringLiteral("Casa das Ferragens Boa Vista Ltda"), QStringLiteral("Rua A"),
+                  QStringLiteral("Campinas"), QStringLiteral("SP"), QString());
+        const auto stored = [&](const char *column) {
+            return f.db()
+                .scalar(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM EMPRESA"))
+                .toString();
+        };
+        {
+            TFormEmpresa d(f.ctx);
+            QCOMPARE(child<QLineEdit>(d, "EditEmpresa")->text(), QStringLiteral("Casa das Ferragens Boa Vista Ltda"));
+            QTest::mouseClick(child<QPushButton>(d, "BtnRetornar"), Qt::LeftButton);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(stored("EMPRESA"), QStringLiteral("Casa das Ferragens Boa Vista Ltda"));
+        QCOMPARE(stored("CIDADE"), QStringLiteral("Campinas"));
+
+        TFormEmpresa d(f.ctx);
+        f.db().exec(QStringLiteral("UPDATE EMPRESA SET ENDERECO = 'Rua B'")); // another station
+        auto *cidade = child<QLineEdit>(d, "EditCidade");
+        cidade->selectAll();
+        QTest::keyClicks(cidade, QStringLiteral("valinhos"));
+        QTest::mouseClick(child<QPushButton>(d, "BtnRetornar"), Qt::LeftButton);
+        QCOMPARE(stored("CIDADE"), QStringLiteral("VALINHOS"));
+        QCOMPARE(stored("ENDERECO"), QStringLiteral("Rua B"));
+        QCOMPARE(stored("EMPRESA"), QStringLiteral("Casa das Ferragens Boa Vista Ltda"));
+        QCOMPARE(OperatorSession::current().companyAddress, QStringLiteral("Rua B"));
+    }
+
     void logoAtTheChosenSize()
     {
         ReportFixture f;

@@ -57,11 +57,16 @@ private slots:
             if (!line.startsWith(u'd'))
                 files << line.section(u' ', -1).remove(0, 1).section(QStringLiteral(" -> "), 0, 0);
         for (const char *expected :
-             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/lib/tavrin/libtavrin_core.so",
-              "/usr/lib/tavrin/libtavrin_ui.so", "/usr/share/tavrin/schema.sql",
+             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/share/tavrin/schema.sql",
               "/usr/share/applications/tavrin.desktop", "/usr/share/icons/hicolor/scalable/apps/tavrin.svg",
               "/usr/share/doc/tavrin/README.md"})
             QVERIFY2(files.contains(QString::fromLatin1(expected)), expected);
+        // One private library per layer.
+        for (const char *layer : {"data", "engine", "shell", "partners", "labels", "purchasing", "maintenance", "stock",
+                                  "catalogue", "reports", "invoices", "export", "kits", "ui", "screens"}) {
+            const QString lib = QStringLiteral("/usr/lib/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
+            QVERIFY2(files.contains(lib), qPrintable(lib));
+        }
         for (const QString &f : files)
             QVERIFY2(!f.contains(QLatin1String("bench")) && !f.contains(QLatin1String("test")), qPrintable(f));
     }

@@ -136,9 +136,9 @@ private slots:
         QTest::addColumn<int>("order");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("by code") << "000000" << int(ListingOrder::Codigo)
-                                 << QStringList{"000001 ZECA", "000003 ABEL", "000002 BETO"};
-        QTest::newRow("by name") << "000000" << int(ListingOrder::Alfabetica)
-                                 << QStringList{"000003 ABEL", "000001 ZECA", "000002 BETO"};
+                                 << QStringList{"000001 ZECA", "000003 ÁGUA", "000002 BETO"};
+        QTest::newRow("by name, accents beside their letters")
+            << "000000" << int(ListingOrder::Alfabetica) << QStringList{"000003 ÁGUA", "000001 ZECA", "000002 BETO"};
         QTest::newRow("one family") << "000002" << int(ListingOrder::Alfabetica) << QStringList{"000002 BETO"};
     }
     void generalListing()
@@ -149,7 +149,7 @@ private slots:
         ReportFixture f;
         family(f, 1, "FERRAMENTAS");
         product(f, "000002", "000002", {{"NOME", "BETO"}});
-        product(f, "000003", "000001", {{"NOME", "ABEL"}});
+        product(f, "000003", "000001", {{"NOME", "ÁGUA"}});
         product(f, "000001", "000001", {{"NOME", "ZECA"}});
         const QueryResult listing = tavrin::generalListing(f.db(), familyChoice, ListingOrder(order));
         QCOMPARE(rowsOf(listing, {"CODIGO", "NOME"}), rows);

@@ -251,6 +251,7 @@ private slots:
         saveFromPreview(f, {pdf});
         TFormDatValid d(f.ctx);
         d.show();
+        QCOMPARE(d.focusWidget(), child<QLineEdit>(d, "MaskData")); // opens on its date
         QCOMPARE(child<QLineEdit>(d, "MaskData")->text(), formatDate(QDate::currentDate()));
         setDate(d, "MaskData", "01/02/24");
         print(d);

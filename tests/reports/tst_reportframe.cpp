@@ -2,7 +2,7 @@
 // chooser, the grouped card balance and the choosers' defaults.
 #include "ReportFixture.h"
 
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 #include "stock/CardBalance.h"
 #include "ui/Fields.h"
 #include "ui/report/ReportWidgets.h"

@@ -3,6 +3,8 @@
 #include "support/FixtureRows.h"
 #include "support/TestDatabase.h"
 
+#include "stock/CardTotals.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -77,6 +79,38 @@ private slots:
         QCOMPARE(indexes(t.db()), complete);
     }
 
+    // A database made before the card's sums gets them, filled from its card, and they
+    // follow the card from then on; a second run leaves them alone.
+    void buildsTheCardSums()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        for (const char *drop : {"DROP TRIGGER ESTFIC_SALDOS", "DROP PROCEDURE ESTFIC_ACUMULA", "DROP TABLE ESTMES",
+                                 "DROP TABLE ESTSALDO"})
+            db.exec(QString::fromLatin1(drop));
+        insertCard(db, "000001", QDate(2019, 3, 31), {{"ENTRADA", 10.0}});
+        insertCard(db, "000001", QDate(2024, 2, 1), {{"SAIDA", 2.5}});
+        insertCard(db, "000001", QDate(1999, 1, 1), {{"ENTRADA", 4.0}});
+        insertCard(db, "000002", QDate(), {{"SAIDA", 1.0}});
+
+        const Run first = upgrade(t);
+        QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
+        QVERIFY2(first.out.contains("Criado: ESTFIC_SALDOS") && first.out.contains("Saldos da ficha: 3 mês(es) de 2 "
+                                                                                   "produto(s)."),
+                 qPrintable(first.out));
+        QVERIFY(indexes(db).contains("IX_ESTMES_MES"));
+        QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
+        insertCard(db, "000001", QDate(2019, 3, 1), {{"ENTRADA", 1.0}});
+        db.exec("DELETE FROM ESTFIC WHERE CODIGO = '000002'");
+        QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
+        QCOMPARE(db.scalar("SELECT ENTRADA FROM ESTMES WHERE MES = '2019-03-01'").toDouble(), 11.0);
+
+        const Run second = upgrade(t);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(!second.out.contains("Criado") && !second.out.contains("Saldos da ficha"), qPrintable(second.out));
+        QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
+    }
+
     // A unique index that duplicate rows prevent is reported; the others are still made.
     void duplicatesReportedNotFatal()
     {
@@ -100,7 +134,31 @@ private slots:
         QVERIFY(now.contains("IX_ESTFIC_CLIENTE"));
         QVERIFY(!now.contains("UX_PRODUTOS_CODIGO"));
         QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 2);
-        QVERIFY(!t.db().hasColumn("X", "ID")); // only indexes are taken from the schema
+        QVERIFY(t.db().hasColumn("X", "ID")); // a table the database lacked is made too
+    }
+
+    // A database from before the NF-e import gets its two tables, their sequences and unique
+    // keys; the rows already there stay, and a second run makes nothing.
+    void addsMissingTablesOnce()
+    {
+        TestDatabase t;
+        insertSupplier(t.db(), 5, "AURORA");
+        for (const char *sql : {"DROP TABLE NFEIMPORTADA", "DROP TABLE NFEVINCULO", "DROP SEQUENCE NFEIMPORTADA",
+                                "DROP SEQUENCE NFEVINCULO"})
+            t.db().exec(sql);
+        const Run first = upgrade(t);
+        QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
+        QVERIFY(first.out.contains("Tabela criada: NFEIMPORTADA"));
+        QVERIFY(first.out.contains("Sequência criada: NFEVINCULO"));
+        QVERIFY(first.out.contains("Tabelas e sequências: 4 criada(s), 0 com erro."));
+        QVERIFY(indexes(t.db()).contains("UX_NFEIMPORTADA_CHAVE"));
+        QCOMPARE(t.db().columnWidth("NFEVINCULO", "CPROD"), 60);
+        QCOMPARE(t.db().nextId("NFEVINCULO"), 1);
+        QCOMPARE(t.db().scalar("SELECT NOME FROM FORNECEDOR WHERE CODIGO = 5").toString(), "AURORA");
+
+        const Run second = upgrade(t);
+        QCOMPARE(second.code, 0);
+        QVERIFY(second.out.contains("Tabelas e sequências: 0 criada(s), 0 com erro."));
     }
 };
 

@@ -127,7 +127,6 @@ private slots:
         Database &db = t->db();
         MovementInput in = exitOf(QStringLiteral("45"), QStringLiteral("10"));
         in.ccustoText.clear();
-        in.dataText = QStringLiteral("31/02/09"); // not a date: DATA stays empty
         in.saldoMostrado = 4;
         QStringList warnings;
         postMovement(
@@ -135,7 +134,7 @@ private slots:
         Record r = lastCard(db);
         QCOMPARE(r.value(10).toInt(), 0);
         QVERIFY(!r.value(10).isNull());
-        QVERIFY(r.value(1).isNull());
+        QCOMPARE(r.value(1).toDate(), QDate(2009, 1, 15));
         QVERIFY(r.value(3).isNull());
         QCOMPARE(r.value(4).toDouble(), 10.0);
         QVERIFY(r.value(6).isNull());
@@ -208,6 +207,84 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, postMovement(db, entry(code, QStringLiteral("1")), QStringLiteral("ANA")));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 0);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOGS")), 0);
+    }
+
+    // A date that is not a real day or a quantity that does not read (or is 0) would post a
+    // card row that no balance counts, or a movement of nothing: refused, nothing stored.
+    void badDateOrQuantityIsRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("message");
+        const int data = int(PostingInputError::Box::Data);
+        const int qty = int(PostingInputError::Box::Quantidade);
+        QTest::newRow("31 February") << "45"
+                                     << "31/02/09"
+                                     << "5" << data << "Data inválida: 31/02/09";
+        QTest::newRow("zero date") << "45"
+                                   << "00/00/00"
+                                   << "5" << data << "Data inválida: 00/00/00";
+        QTest::newRow("no date") << "45"
+                                 << ""
+                                 << "5" << data << "Informe a data.";
+        QTest::newRow("letter O for zero") << "45"
+                                           << "15/01/09"
+                                           << "1O" << qty << "Quantidade inválida: 1O";
+        QTest::newRow("zero") << "45"
+                              << "15/01/09"
+                              << "0,00" << qty << "Quantidade inválida: 0,00";
+        QTest::newRow("empty") << "45"
+                               << "15/01/09"
+                               << " " << qty << "Informe a quantidade.";
+        QTest::newRow("kit, bad quantity") << "/K1"
+                                           << "15/01/09"
+                                           << "x" << qty << "Quantidade inválida: x";
+        QTest::newRow("kit, bad date") << "/K1"
+                                       << "30/02/09"
+                                       << "1" << data << "Data inválida: 30/02/09";
+    }
+    void badDateOrQuantityIsRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, date);
+        QFETCH(QString, quantity);
+        QFETCH(int, box);
+        QFETCH(QString, message);
+        Database &db = t->db();
+        db.exec(QStringLiteral("INSERT INTO KITMASTER (CODIGO, NOME, VALOT) VALUES ('K1', 'JOGO', 30)"));
+        db.exec(QStringLiteral("INSERT INTO KITPROD (CODIGO, CODPROD, QUANT) VALUES ('K1', '000045', 2)"));
+        for (const QString &tipo : {QStringLiteral("0"), QStringLiteral("1")}) {
+            MovementInput in = entry(code, quantity);
+            in.tipo = tipo;
+            in.dataText = date;
+            bool warned = false;
+            try {
+                postMovement(
+                    db, in, QStringLiteral("ANA"), [&](const QString &) { warned = true; }, kToday);
+                QFAIL("posted");
+            } catch (const PostingInputError &e) {
+                QCOMPARE(e.text(), message);
+                QCOMPARE(int(e.box()), box);
+            }
+            QVERIFY(!warned);
+        }
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOGS")), 0);
+        QCOMPARE(productRow(db, QStringLiteral("000045")).value(0).toDouble(), 4.0);
+    }
+
+    // A negative quantity is a movement the other way: taken as typed.
+    void negativeQuantityIsTaken()
+    {
+        Database &db = t->db();
+        postMovement(db, exitOf(QStringLiteral("45"), QStringLiteral("-2,5")), QStringLiteral("ANA"), {}, kToday);
+        QCOMPARE(lastCard(db).value(4).toDouble(), -2.5);
+        QCOMPARE(productRow(db, QStringLiteral("000045")).value(0).toDouble(), 6.5);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOGS WHERE HISTORICO = ?"),
+                       {QStringLiteral("Movimentou Produdo Saida Qt -2,5 PARAFUS")}), // cut to 40
+                 1);
     }
 
     void lookups()

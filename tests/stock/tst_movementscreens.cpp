@@ -18,9 +18,11 @@
 #include "data/Row.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tavrin;
@@ -28,9 +30,31 @@ using namespace tavrin::test;
 
 namespace {
 
+// Shows each message in a window of its own, as the program does: while it is up the screen
+// is not the active window, and the focus comes back with the window after it closes.
+struct WindowedPrompt : ScriptedPrompt {
+    bool windows = false;
+    void message(const QString &text, const QString &title) override
+    {
+        ScriptedPrompt::message(text, title);
+        if (!windows)
+            return;
+        QWidget *was = QApplication::activeWindow();
+        {
+            QDialog box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        }
+        // The window manager gives the screen back its activation a moment later.
+        if (was)
+            QTimer::singleShot(0, was, [was] { QApplication::setActiveWindow(was); });
+    }
+};
+
 struct Fixture {
     TestDatabase t;
-    ScriptedPrompt prompt;
+    WindowedPrompt prompt;
     AnsweringOpener opener;
     AppContext ctx{t.db(), t.settings(), prompt, opener};
     Database &db() { return t.db(); }
@@ -208,6 +232,76 @@ private slots:
         QVERIFY(r[0].value(5).isNull());
     }
 
+    // A date that is not a real day and a quantity that does not read are refused with the
+    // focus on their box and everything else as typed; once mended the exit posts. After the
+    // minimum warning in between, the screen is reset as on entering the code box: the next
+    // entry takes neither the exit's client nor its supplier box state.
+    void badBoxesRefusedAndResetAfterTheWarning()
+    {
+        Fixture f;
+        f.prompt.windows = true;
+        TFormMovEst2 screen(f.ctx);
+        showActive(screen);
+        typeHere(QStringLiteral("45"));
+        typeHere(QStringLiteral("310226"));
+        typeHere(QStringLiteral("venda"));
+        typeHere(QStringLiteral("0"));
+        typeHere(QStringLiteral("1O"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the cost-centre list
+        typeHere(QString());
+        typeHere(QStringLiteral("12"));
+        QCOMPARE(focusName(), QStringLiteral("BtnConfirme"));
+        f.prompt.expectMessage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.prompt.messages.last(), QStringLiteral("Data inválida: 31/02/26"));
+        QTRY_COMPARE(focusName(), QStringLiteral("MaskData"));
+        QCOMPARE(child<QLineEdit>(screen, "EditQuantidade")->text(), QStringLiteral("1O"));
+        QCOMPARE(child<QLineEdit>(screen, "EditCliente")->text(), QStringLiteral("12"));
+        typeHere(QStringLiteral("280226"));
+        f.prompt.expectMessage();
+        QTest::mouseClick(child<QPushButton>(screen, "BtnConfirme"), Qt::LeftButton);
+        QCOMPARE(f.prompt.messages.last(), QStringLiteral("Quantidade inválida: 1O"));
+        QTRY_COMPARE(focusName(), QStringLiteral("EditQuantidade"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM LOGS")), 0);
+
+        typeHere(QStringLiteral("10"));
+        f.prompt.expectMessage(); // the minimum warning: 2 − 10 is below 3
+        QTest::mouseClick(child<QPushButton>(screen, "BtnConfirme"), Qt::LeftButton);
+        QVERIFY(f.prompt.messages.last().startsWith(QLatin1String("Produto com estoque inferior")));
+        const auto r =
+            f.db().select(QStringLiteral("SELECT DATA, SAIDA, CLIENTE FROM ESTFIC ORDER BY ID DESC ROWS 1")).front();
+        QCOMPARE(r.value(0).toDate(), QDate(2026, 2, 28));
+        QCOMPARE(r.value(1).toDouble(), 10.0);
+        QCOMPARE(r.value(2).toInt(), 12);
+        QTRY_COMPARE(focusName(), QStringLiteral("EditCodigo"));
+        QCOMPARE(child<QLineEdit>(screen, "EditCliente")->text(), QString());
+        QCOMPARE(labelText(screen, "LabelCliente"), QString());
+        QCOMPARE(labelText(screen, "LabelLocacao"), QString());
+        QVERIFY(!child<QLineEdit>(screen, "EditFornecedor")->isVisibleTo(&screen));
+        QVERIFY(child<QLineEdit>(screen, "EditCusto")->isEnabled());
+
+        // The next entry: no client, a cost of its own.
+        typeHere(QStringLiteral("45"));
+        typeHere(QString());
+        typeHere(QStringLiteral("compra"));
+        typeHere(QStringLiteral("1"));
+        typeHere(QStringLiteral("3"));
+        typeHere(QStringLiteral("6"));
+        typeHere(QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const auto e = f.db()
+                           .select(QStringLiteral("SELECT ENTRADA, VALOR, CLIENTE, NFISCAL, PEDIDO FROM ESTFIC "
+                                                  "ORDER BY ID DESC ROWS 1"))
+                           .front();
+        QCOMPARE(e.value(0).toDouble(), 3.0);
+        QCOMPARE(e.value(1).toDouble(), 6.0);
+        QCOMPARE(e.value(2).toInt(), 0);
+        QCOMPARE(e.value(3).toInt(), 0);
+        QCOMPARE(e.value(4).toInt(), 7);
+        QCOMPARE(f.prompt.unexpected, QStringList());
+    }
+
     void checksOfCodesAndPartners()
     {
         Fixture f;
@@ -252,6 +346,31 @@ private slots:
         QCOMPARE(child<QLineEdit>(screen, "EditCliente")->text(), QStringLiteral("12"));
         QCOMPARE(labelText(screen, "LabelCliente"), QStringLiteral("CLIENTE DOZE"));
         QCOMPARE(f.prompt.unexpected, QStringList());
+    }
+
+    // Correcting only the quantity of the initial stock row leaves its history as stored,
+    // whatever case the box shows it in: the reconciliation looks for "Estoque Inicial".
+    void correctionStoresOnlyWhatWasChanged()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("DELETE FROM ESTFIC"));
+        insertCard(
+            f.db(), QStringLiteral("000045"), QDate(2009, 1, 2),
+            {{QStringLiteral("ENTRADA"), 5.0}, {QStringLiteral("HISTORICO"), QStringLiteral("Estoque Inicial")}});
+        TFormAltLan2 rows(f.ctx, nullptr, QStringLiteral("000045"));
+        showActive(rows);
+        QTest::keyClick(child<QPushButton>(rows, "BtnAlterar"), Qt::Key_Space);
+        typeHere(QString());
+        typeHere(QString());
+        typeHere(QStringLiteral("7"));
+        typeHere(QString());
+        typeHere(QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.prompt.unexpected, QStringList());
+        const auto r = f.db().select(QStringLiteral("SELECT HISTORICO, ENTRADA, DATA FROM ESTFIC")).front();
+        QCOMPARE(r.value(0).toString(), QStringLiteral("Estoque Inicial"));
+        QCOMPARE(r.value(1).toDouble(), 7.0);
+        QCOMPARE(r.value(2).toDate(), QDate(2009, 1, 2));
     }
 
     // The correction: a non-master password is refused; a master corrects an exit of 5 to 3.

@@ -80,7 +80,7 @@ private slots:
             QStringLiteral("00000D  PRODUTO D  estoque 0,000  ficha -1,500"),
         };
         QCOMPARE(lines, expected);
-        QCOMPARE(summaryLine(r), QStringLiteral("verify: 6 products, 3 differences"));
+        QCOMPARE(summaryLine(r), QStringLiteral("verify: 6 products, 3 differences, 0 month sums off"));
     }
 
     // An initial stock on an empty card is no seed "over" anything; a counter fixed by hand
@@ -115,7 +115,7 @@ private slots:
         const QStringList out = QString::fromUtf8(admin.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(admin.exitCode(), 0);
         QCOMPARE(out.size(), 4);
-        QCOMPARE(out.last(), QStringLiteral("verify: 6 products, 3 differences"));
+        QCOMPARE(out.last(), QStringLiteral("verify: 6 products, 3 differences, 0 month sums off"));
         QVERIFY(out[1].endsWith(QLatin1String("Estoque Inicial")));
 
         QProcess text;

@@ -33,6 +33,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -103,6 +104,45 @@ private slots:
         QCOMPARE(keepWin1252(typed).size(), QString(kept).size());
     }
 
+    // Upper case is for what the operator types or pastes; a text the program shows keeps its
+    // case, and so does what the operator leaves of it.
+    void upperCaseOnlyWhatIsTyped_data()
+    {
+        QTest::addColumn<int>("cursor"); // -1: all selected
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing typed") << 0 << "" << false << "Casa Boa";
+        QTest::newRow("typed at the end") << 8 << " vista" << false << "Casa Boa VISTA";
+        QTest::newRow("typed inside, same letter after") << 1 << "a" << false << "CAasa Boa";
+        QTest::newRow("pasted at the start") << 0 << "nova " << true << "NOVA Casa Boa";
+        QTest::newRow("all replaced") << -1 << "outra" << false << "OUTRA";
+    }
+    void upperCaseOnlyWhatIsTyped()
+    {
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, expected);
+        QLineEdit edit;
+        makeTextField(&edit, true);
+        edit.setText(QStringLiteral("Casa Boa"));
+        QCOMPARE(edit.text(), QStringLiteral("Casa Boa"));
+        if (cursor < 0)
+            edit.selectAll();
+        else
+            edit.setCursorPosition(cursor);
+        if (paste) {
+            QApplication::clipboard()->setText(typed);
+            edit.paste();
+        } else {
+            typeText(&edit, typed);
+        }
+        QCOMPARE(edit.text(), expected);
+        edit.setText(QStringLiteral("abc")); // shown again by the program after typing
+        QCOMPARE(edit.text(), QStringLiteral("abc"));
+    }
+
     void keyFilterDropsWhatTheDatabaseCannotStore()
     {
         installCharacterSetFilter(qApp);
@@ -140,6 +180,9 @@ private slots:
         d.show();
         TableDataset ds(k.t.db(), QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTO"), QStringLiteral("CODIGO"));
         ds.open();
+        b.show(QVariantMap{{"NOME", "Parafuso"}, {"COR", "azul"}});
+        QCOMPARE(b.edit("EditNome")->text(), QStringLiteral("Parafuso")); // shown as stored
+        QCOMPARE(b.changes(), QVariantMap());
         b.show(ds);
         QCOMPARE(b.edit("EditCusto")->text(), QStringLiteral("2,68"));
         QCOMPARE(b.edit("EditValidade")->text(), QStringLiteral("01/02/09"));
@@ -456,6 +499,44 @@ private slots:
         QCOMPARE(k.prompt.messages, QStringList{"Error reading data from the connection."});
         QCOMPARE(k.opener.opened.size(), 1);
         QVERIFY(print->isEnabled());
+    }
+
+    // A refused run and a closed preview leave the focus on the print button, so the next
+    // Enter prints again instead of closing the screen; a step that puts the cursor in a
+    // box keeps it there.
+    void reportRunnerKeepsTheFocus()
+    {
+        Kit k;
+        QDialog d;
+        auto *date = new QLineEdit(&d);
+        auto *print = makePrintButton(&d);
+        auto *close = makeCloseButton(&d, QStringLiteral("&Retorna"));
+        auto *lay = new QVBoxLayout(&d);
+        for (QWidget *w : {static_cast<QWidget *>(date), static_cast<QWidget *>(print), static_cast<QWidget *>(close)})
+            lay->addWidget(w);
+        ReportRunner runner(k.ctx, &d, print);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const auto runFromButton = [&] {
+            print->setFocus();
+            runner.run();
+            return d.focusWidget();
+        };
+        runner.build = [&](const ReportRunner::Progress &) -> std::optional<report::Document> {
+            k.prompt.message(QStringLiteral("Data Inicial inválida"), QString());
+            return std::nullopt;
+        };
+        QCOMPARE(runFromButton(), print);
+        runner.build = [&](const ReportRunner::Progress &) -> std::optional<report::Document> {
+            return report::Document{};
+        };
+        QCOMPARE(runFromButton(), print); // after the preview
+        runner.build = [&](const ReportRunner::Progress &) -> std::optional<report::Document> {
+            date->setFocus();
+            return std::nullopt;
+        };
+        QCOMPARE(runFromButton(), date);
+        QVERIFY(d.isVisible());
     }
 };
 

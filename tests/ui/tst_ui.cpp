@@ -9,10 +9,12 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +63,56 @@ private slots:
         QTest::keyClick(b, Qt::Key_Return);
         QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(clicked, 2);
+    }
+
+    void enterMovesOnFromRadiosAndTicks()
+    {
+        installEnterClicksButtons(qApp);
+        QDialog d;
+        auto *byCode = new QRadioButton("Codigo", &d);
+        auto *byName = new QRadioButton("Alfabetica", &d);
+        auto *tick = new QCheckBox("Ativos", &d);
+        auto *print = new QPushButton("&Imprimir", &d);
+        print->setAutoDefault(false);
+        byName->setChecked(true);
+        int printed = 0;
+        connect(print, &QPushButton::clicked, [&] { ++printed; });
+        new EnterChain(&d, {byCode, byName, tick, print});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        byCode->setFocus();
+        QTest::keyClick(byCode, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), byName);
+        QVERIFY(byName->isChecked()); // Enter did not check the radio it left
+        QTest::keyClick(byName, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), tick);
+        QTest::keyClick(tick, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!tick->isChecked());
+        QCOMPARE(QApplication::focusWidget(), print);
+        QCOMPARE(printed, 0);
+        QTest::keyClick(print, Qt::Key_Return);
+        QCOMPARE(printed, 1);
+    }
+
+    void f4OpensTheSearchOfACodeBox()
+    {
+        QDialog d;
+        auto *code = new QLineEdit(&d);
+        auto *search = new QPushButton("...", &d);
+        search->setFocusPolicy(Qt::NoFocus);
+        search->setToolTip("Localizar o produto pelo nome");
+        int opened = 0;
+        connect(search, &QPushButton::clicked, [&] { ++opened; });
+        searchOnF4(code, search);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(code, Qt::Key_F4);
+        QCOMPARE(opened, 1);
+        QTest::keyClick(code, Qt::Key_F4, Qt::ShiftModifier); // another key
+        search->setEnabled(false);
+        QTest::keyClick(code, Qt::Key_F4);
+        QCOMPARE(opened, 1);
+        QCOMPARE(search->toolTip(), QString("Localizar o produto pelo nome (F4 no código abre a busca)"));
     }
 
     void fieldBehaviours()

@@ -6,6 +6,7 @@
 #include "data/DemoData.h"
 #include "data/Passwords.h"
 #include "maintenance/Backup.h"
+#include "stock/CardTotals.h"
 
 #include <QElapsedTimer>
 
@@ -66,10 +67,13 @@ int buildBenchDatabaseCommand(CommandContext &ctx)
     const int rows = option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
     QElapsedTimer t;
     t.start();
-    buildBenchDatabase(db, products, rows, [](int done, int total) {
-        err() << "\r" << done << " / " << total;
-        err().flush();
-    });
+    buildBenchDatabase(
+        db, products, rows,
+        [](int done, int total) {
+            err() << "\r" << done << " / " << total;
+            err().flush();
+        },
+        [](Database &d) { d.unit([](Tx &tx) { rebuildCardTotals(tx); }); });
     err() << "\n";
     out() << "Banco de testes de desempenho: " << products << " produtos, " << rows << " movimentos em "
           << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";

@@ -1,11 +1,14 @@
-// Bringing a database made by an earlier version up to the schema: every index that
-// db/schema.sql declares and the database lacks is created. Nothing else changes, no data
-// and no column, so running it again does nothing.
+// Bringing a database made by an earlier version up to the schema: every table, sequence and
+// index that db/schema.sql declares and the database lacks is created, and the card's sums
+// (ESTMES, ESTSALDO and the trigger that keeps them) are made and filled from the card.
+// Nothing else changes, no other data and no column of an existing table, so running it
+// again does nothing.
 #include "AdminCommand.h"
 
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "stock/CardTotals.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -46,6 +49,127 @@ QSet<QString> existingIndexes(Database &db)
     return names;
 }
 
+struct ObjectStatement {
+    QString kind, name, sql; // kind: "Tabela" or "Sequência"
+};
+
+// The CREATE TABLE and CREATE SEQUENCE (or GENERATOR) statements of a schema, in their order.
+std::vector<ObjectStatement> objectStatements(const QStringList &statements)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^CREATE\s+(TABLE|SEQUENCE|GENERATOR)\s+(\w+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    std::vector<ObjectStatement> out;
+    for (const QString &s : statements) {
+        const auto m = re.match(s.trimmed());
+        if (m.hasMatch())
+            out.push_back({m.captured(1).compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("Tabela")
+                               : QStringLiteral("Sequência"),
+                           m.captured(2).toUpper(), s.trimmed()});
+    }
+    return out;
+}
+
+// Creates the tables and sequences the database lacks, each in a unit of its own; returns
+// how many could not be created (their errors on stderr).
+int createMissingTables(Database &db, const QStringList &statements)
+{
+    QSet<QString> tables, sequences;
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS")))
+        tables.insert(r.value(0).toString().trimmed().toUpper());
+    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS")))
+        sequences.insert(r.value(0).toString().trimmed().toUpper());
+    int created = 0, failed = 0;
+    for (const ObjectStatement &o : objectStatements(statements)) {
+        const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
+        if (existing.contains(o.name))
+            continue;
+        try {
+            db.unit([&](Tx &tx) { tx.exec(o.sql); });
+            ++created;
+            out() << o.kind << " criada: " << o.name << "\n";
+        } catch (const DbError &e) {
+            ++failed;
+            err() << o.kind << " " << o.name << " não criada.\n" << e.text() << "\n";
+        }
+    }
+    out() << "Tabelas e sequências: " << created << " criada(s), " << failed << " com erro.\n";
+    return failed;
+}
+
+// The card's sums. The program reads them only while the trigger that keeps them exists, so
+// the trigger comes last: the tables and the procedure as the schema declares them (the code
+// column at the card's own width), then the sums filled from the card in one transaction,
+// then the trigger. A database without the trigger gets all of it again (the fill empties
+// the tables first). Returns false when something failed, and says what.
+bool upgradeCardTotals(CommandContext &ctx, Database &db, const QStringList &statements)
+{
+    struct Object {
+        const char *name, *lookup, *start;
+    };
+    static const Object objects[] = {
+        {"ESTMES", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTMES"},
+        {"ESTSALDO", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", "CREATE TABLE ESTSALDO"},
+        {"ESTFIC_ACUMULA", "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?",
+         "CREATE PROCEDURE ESTFIC_ACUMULA"},
+        {"ESTFIC_SALDOS", "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?",
+         "CREATE TRIGGER ESTFIC_SALDOS"},
+    };
+    const auto exists = [&db](const Object &o) {
+        return db.scalar(QString::fromLatin1(o.lookup), {QString::fromLatin1(o.name)}).toInt() > 0;
+    };
+    const auto statementOf = [&statements](const Object &o) {
+        for (const QString &st : statements)
+            if (st.trimmed().startsWith(QString::fromLatin1(o.start), Qt::CaseInsensitive))
+                return st;
+        return QString();
+    };
+    const Object &trigger = objects[3];
+    if (exists(trigger) || statementOf(trigger).isEmpty())
+        return true;
+    // Rows written by another station meanwhile would be counted twice or not at all: the
+    // stations close the program first.
+    const int others = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                                "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+                           .toInt();
+    if (others > 0) {
+        err() << "Os saldos da ficha não foram criados: há " << others
+              << " outra(s) conexão(ões) com o banco de dados. Feche o programa em todos os terminais e rode o "
+                 "comando de novo.\n";
+        return false;
+    }
+    const int width = db.columnWidth(QStringLiteral("ESTFIC"), QStringLiteral("CODIGO"));
+    const auto create = [&](const Object &o) {
+        QString text = statementOf(o);
+        if (width > 0 && width != 14) // the card's code width, a number read from the catalogue
+            text.replace(QStringLiteral("CODIGO VARCHAR(14)"), QStringLiteral("CODIGO VARCHAR(%1)").arg(width))
+                .replace(QStringLiteral("CODIGO      VARCHAR(14)"),
+                         QStringLiteral("CODIGO      VARCHAR(%1)").arg(width));
+        // The engine's own statement call: the procedure's ":NAME" variables stay as written.
+        executeStatements(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
+        out() << "Criado: " << o.name << "\n";
+    };
+    try {
+        for (const Object &o : objects)
+            if (&o != &trigger && !exists(o))
+                create(o);
+        db.unit([&](Tx &tx) {
+            rebuildCardTotals(tx, [](int done, int total) {
+                out() << "\rSaldos da ficha: ano " << done << " de " << total;
+                out().flush();
+            });
+        });
+        out() << "\rSaldos da ficha: " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTMES")).toInt()
+              << " mês(es) de " << db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTSALDO")).toInt()
+              << " produto(s).\n";
+        create(trigger);
+    } catch (const DbError &e) {
+        err() << "\nOs saldos da ficha não foram criados; a ficha segue como estava.\n" << e.text() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int upgradeDatabaseCommand(CommandContext &ctx)
 {
     QStringList statements;
@@ -63,8 +187,10 @@ int upgradeDatabaseCommand(CommandContext &ctx)
 
     Database db;
     db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
+    failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
-    int created = 0, present = 0, failed = 0;
+    int created = 0, present = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
         if (existing.contains(ix.name)) {
             ++present;

@@ -490,21 +490,21 @@ void TFormProd::onConfirme()
     btnClonar_->setEnabled(false);
     if (ds_->current() < 0)
         return;
-    // A value the fields cannot hold is refused here, before anything is written, and the
-    // typing stays on screen to be corrected.
-    stageEdits();
+    // The log records the operator's confirm, before the save and whatever its outcome.
+    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + fields_->edit(QStringLiteral("EditNome"))->text(),
+             OperatorSession::current().operatorName);
     try {
+        // A value the fields cannot hold is refused before anything is written.
+        stageEdits();
         ds_->post();
     } catch (const Error &e) {
-        // The database refused the change: its reason is shown, the typing kept, nothing
-        // logged, and the operator starts again from the code.
+        // Refused (by the fields or the database): the reason is shown, the typing kept, and
+        // the operator starts again from the code.
         btnClonar_->setEnabled(registeringNew());
         ctx_.prompt.message(e.text(), QString());
         editCodigo_->setFocus();
         return;
     }
-    writeLog(ctx_.db, QStringLiteral("Alt/Cad Produto ") + fields_->edit(QStringLiteral("EditNome"))->text(),
-             OperatorSession::current().operatorName);
     const QVariant id = ds_->value(kId);
     if (registeringNew())
         openInitialStock();

@@ -1,6 +1,6 @@
 #include "export/screens/TFormExpExcel.h"
 
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"

@@ -74,6 +74,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
         produto_->setFocus(Qt::OtherFocusReason);
         produto_->search();
     });
+    searchOnF4(produto_, btnProduto_);
     connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::estornar);
 

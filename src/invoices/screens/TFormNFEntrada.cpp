@@ -3,6 +3,7 @@
 #include "invoices/InvoiceSheets.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -71,6 +72,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
            {btnProcessar, btnImprimir, btnRetornar});
 
     fornecedor_->installEventFilter(this);
+    searchOnF4(fornecedor_, btnFornecedor);
     connect(btnFornecedor, &QPushButton::clicked, this, [this] {
         guarded(ctx_.prompt, [this] {
             CodigoSelecionado().clear();
@@ -140,7 +142,9 @@ void TFormNFEntrada::processar()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};
-    postInvoice(ctx_.db, InvoiceKind::Entrada, h, items());
+    if (!postRefocusingBadBox(
+            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Entrada, h, items()); }, data_))
+        return;
     pedido_->setText(h.pedido);
     listPosted();
     for (QLineEdit *e : {numero_, data_, observacao_, fornecedor_})

@@ -4,6 +4,7 @@
 #include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -80,6 +81,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
          {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
     connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    searchOnF4(cliente_, btnCliente);
     connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
@@ -159,7 +161,9 @@ void TFormNFSaida::processar()
 {
     InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
                     cliente_->text(),   ccusto_->text(),      {}};
-    postInvoice(ctx_.db, InvoiceKind::Saida, h, items());
+    if (!postRefocusingBadBox(
+            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Saida, h, items()); }, data_))
+        return;
     ccusto_->setText(h.ccusto);
     listPosted();
     for (QLineEdit *e : {documento_, data_, historico_, cliente_})

@@ -197,6 +197,7 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
         keepProductBox_ = true;
         produto_->setFocus(Qt::OtherFocusReason);
     });
+    searchOnF4(produto_, busca);
     connect(novoProd, &QPushButton::clicked, this, [this] { produto_->setFocus(Qt::OtherFocusReason); });
     connect(confirma, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmaComponente));
     connect(excluirComp, &QPushButton::clicked, this, guardedStep(&TFormKit::onExcluirComponente));

@@ -101,6 +101,13 @@ LabelSheetScreen::LabelSheetScreen(AppContext &ctx, const Options &options, QWid
     setMinimumWidth(460);
 }
 
+void LabelSheetScreen::showEvent(QShowEvent *event)
+{
+    // A subclass adds its choices after the range and the buttons were made.
+    tabTopToBottom(this);
+    QDialog::showEvent(event);
+}
+
 QString LabelSheetScreen::fromCode() const
 {
     return from_->text();

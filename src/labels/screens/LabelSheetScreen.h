@@ -39,6 +39,7 @@ protected:
     };
     LabelSheetScreen(AppContext &ctx, const Options &options, QWidget *parent);
 
+    void showEvent(QShowEvent *event) override;
     // The label rows and their sheet, from what the screen holds.
     virtual report::Document build() = 0;
     // Where a subclass puts its own choices, below the range.

@@ -1,8 +1,8 @@
 #include "labels/screens/TFormEtiqueta2.h"
 
+#include "engine/ReportFrame.h"
 #include "labels/Ean13.h"
 #include "labels/LabelSheets.h"
-#include "reports/ReportFrame.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/ErrorHandler.h"
@@ -95,6 +95,8 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     new EnterChain(this, {from_, to_, quantity_, confirm_});
     connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(0); }); });
     connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(1); }); });
+    searchOnF4(from_, search1);
+    searchOnF4(to_, search2);
     connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmar);
 }
 

@@ -56,12 +56,9 @@ TFormEmpresa::TFormEmpresa(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
 void TFormEmpresa::retornar()
 {
-    const QVariantMap v = binding_->values();
-    const auto text = [&](const char *column) { return v.value(QLatin1String(column)).toString(); };
-    const CompanyRow row{text("EMPRESA"), text("ENDERECO"), text("CIDADE"),
-                         text("ESTADO"),  text("CNPJ"),     text("IESTADUAL")};
-    storeCompanyRow(ctx_.db, row); // a refusal throws: shown, and the screen stays
-    copyToSession(row, OperatorSession::current());
+    // Only what the operator changed: a box left alone keeps what is stored, whoever stored it.
+    storeCompanyChanges(ctx_.db, binding_->changes()); // a refusal throws: shown, and the screen stays
+    copyToSession(readCompanyRow(ctx_.db), OperatorSession::current());
     accept();
 }
 

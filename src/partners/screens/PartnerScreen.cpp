@@ -132,7 +132,7 @@ void PartnerScreen::storeTyped()
     if (ds_->current() < 0 || !fields_->modified())
         return;
     const int id = intOr0(ds_->value(QStringLiteral("ID")));
-    storePartner(ctx_.db, config_.kind, id, fields_->values(), OperatorSession::current().operatorName);
+    storePartner(ctx_.db, config_.kind, id, fields_->changes(), OperatorSession::current().operatorName);
     reload(id);
     fields_->markShown();
 }
@@ -186,7 +186,7 @@ void PartnerScreen::onConfirm()
     if (ds_->current() < 0)
         return;
     const int id = intOr0(ds_->value(QStringLiteral("ID")));
-    storePartner(ctx_.db, config_.kind, id, fields_->values(), OperatorSession::current().operatorName);
+    storePartner(ctx_.db, config_.kind, id, fields_->changes(), OperatorSession::current().operatorName);
     reload(id);
     showCurrent();
     afterConfirm();

@@ -105,6 +105,7 @@ ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, b
         produto_->search();
         produto_->setFocus(Qt::OtherFocusReason);
     });
+    searchOnF4(produto_, busca);
     connect(confirmar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirm(); }); });
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
     produto_->setFocus();

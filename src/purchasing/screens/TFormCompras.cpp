@@ -159,6 +159,7 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     };
     connect(forne_, &CodeField::left, this, run(&TFormCompras::supplierLeft));
     connect(busca, &QPushButton::clicked, this, [this] { forne_->search(); });
+    searchOnF4(forne_, busca);
     connect(novo, &QPushButton::clicked, this, run(&TFormCompras::onNovoPedido));
     connect(ver, &QPushButton::clicked, this, run(&TFormCompras::onVerPedidos));
     connect(excluirPedido, &QPushButton::clicked, this, run(&TFormCompras::onExcluirPedido));

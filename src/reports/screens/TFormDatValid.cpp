@@ -50,6 +50,7 @@ TFormDatValid::TFormDatValid(AppContext &ctx, QWidget *parent) : QDialog(parent)
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);
+    data_->setFocus(); // the screen opens on its date
     setMinimumWidth(400);
 }
 

@@ -167,9 +167,15 @@ void TFormAltLan2::alterar()
         return;
     oldEntrada_ = rows_->value(QStringLiteral("ENTRADA"));
     oldSaida_ = rows_->value(QStringLiteral("SAIDA"));
+    shown_ = boxes();
     setEditing(true);
     data_->setFocus(Qt::OtherFocusReason);
     data_->selectAll();
+}
+
+CardEdit TFormAltLan2::boxes() const
+{
+    return {dateFieldText(data_), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()};
 }
 
 void TFormAltLan2::confirma()
@@ -180,8 +186,7 @@ void TFormAltLan2::confirma()
     }
     if (rows_->current() < 0)
         return;
-    updateCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt(),
-                   {dateFieldText(data_), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()});
+    updateCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt(), boxes(), shown_);
     setEditing(false);
     oldEntrada_ = 0.0;
     oldSaida_ = 0.0;

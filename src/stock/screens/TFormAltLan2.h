@@ -42,6 +42,8 @@ private:
     AppContext &ctx_;
     QString codigo_;
     QVariant oldEntrada_ = 0.0, oldSaida_ = 0.0;
+    CardEdit shown_; // the boxes as "&Alterar Lanc." found them: what is left as shown stays stored
+    CardEdit boxes() const;
     TableDataset *rows_;
     RecordNavigator *nav_;
     FieldBinding *fields_;

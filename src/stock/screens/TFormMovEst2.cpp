@@ -7,6 +7,7 @@
 #include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
+#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/EnterRoute.h"
@@ -206,6 +207,9 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         });
     });
     connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    searchOnF4(codigo_, btnProduto_);
+    searchOnF4(fornecedor_, btnFornecedor_);
+    searchOnF4(cliente_, btnCliente_);
     connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
     connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::naoConfirmar);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
@@ -411,7 +415,6 @@ void TFormMovEst2::confirme()
     in.dataText = dateFieldText(data_);
     in.historico = historico_->text();
     in.tipo = tipo_->text();
-    quantidade_->setText(numberText(quantidade_->text()));
     for (QLineEdit *e : {custo_, ccusto_, cliente_, fornecedor_})
         e->setText(numberText(e->text()));
     in.quantidadeText = quantidade_->text();
@@ -421,14 +424,23 @@ void TFormMovEst2::confirme()
     in.fornecedorText = fornecedor_->text();
     in.nomeMostrado = nome_->text();
     in.saldoMostrado = toNumberOr0(estoque_->text());
-    postMovement(ctx_.db, in, OperatorSession::current().operatorName,
-                 [this](const QString &aviso) { ctx_.prompt.message(aviso); });
+    const bool posted = postRefocusingBadBox(
+        ctx_.prompt,
+        [&] {
+            postMovement(ctx_.db, in, OperatorSession::current().operatorName,
+                         [this](const QString &aviso) { ctx_.prompt.message(aviso); });
+        },
+        data_, quantidade_);
+    if (!posted)
+        return;
     // Screens opened later read the stock anew; the run's product list is reread now.
     if (ctx_.tables && ctx_.tables->TabProd.isOpen())
         ctx_.tables->TabProd.open();
     for (QLineEdit *e : {static_cast<QLineEdit *>(codigo_), quantidade_, custo_})
         e->clear();
-    btnFornecedor_->setVisible(false);
+    // The code box's reset is done here, not left to its focus: after a message (the minimum
+    // warning) the focus comes back with the window, which does not count as entering.
+    enterCodigo();
     codigo_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -193,7 +194,13 @@ bool ReportRunner::run()
     if (running_ || !build)
         return false;
     QScopedValueRollback hold(running_, true);
+    // Disabling the focused button hands the focus on (to the close button, as a rule); it
+    // comes back unless the step put it somewhere on purpose (a refused date box), so that a
+    // refused run or a closed preview leaves Enter on the print button.
+    QWidget *window = button_->window();
+    const bool hadFocus = window->focusWidget() == button_;
     button_->setEnabled(false);
+    const QPointer<QWidget> handedTo = window->focusWidget();
     std::optional<report::Document> doc;
     const Progress step = [this](int row, int rows) {
         if (progress)
@@ -204,6 +211,8 @@ bool ReportRunner::run()
                            showReport(ctx_, *doc, screen_, output && output->printAtOnce(), allowPdf);
                        });
     button_->setEnabled(true);
+    if (hadFocus && window->focusWidget() == handedTo)
+        button_->setFocus(Qt::OtherFocusReason);
     if (finished)
         finished(shown);
     return shown;

@@ -3,7 +3,7 @@
 // output choices, the print and close buttons, the period boxes, the progress box, and
 // showing a laid-out report.
 #include "engine/Document.h"
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -103,7 +103,7 @@ void showReport(AppContext &ctx, const report::Document &doc, QWidget *parent, b
 // report. It disables the button, runs the build step under the general error handler
 // (a database failure or a conversion is shown, nothing else happens), drives the progress
 // bar, then shows the preview or prints at once as the output choice says, and gives the
-// button back.
+// button back, with the focus when it had it (unless the step moved the focus itself).
 //
 //     runner_ = new ReportRunner(ctx, this, makePrintButton(this));
 //     runner_->output = outputChoice;   // optional: without it the preview is shown

@@ -1,4 +1,4 @@
-#include "reports/ReportFrame.h"
+#include "engine/ReportFrame.h"
 
 #include "data/Database.h"
 #include "data/Helpers.h"
