@@ -1,21 +1,30 @@
 // The stock reports on a large card: each report's working table built and laid out
-// beside the report's raw aggregate query alone (the best plan for that figure), at two
-// sizes of card, and the inventory run beside a loop of one balance read and one counter
-// write per product, each stored at once.
-// The raw query of a report that lists card rows or sums per product reads the product
-// columns it shows in the same statement (a join on the product code, which the engine
-// does at no measurable cost), in the order the document prints them: the figure is the
-// rows with their products. The raw queries are written out here, not taken from the
+// beside the report's raw query alone (the best plan for that figure), at two or three sizes
+// of card, and the inventory run beside a loop of one balance read and one counter write per
+// product, each stored at once.
+// The raw query of a report that sums the card per product is the read of the card's sums
+// the database keeps (ESTSALDO per product, ESTMES per month) plus the card rows of the
+// partial months through the date index; the query that sums the whole card, as those
+// reports read it before the sums were kept, is timed beside it ("whole-card"). The raw query
+// of a report that lists card rows reads the product columns it shows in the same statement
+// (a join on the product code, which the engine does at no measurable cost), in the order
+// the document prints them. The raw queries are written out here, not taken from the
 // reports, so that a report whose plan goes wrong shows in its ratio.
+// On the large database each report that sums the card per product is also built with the
+// sums switched off (their trigger inactive: the reports then read the card itself, as
+// before), and its figures must be the same; a difference fails the benchmark.
 //
-//   tavrin-bench reports --small FILE --large FILE [--only NAME] [--skip-loop] [--loop-products N]
+//   tavrin-bench reports --small FILE --large FILE [--huge FILE] [--only NAME] [--skip-loop]
+//                        [--loop-products N]
 //
 // --only NAME runs the reports whose name contains NAME.
 //
 // --loop-products N walks the loop over the first N products only and scales its time to
 // every product (each product costs the loop the same two units).
-// FILE: databases made by `tavrin-admin build-bench-database` (e.g. 250,000 and
-// 1,000,000 card rows); each is copied first, as the inventory and expiry runs write.
+// FILE: databases made by `tavrin-admin build-bench-database` (e.g. 250,000, 1,000,000 and
+// 4,000,000 card rows); each is copied first, as the inventory and expiry runs write.
+// "growth" is the worst ratio of a grouped report's time on the largest database over its
+// time on the small one; "worst at 1M" the slowest grouped report on the large one.
 #include "Bench.h"
 
 #include "data/Database.h"
@@ -37,6 +46,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -62,12 +72,58 @@ struct Case {
     QString name;
     std::function<void(Database &)> raw;   // the aggregate query alone
     std::function<int(Database &)> report; // working table and layout; returns pages
+    // Reports that sum the card per product: the query over the whole card, and the
+    // figures the report computes (its working table, or the counters its run stores).
+    std::function<void(Database &)> wholeCard = {};
+    std::function<QStringList(Database &)> figures = {};
 };
 
 struct Timing {
-    double reportMs = 0, rawMs = 0;
+    double reportMs = 0, rawMs = 0, wholeCardMs = 0;
     int pages = 0;
 };
+
+// Every visible row of a working table, field by field.
+QStringList rowsOf(const Source &table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList fields;
+        for (int f = 0; f < table.fieldNames().size(); ++f)
+            fields << table.value(r, f).toString();
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
+// The stored figure of every product, in ID order.
+QStringList productFigures(Database &db, const QString &column)
+{
+    QStringList rows;
+    // The column is one of two constants of the cases.
+    for (const auto &r :
+         db.select(QStringLiteral("SELECT CODIGO, ") + column + QStringLiteral(" FROM PRODUTOS ORDER BY ID")))
+        rows << r.value(0).toString() + u'|' + r.value(1).toString();
+    return rows;
+}
+
+// The card's sums per product over a period, the way the reports read them: a product's
+// sums from the card's first day to a date are its ESTSALDO row less the months after the
+// date's month (ESTMES) and the rest of the date's month (card rows through the date index);
+// a whole month is its ESTMES rows. Only products with rows in the period (LINHAS).
+QString sumsToDate()
+{
+    return QStringLiteral(
+        "SELECT CODIGO, SUM(ENT) AS ENT, SUM(SAI) AS SAI FROM (SELECT CODIGO, ENTRADA AS ENT, SAIDA AS SAI, LINHAS AS "
+        "N FROM ESTSALDO UNION ALL SELECT CODIGO, -ENTRADA, -SAIDA, -LINHAS FROM ESTMES WHERE MES >= ? UNION ALL "
+        "SELECT CODIGO, -ENTRADA, -SAIDA, -1 FROM ESTFIC WHERE DATA BETWEEN ? AND ?) GROUP BY CODIGO HAVING SUM(N) > "
+        "0");
+}
+QVariantList sumsToDateParams(const QDate &date)
+{
+    const QDate nextMonth = QDate(date.year(), date.month(), 1).addMonths(1);
+    return {nextMonth, date.addDays(1), nextMonth.addDays(-1)};
+}
 
 std::vector<Case> cases(const CompanyData &company)
 {
@@ -98,43 +154,77 @@ std::vector<Case> cases(const CompanyData &company)
                               "BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT JOIN PRODUTOS P ON "
                               "P.CODIGO = S.CODIGO");
     };
+    // The same from the card's sums.
+    const auto fromSums = [](const QString &productColumns) {
+        return QStringLiteral("SELECT S.CODIGO, S.ENT, S.SAI, ") + productColumns + QStringLiteral(" FROM (") +
+               sumsToDate() + QStringLiteral(") S LEFT JOIN PRODUTOS P ON P.CODIGO = S.CODIGO");
+    };
+    const QString positionColumns =
+        QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CLASSE, P.IMPFISCAL, P.NCM, P.UNIDADE, P.VALOR");
+    const QString balanceColumns =
+        QStringLiteral("P.NOME, P.CLASSE, P.FORNECEDOR, P.UNIDADE, P.NCM, P.IMPFISCAL, P.CUSTO");
+    const QString countColumns =
+        QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CUSTO, P.CLASSE, P.FORNECEDOR, P.MINIMO, P.LOCACAO, P.UNIDADE");
 
+    const auto stockPosition = [=](Database &db, WorkingTable &rela) { fillStockPosition(db, {today}, rela); };
+    const auto monthlyBalance = [=](Database &db, WorkingTable &rela) {
+        fillMonthlyBalance(db, {monthStart, monthEnd, QStringLiteral("000000-Todos"), Valuation::Custo, false}, rela);
+    };
     std::vector<Case> all;
     all.push_back({QStringLiteral("stock position"),
-                   [=](Database &db) {
-                       readAll(db,
-                               wholeCard(QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CLASSE, P.IMPFISCAL, P.NCM, "
-                                                        "P.UNIDADE, P.VALOR")),
-                               {cardStartDate(), today});
-                   },
+                   [=](Database &db) { readAll(db, fromSums(positionColumns), sumsToDateParams(today)); },
                    [=](Database &db) {
                        WorkingTable rela = makeStockPositionTable();
-                       fillStockPosition(db, {today}, rela);
+                       stockPosition(db, rela);
                        TFormRapQui doc(rela, company, readFamilyNames(db));
                        doc.setChoices(formatDate(today), Valuation::Venda);
                        return doc.layout().pageCount();
+                   },
+                   [=](Database &db) {
+                       readAll(db, wholeCard(positionColumns), {cardStartDate(), today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeStockPositionTable();
+                       stockPosition(db, rela);
+                       return rowsOf(rela);
                    }});
     all.push_back({QStringLiteral("monthly balance"),
                    [=](Database &db) {
+                       // The opening balance ends with the month before: no partial month.
+                       readAll(db, fromSums(balanceColumns), sumsToDateParams(monthStart.addDays(-1)));
                        readAll(db,
-                               wholeCard(QStringLiteral("P.NOME, P.CLASSE, P.FORNECEDOR, P.UNIDADE, P.NCM, "
-                                                        "P.IMPFISCAL, P.CUSTO")),
-                               {cardStartDate(), monthStart.addDays(-1)});
+                               QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTMES WHERE MES = ? "
+                                              "GROUP BY CODIGO"),
+                               {monthStart});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeMonthlyBalanceTable();
+                       monthlyBalance(db, rela);
+                       TFormBal doc(rela, company);
+                       doc.setChoices(formatDate(monthStart), formatDate(monthEnd), Valuation::Custo);
+                       return doc.layout().pageCount();
+                   },
+                   [=](Database &db) {
+                       readAll(db, wholeCard(balanceColumns), {cardStartDate(), monthStart.addDays(-1)});
                        readAll(db, cardq::groupedBalanceSql(cardq::CardPlan::DateIndex), {monthStart, monthEnd});
                    },
                    [=](Database &db) {
                        WorkingTable rela = makeMonthlyBalanceTable();
-                       fillMonthlyBalance(
-                           db, {monthStart, monthEnd, QStringLiteral("000000-Todos"), Valuation::Custo, false}, rela);
-                       TFormBal doc(rela, company);
-                       doc.setChoices(formatDate(monthStart), formatDate(monthEnd), Valuation::Custo);
-                       return doc.layout().pageCount();
+                       monthlyBalance(db, rela);
+                       return rowsOf(rela);
                    }});
     all.push_back({QStringLiteral("inventory"),
                    [=](Database &db) {
                        db.unit([&](Tx &tx) {
-                           tx.exec(zeroCounters, {cardStartDate(), today});
-                           tx.exec(mergeCounters, {cardStartDate(), today});
+                           tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE ESTGERAL IS DISTINCT FROM "
+                                                  "0 AND NOT EXISTS (SELECT 1 FROM ESTSALDO S WHERE S.CODIGO = "
+                                                  "P.CODIGO)"));
+                           tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(ENT, 0) - "
+                                                  "COALESCE(SAI, 0) AS SALDO FROM (") +
+                                       sumsToDate() +
+                                       QStringLiteral(")) S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.ESTGERAL IS "
+                                                      "DISTINCT FROM S.SALDO THEN UPDATE SET ESTGERAL = S.SALDO"),
+                                   sumsToDateParams(today));
                        });
                    },
                    [=](Database &db) {
@@ -142,21 +232,50 @@ std::vector<Case> cases(const CompanyData &company)
                        const QueryResult rows = inventorySelection(db, QStringLiteral("000000"));
                        TFormInvQui doc(rows, company, formatDate(today), InventoryValue::Custo);
                        return doc.layout().pageCount();
+                   },
+                   [=](Database &db) {
+                       db.unit([&](Tx &tx) {
+                           tx.exec(zeroCounters, {cardStartDate(), today});
+                           tx.exec(mergeCounters, {cardStartDate(), today});
+                       });
+                   },
+                   [=](Database &db) {
+                       db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = -1"));
+                       recomputeCounters(db, today);
+                       return productFigures(db, QStringLiteral("ESTGERAL")) +
+                              rowsOf(inventorySelection(db, QStringLiteral("000000")));
                    }});
     all.push_back({QStringLiteral("count sheet"),
-                   [=](Database &db) {
-                       readAll(db,
-                               wholeCard(QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CUSTO, P.CLASSE, "
-                                                        "P.FORNECEDOR, P.MINIMO, P.LOCACAO, P.UNIDADE")),
-                               {cardStartDate(), today});
-                   },
+                   [=](Database &db) { readAll(db, fromSums(countColumns), sumsToDateParams(today)); },
                    [=](Database &db) {
                        WorkingTable rela = makeCountSheetTable();
                        fillCountSheet(db, {}, rela);
                        TFormConQui doc(rela, company);
                        return doc.layout().pageCount();
+                   },
+                   [=](Database &db) {
+                       readAll(db, wholeCard(countColumns), {cardStartDate(), today});
+                   },
+                   [=](Database &db) {
+                       WorkingTable rela = makeCountSheetTable();
+                       fillCountSheet(db, {}, rela);
+                       return rowsOf(rela);
                    }});
     all.push_back({QStringLiteral("expiry"),
+                   [=](Database &db) {
+                       const QString whole = QStringLiteral(
+                           "COALESCE((SELECT SUM((S.ENTRADA + S.ENTFORA) - (S.SAIDA + S.SAIFORA)) FROM ESTSALDO S "
+                           "WHERE S.CODIGO = P.CODIGO), 0)");
+                       db.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = ") + whole +
+                                   QStringLiteral(" WHERE P.VALIDADE < ? AND P.ESTOQUE IS DISTINCT FROM ") + whole,
+                               {expiryDate});
+                   },
+                   [=](Database &db) {
+                       recomputeExpiredStock(db, expiryDate);
+                       const QueryResult rows = expiredRows(db, expiryDate);
+                       TFormDatValidQ doc(rows, company);
+                       return doc.layout().pageCount();
+                   },
                    [=](Database &db) {
                        db.unit([&](Tx &tx) {
                            tx.exec(zeroExpired, {expiryDate});
@@ -164,10 +283,9 @@ std::vector<Case> cases(const CompanyData &company)
                        });
                    },
                    [=](Database &db) {
+                       db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = -1"));
                        recomputeExpiredStock(db, expiryDate);
-                       const QueryResult rows = expiredRows(db, expiryDate);
-                       TFormDatValidQ doc(rows, company);
-                       return doc.layout().pageCount();
+                       return productFigures(db, QStringLiteral("ESTOQUE")) + rowsOf(expiredRows(db, expiryDate));
                    }});
     all.push_back({QStringLiteral("exits by cost centre"),
                    [=](Database &db) {
@@ -267,43 +385,83 @@ double perProductLoopMs(Database &db, const QDate &ate, int limit, int *walked)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Builds every figure of the cases that have them twice, from the card's sums and from the
+// card itself (the sums' trigger inactive, so that the reports read the card); returns the
+// names of the cases whose figures differ, with the first difference.
+QStringList differingFigures(Database &db, const std::vector<Case> &all, const QString &only)
+{
+    QStringList differ;
+    const auto setTrigger = [&db](bool active) {
+        db.exec(active ? QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS ACTIVE")
+                       : QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS INACTIVE"));
+    };
+    for (const Case &c : all) {
+        if (!c.figures || (!only.isEmpty() && !c.name.contains(only)))
+            continue;
+        const QStringList sums = c.figures(db);
+        setTrigger(false);
+        QStringList card;
+        try {
+            card = c.figures(db);
+        } catch (...) {
+            setTrigger(true);
+            throw;
+        }
+        setTrigger(true);
+        if (sums == card) {
+            QTextStream(stderr) << c.name << ": " << sums.size() << " rows, the same figures\n";
+            continue;
+        }
+        QString first;
+        for (qsizetype i = 0; i < std::max(sums.size(), card.size()) && first.isEmpty(); ++i)
+            if (sums.value(i) != card.value(i))
+                first = QStringLiteral("sums \"%1\", card \"%2\"").arg(sums.value(i), card.value(i));
+        differ << c.name + QStringLiteral(": ") + first;
+    }
+    return differ;
+}
+
 int runReports(const QStringList &args)
 {
-    const QString small = bench::option(args, QStringLiteral("--small"));
-    const QString large = bench::option(args, QStringLiteral("--large"));
-    if (small.isEmpty() || large.isEmpty()) {
-        QTextStream(stderr)
-            << "uso: tavrin-bench reports --small ARQUIVO --large ARQUIVO [--skip-loop] [--loop-products N]\n";
+    QStringList files{bench::option(args, QStringLiteral("--small")), bench::option(args, QStringLiteral("--large"))};
+    if (!bench::option(args, QStringLiteral("--huge")).isEmpty())
+        files << bench::option(args, QStringLiteral("--huge"));
+    if (files[0].isEmpty() || files[1].isEmpty()) {
+        QTextStream(stderr) << "uso: tavrin-bench reports --small ARQUIVO --large ARQUIVO [--huge ARQUIVO] "
+                               "[--skip-loop] [--loop-products N]\n";
         return 2;
     }
+    const int sizes = int(files.size());
     QTemporaryDir dir;
-    std::map<QString, std::pair<Timing, Timing>> results; // small, large
+    std::map<QString, std::vector<Timing>> results; // per size
     std::vector<QString> order;
-    std::pair<qint64, qint64> cardRows{0, 0};
+    std::vector<qint64> cardRows(sizes, 0);
     double inventoryMs = 0, loopMs = 0;
     const QString only = bench::option(args, QStringLiteral("--only"));
     const int loopLimit = bench::option(args, QStringLiteral("--loop-products"), QStringLiteral("0")).toInt();
     int walked = 0, allProducts = 0;
+    QStringList differ;
+    std::set<QString> grouped;
     try {
-        for (int size = 0; size < 2; ++size) {
-            const QString file = dir.filePath(size == 0 ? QStringLiteral("small.fdb") : QStringLiteral("large.fdb"));
-            if (!bench::prepareDatabase(size == 0 ? small : large, file, 0, 0))
+        for (int size = 0; size < sizes; ++size) {
+            const QString file = dir.filePath(QStringLiteral("bench%1.fdb").arg(size));
+            if (!bench::prepareDatabase(files[size], file, 0, 0))
                 return 1;
             Database db;
             db.open(file, QStringLiteral("SYSDBA"), QString());
             // Validity dates spread over the last 400 days: about half expired 200 days ago.
             db.exec(QStringLiteral("UPDATE PRODUTOS SET VALIDADE = CURRENT_DATE - MOD(ID, 400)"));
-            (size == 0 ? cardRows.first : cardRows.second) =
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
+            cardRows[size] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
             const CompanyData company = readCompany(db);
-            for (const Case &c : cases(company)) {
+            const std::vector<Case> all = cases(company);
+            for (const Case &c : all) {
                 if (!only.isEmpty() && !c.name.contains(only))
                     continue;
                 Timing t;
                 // The best of several runs, taken in turns so that a slow moment of the
-                // machine falls on neither side alone: at least five, and for the quick
-                // reports as many as fit in two seconds (at most 25).
-                t.rawMs = t.reportMs = 1e300;
+                // machine falls on no side alone: at least five, and for the quick reports
+                // as many as fit in two seconds (at most 25).
+                t.rawMs = t.reportMs = t.wholeCardMs = 1e300;
                 double spentMs = 0;
                 for (int run = 0; run < 25 && (run < 5 || spentMs < 2000); ++run) {
                     const double raw = bestMs(1, [&] { c.raw(db); });
@@ -312,16 +470,20 @@ int runReports(const QStringList &args)
                     t.reportMs = std::min(t.reportMs, report);
                     spentMs += raw + report;
                 }
-                QTextStream(stderr) << c.name << " (" << (size == 0 ? "small" : "large") << "): report " << t.reportMs
-                                    << " ms, raw " << t.rawMs << " ms\n";
-                if (size == 0) {
-                    results[c.name].first = t;
-                    order.push_back(c.name);
-                } else {
-                    results[c.name].second = t;
+                // The whole card is slow and only shown beside: the best of two.
+                if (c.wholeCard) {
+                    t.wholeCardMs = bestMs(2, [&] { c.wholeCard(db); });
+                    grouped.insert(c.name);
                 }
+                QTextStream(stderr) << c.name << " (" << cardRows[size] << " rows): report " << t.reportMs
+                                    << " ms, raw " << t.rawMs << " ms\n";
+                if (size == 0)
+                    order.push_back(c.name);
+                results[c.name].resize(sizes);
+                results[c.name][size] = t;
             }
             if (size == 1) {
+                differ = differingFigures(db, all, only);
                 inventoryMs = bestMs(2, [&] { recomputeCounters(db, QDate::currentDate()); });
                 allProducts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
                 if (!args.contains(QStringLiteral("--skip-loop")))
@@ -334,16 +496,33 @@ int runReports(const QStringList &args)
     }
 
     const auto ms = [](double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); };
-    double worst = 0;
+    double worst = 0, growth = 0, worstLarge = 0;
     for (const QString &name : order) {
-        const auto &[s, l] = results[name];
+        const std::vector<Timing> &t = results[name];
+        const Timing &l = t[1];
         const double ratio = l.reportMs / std::max(1e-9, l.rawMs);
         worst = std::max(worst, ratio);
-        out() << name << ": " << cardRows.first << " card rows " << ms(s.reportMs) << " (raw " << ms(s.rawMs) << "), "
-              << cardRows.second << " card rows " << ms(l.reportMs) << " (raw " << ms(l.rawMs) << ", " << l.pages
-              << " pages), growth " << QString::number(l.reportMs / std::max(1e-9, s.reportMs), 'f', 2) << "x for "
-              << QString::number(double(cardRows.second) / std::max<qint64>(1, cardRows.first), 'f', 1)
-              << "x the rows; ratio " << QString::number(ratio, 'f', 2) << Qt::endl;
+        QString line = name + QStringLiteral(":");
+        for (int size = 0; size < sizes; ++size) {
+            line += QStringLiteral(" %1 card rows %2 (raw %3")
+                        .arg(cardRows[size])
+                        .arg(ms(t[size].reportMs), ms(t[size].rawMs));
+            if (grouped.count(name))
+                line += QStringLiteral(", whole-card ") + ms(t[size].wholeCardMs);
+            if (size == 1)
+                line += QStringLiteral(", %1 pages").arg(l.pages);
+            line += QStringLiteral(")") + (size + 1 < sizes ? QStringLiteral(",") : QString());
+        }
+        const double g = t[sizes - 1].reportMs / std::max(1e-9, t[0].reportMs);
+        line += QStringLiteral("; growth %1x for %2x the rows; ratio %3")
+                    .arg(QString::number(g, 'f', 2),
+                         QString::number(double(cardRows[sizes - 1]) / std::max<qint64>(1, cardRows[0]), 'f', 1),
+                         QString::number(ratio, 'f', 2));
+        out() << line << Qt::endl;
+        if (grouped.count(name)) {
+            growth = std::max(growth, g);
+            worstLarge = std::max(worstLarge, l.reportMs);
+        }
     }
     if (loopMs > 0) {
         // A partial loop is scaled to every product: its cost is one unit per product.
@@ -355,8 +534,14 @@ int runReports(const QStringList &args)
         out() << Qt::endl
               << "inventory speedup " << QString::number(wholeLoopMs / std::max(1e-9, inventoryMs), 'f', 1) << Qt::endl;
     }
+    for (const QString &d : differ)
+        out() << "figures differ: " << d << Qt::endl;
+    out() << "growth " << QString::number(growth, 'f', 2) << Qt::endl;
+    out() << "worst at "
+          << (cardRows[1] >= 1000000 ? QString::number(cardRows[1] / 1000000) + u'M' : QString::number(cardRows[1]))
+          << ' ' << ms(worstLarge) << Qt::endl;
     out() << "reports ratio " << QString::number(worst, 'f', 2) << Qt::endl;
-    return 0;
+    return differ.isEmpty() ? 0 : 1;
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#if TAVRIN_BENCH_SCREENS
+#include <QApplication>
+#endif
 #include <QMap>
 #include <QTextStream>
 
@@ -97,7 +100,12 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#if TAVRIN_BENCH_SCREENS
+    // Built with the screen support, which brings the widgets: the screens benchmark needs them.
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
     tavrin::Regional::setCurrent(tavrin::Regional::brazilian());
     const QStringList args = app.arguments().mid(1);
     auto &all = tavrin::bench::benches();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVector>
 
 namespace tavrin {
 
@@ -18,5 +20,9 @@ inline bool nameLess(const QString &a, const QString &b)
     return compareNames(a, b) < 0;
 }
 void sortNames(QStringList &names);
+// Sorts rows by the text of column `nameColumn` in Brazilian order, rows of equal names by
+// column `tieColumn` (plain text order), keeping the order of rows equal in both: the order
+// of ORDER BY brazilianOrder(name), tie, done in memory on rows already read.
+void sortRowsByName(QVector<QVariantList> &rows, int nameColumn, int tieColumn);
 
 } // namespace tavrin

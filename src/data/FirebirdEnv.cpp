@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -30,6 +29,9 @@ QString privateLockFolderProblem(const QString &path)
         return QStringLiteral("a pasta %1 pertence a outro usuário").arg(path);
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return QStringLiteral("outros usuários podem gravar na pasta %1").arg(path);
+    // The user's own folder that others may only read or enter is closed to them.
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return QStringLiteral("não foi possível fechar a pasta %1 aos outros usuários").arg(path);
     return QString();
 #endif
 }
@@ -39,9 +41,8 @@ void prepareFirebirdEnvironment()
 #ifndef Q_OS_WIN
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
-    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
-    if (!shared.exists() || (shared.isWritable() && shared.isExecutable()))
-        return;
+    // Never the engine's shared /tmp/firebird: whoever else may write there can put a link
+    // where the engine creates its lock files, and the engine then writes through it.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString own = !runtime.isEmpty() ? runtime + QStringLiteral("/tavrin-firebird")
                                            : QDir::tempPath() + QStringLiteral("/tavrin-firebird-%1").arg(getuid());

@@ -97,6 +97,14 @@ QString figureTooLargeMessage(const QString &field)
     return QStringLiteral("%1: o valor não pode passar de 1.000.000.000.").arg(field);
 }
 
+QString figureLimitError(std::initializer_list<std::pair<QString, double>> figures)
+{
+    for (const auto &[field, value] : figures)
+        if (!withinFigureLimit(value))
+            return figureTooLargeMessage(field);
+    return QString();
+}
+
 double toNumberOr0(const QString &text)
 {
     return parseNumber(text).value_or(0.0);

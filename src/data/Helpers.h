@@ -3,7 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace tavrin {
 
@@ -28,6 +30,8 @@ int intOr0(const QVariant &v);
 inline constexpr double kLargestFigure = 1e9;
 bool withinFigureLimit(double value); // finite and no larger than kLargestFigure either way
 QString figureTooLargeMessage(const QString &field);
+// The message for the first (field, value) beyond the limit; empty when every one is within it.
+QString figureLimitError(std::initializer_list<std::pair<QString, double>> figures);
 
 QString SqlDate(const QString &dateText);      // '12/31/2009'; throws ConversionError
 QString SqlDateLocal(const QString &dateText); // "mm/dd/yyyy" with the regional separator

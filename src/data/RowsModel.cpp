@@ -33,9 +33,11 @@ int RowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const QVariant v = cell(index.row(), index.column());
+    if (role == Qt::EditRole)
+        return v; // the value itself, for a delegate that formats it
     if (v.typeId() == QMetaType::QDate)
         return formatDate(v.toDate());
     return v;

@@ -5,6 +5,7 @@
 #include "data/NumberFormat.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -31,6 +32,54 @@ void TableDataset::setDisplayColumns(const QStringList &columns, const QStringLi
     display_ = columns;
     headers_ = headers.isEmpty() ? columns : headers;
     endResetModel();
+}
+
+void TableDataset::setListColumns(const QStringList &columns)
+{
+    listColumns_.clear();
+    for (const QString &c : columns)
+        listColumns_ << c.toUpper();
+}
+
+bool TableDataset::isDeferred(int column) const
+{
+    return deferring() && column != columns_.indexOf(kId) && !listColumns_.contains(columns_.value(column));
+}
+
+void TableDataset::completeRow(int row) const
+{
+    if (row < 0 || row >= rows_.size() || complete_.value(row, true))
+        return;
+    const QVariant id = rows_[row][columns_.indexOf(kId)];
+    const auto found = db_.select(QStringLiteral("SELECT * FROM ") + table_ + QStringLiteral(" WHERE ID = ?"), {id});
+    // A row another station deleted keeps its list values; storing it is refused as gone.
+    if (!found.empty())
+        for (int i = 0; i < columns_.size(); ++i)
+            if (isDeferred(i))
+                rows_[row][i] = found.front().value(i);
+    complete_[row] = true;
+}
+
+void TableDataset::completeAll() const
+{
+    if (!complete_.contains(false))
+        return;
+    QHash<qlonglong, int> byId; // IDs are integers
+    const int idCol = columns_.indexOf(kId);
+    for (int r = 0; r < rows_.size(); ++r)
+        if (!complete_[r])
+            byId.insert(rows_[r][idCol].toLongLong(), r);
+    db_.unit([&](Tx &tx) {
+        tx.forEach(QStringLiteral("SELECT * FROM ") + table_, {}, [&](const auto &q) {
+            const auto it = byId.constFind(q.value(idCol).toLongLong());
+            if (it != byId.constEnd())
+                for (int i = 0; i < columns_.size(); ++i)
+                    if (isDeferred(i))
+                        rows_[*it][i] = q.value(i);
+            return true;
+        });
+    });
+    complete_.fill(true);
 }
 
 void TableDataset::setFilter(const QString &column, const QVariant &value)
@@ -78,6 +127,14 @@ void TableDataset::sort(int column, Qt::SortOrder order)
 QString TableDataset::selectStatement(QVariantList &params) const
 {
     QString sql = QStringLiteral("SELECT * FROM ") + table_;
+    if (deferring()) {
+        // Names the table's own columns, read from its metadata, in stored order.
+        QStringList read;
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!isDeferred(i))
+                read << columns_[i];
+        sql = QStringLiteral("SELECT ") + read.join(u',') + QStringLiteral(" FROM ") + table_;
+    }
     if (!filterColumn_.isEmpty()) {
         if (!db_.hasColumn(table_, filterColumn_))
             throw DbError(QStringLiteral("Coluna %1 não existe na tabela %2.").arg(filterColumn_, table_));
@@ -110,11 +167,13 @@ void TableDataset::load(const QVariant &stayOnId)
     if (!matchesNothing) {
         db_.unit([&](Tx &tx) {
             rows.clear(); // a rerun starts over
-            tx.forEach(sql, params, [&](const RowView &q) {
+            const bool deferred = deferring();
+            tx.forEach(sql, params, [&](const auto &q) {
                 QVariantList r;
                 r.reserve(columns_.size());
+                int read = 0;
                 for (int i = 0; i < columns_.size(); ++i)
-                    r << q.value(i);
+                    r << (deferred && isDeferred(i) ? QVariant() : q.value(read++));
                 rows << r;
                 return true;
             });
@@ -122,6 +181,7 @@ void TableDataset::load(const QVariant &stayOnId)
     }
     beginResetModel();
     rows_ = std::move(rows);
+    complete_ = QVector<bool>(rows_.size(), !deferring());
     current_ = rows_.isEmpty() ? -1 : 0;
     if (stayOnId.isValid() && columns_.contains(kId)) {
         const int idCol = columns_.indexOf(kId);
@@ -153,6 +213,7 @@ void TableDataset::close()
 {
     beginResetModel();
     rows_.clear();
+    complete_.clear();
     pending_.clear();
     current_ = -1;
     state_ = State::Closed;
@@ -174,7 +235,7 @@ void TableDataset::guardMemory()
         return;
     guardedTransaction_ = db_.transactionSerial();
     reloadAfterRollback_ = false;
-    const Memory before{rows_, pending_, current_, state_, touched_};
+    const Memory before{rows_, complete_, pending_, current_, state_, touched_};
     QPointer<TableDataset> self(this);
     db_.onRollback([self, before] {
         if (self)
@@ -187,6 +248,7 @@ void TableDataset::restore(const Memory &memory)
     guardedTransaction_ = 0;
     beginResetModel();
     rows_ = memory.rows;
+    complete_ = memory.complete;
     pending_ = memory.pending;
     current_ = memory.current;
     state_ = memory.state;
@@ -234,6 +296,8 @@ void TableDataset::setCurrent(int row)
 bool TableDataset::locate(const QString &column, const QVariant &value)
 {
     const int c = columnIndex(column);
+    if (isDeferred(c))
+        completeAll();
     for (int r = 0; r < rows_.size(); ++r) {
         const QVariant &v = rows_[r][c];
         const bool same = (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
@@ -253,7 +317,10 @@ QVariant TableDataset::value(const QString &column) const
         return QVariant();
     if (state_ == State::Edit || state_ == State::Insert)
         return pending_.value(columnIndex(column));
-    return rows_[current_].value(columnIndex(column));
+    const int c = columnIndex(column);
+    if (isDeferred(c))
+        completeRow(current_);
+    return rows_[current_].value(c);
 }
 
 QVariant TableDataset::valueAt(int row, const QString &column) const
@@ -262,7 +329,10 @@ QVariant TableDataset::valueAt(int row, const QString &column) const
         return QVariant();
     if (row == current_ && (state_ == State::Edit || state_ == State::Insert))
         return pending_.value(columnIndex(column));
-    return rows_[row].value(columnIndex(column));
+    const int c = columnIndex(column);
+    if (isDeferred(c))
+        completeRow(row);
+    return rows_[row].value(c);
 }
 
 void TableDataset::edit()
@@ -271,6 +341,7 @@ void TableDataset::edit()
         return;
     if (current_ < 0)
         throw DbError(QStringLiteral("Não há registro para alterar."));
+    completeRow(current_);
     pending_ = rows_[current_];
     state_ = State::Edit;
 }
@@ -298,6 +369,7 @@ void TableDataset::insert()
         row[columnIndex(filterColumn_)] = db_.fitted(table_, filterColumn_, filterValue_);
     beginInsertRows({}, rows_.size(), rows_.size());
     rows_ << row;
+    complete_ << true;
     endInsertRows();
     current_ = rows_.size() - 1;
     pending_ = row;
@@ -366,6 +438,7 @@ void TableDataset::post()
         throw;
     }
     rows_[current_] = pending_;
+    complete_[current_] = true;
     pending_.clear();
     state_ = State::Browse;
     touched_ = false;
@@ -379,6 +452,7 @@ void TableDataset::cancel()
     if (state_ == State::Insert) {
         beginRemoveRows({}, current_, current_);
         rows_.removeAt(current_);
+        complete_.removeAt(current_);
         endRemoveRows();
         current_ = rows_.isEmpty() ? -1 : qMin(current_, static_cast<int>(rows_.size()) - 1);
         emit currentChanged(current_);
@@ -419,6 +493,7 @@ void TableDataset::remove()
     touched_ = false;
     beginRemoveRows({}, current_, current_);
     rows_.removeAt(current_);
+    complete_.removeAt(current_);
     endRemoveRows();
     current_ = rows_.isEmpty() ? -1 : qMin(current_, static_cast<int>(rows_.size()) - 1);
     emit currentChanged(current_);
@@ -436,10 +511,13 @@ int TableDataset::columnCount(const QModelIndex &parent) const
 
 QVariant TableDataset::data(const QModelIndex &idx, int role) const
 {
-    if (!idx.isValid() || role != Qt::DisplayRole)
+    if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const QString col = display_.isEmpty() ? columns_.value(idx.column()) : display_.value(idx.column());
     const QVariant v = valueAt(idx.row(), col);
+    // EditRole: the stored value itself, for a delegate that formats it by its own pattern.
+    if (role == Qt::EditRole)
+        return v;
     if (v.typeId() == QMetaType::QDate)
         return formatDate(v.toDate());
     // Numbers with decimals as the operator reads them: the regional decimal comma.

@@ -35,6 +35,11 @@ public:
 
     const QString &table() const { return table_; }
     void setDisplayColumns(const QStringList &columns, const QStringList &headers = {});
+    // Reads only these columns (and ID) of every row when the rows are loaded; a row's other
+    // columns are read, the whole row at once, when they are first asked for (the row shown,
+    // edited or stored). A wide table opens at the cost of its list. Empty: every column up
+    // front. Takes effect at the next load.
+    void setListColumns(const QStringList &columns);
     bool reloadAfterPost = false;
 
     // Only the rows whose `column` equals `value` (the components of one kit: KITPROD by
@@ -93,6 +98,7 @@ signals:
 private:
     struct Memory {
         QVector<QVariantList> rows;
+        QVector<bool> complete;
         QVariantList pending;
         int current = -1;
         State state = State::Closed;
@@ -100,6 +106,11 @@ private:
     };
     int columnIndex(const QString &column) const;
     void load(const QVariant &stayOnId = {});
+    bool deferring() const { return !listColumns_.isEmpty() && columns_.contains(QStringLiteral("ID")); }
+    bool isDeferred(int column) const;
+    // Reads the rest of a row whose deferred columns were not read yet.
+    void completeRow(int row) const;
+    void completeAll() const;
     QString selectStatement(QVariantList &params) const;
     bool write(Tx &tx);
     // Within a unit of work, remembers how the dataset stood before its first change there,
@@ -119,7 +130,10 @@ private:
     QStringList columns_;
     QStringList display_;
     QStringList headers_;
-    QVector<QVariantList> rows_;
+    QStringList listColumns_;
+    // Rows as read; with list columns, the deferred ones are filled on demand (complete_).
+    mutable QVector<QVariantList> rows_;
+    mutable QVector<bool> complete_;
     QVariantList pending_; // the current row as edited
     int current_ = -1;
     State state_ = State::Closed;

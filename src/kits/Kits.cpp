@@ -3,6 +3,7 @@
 #include "catalogue/Products.h"
 #include "data/Collation.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/Helpers.h"
 #include "partners/UniqueCode.h"
 
@@ -24,6 +25,9 @@ QString kitCostText(double cost)
 
 std::optional<QString> createKit(Database &db, const QString &codeBox, const QString &nameBox, const QString &valueBox)
 {
+    const double value = toNumberOr0(valueBox.trimmed());
+    if (const QString tooLarge = figureLimitError({{QStringLiteral("Valor"), value}}); !tooLarge.isEmpty())
+        throw ConversionError(tooLarge);
     const QString codigo = codeBox.trimmed().toUpper().left(
         qMax(1, db.columnWidth(QStringLiteral("KITMASTER"), QStringLiteral("CODIGO"))));
     if (codigo.isEmpty())
@@ -34,7 +38,7 @@ std::optional<QString> createKit(Database &db, const QString &codeBox, const QSt
                          QString::fromUtf8(kKitCodeInUse));
             tx.insert(QStringLiteral("KITMASTER"), {{QStringLiteral("CODIGO"), codigo},
                                                     {QStringLiteral("NOME"), nameBox.toUpper()},
-                                                    {QStringLiteral("VALOT"), toNumberOr0(valueBox.trimmed())}});
+                                                    {QStringLiteral("VALOT"), value}});
         });
     } catch (const DbError &e) {
         if (isDuplicateKey(e))
@@ -58,11 +62,17 @@ std::vector<KitRow> listKits(Database &db, bool byName)
 
 void storeKit(Database &db, int kitId, const QString &nome, const QString &valueBox)
 {
+    // VALOT is the cost an entry of the kit takes: a slip must not replace it with 0.
+    const QString typed = valueBox.trimmed();
+    const auto value = typed.isEmpty() ? std::optional<double>(0.0) : parseNumber(typed);
+    if (!value)
+        throw ConversionError(QStringLiteral("Valor: '%1' não é um número; o valor gravado foi mantido.").arg(typed));
+    if (const QString tooLarge = figureLimitError({{QStringLiteral("Valor"), *value}}); !tooLarge.isEmpty())
+        throw ConversionError(tooLarge);
     db.unit([&](Tx &tx) {
-        tx.update(
-            QStringLiteral("KITMASTER"),
-            {{QStringLiteral("NOME"), nome.toUpper()}, {QStringLiteral("VALOT"), toNumberOr0(valueBox.trimmed())}},
-            QStringLiteral("ID"), kitId);
+        tx.update(QStringLiteral("KITMASTER"),
+                  {{QStringLiteral("NOME"), nome.toUpper()}, {QStringLiteral("VALOT"), *value}}, QStringLiteral("ID"),
+                  kitId);
     });
 }
 
@@ -80,6 +90,8 @@ bool addComponent(Database &db, const QString &kit, const QString &productBox, c
     const auto quant = parseNumber(quantityBox.trimmed());
     if (kit.isEmpty() || productBox.trimmed().isEmpty() || !quant)
         return false;
+    if (const QString tooLarge = figureLimitError({{QStringLiteral("Quantidade"), *quant}}); !tooLarge.isEmpty())
+        throw ConversionError(tooLarge);
     db.unit([&](Tx &tx) {
         tx.insert(QStringLiteral("KITPROD"), {{QStringLiteral("CODIGO"), kit},
                                               {QStringLiteral("CODPROD"), productBox.trimmed()},

@@ -24,7 +24,8 @@ inline constexpr char kComponentNotFound[] = "         Produto não localizado  
 // The new-kit panel's "Confirmar": the code trimmed and cut to its 10 characters; an empty
 // code creates nothing (none is returned); a code another kit has, also one another station
 // has just created, is refused with CodeInUse(kKitCodeInUse) and nothing is stored. A value
-// that does not read as a number is 0. Returns the code stored.
+// that does not read as a number is 0; one beyond the figure limit is refused with
+// ConversionError. Returns the code stored.
 std::optional<QString> createKit(Database &db, const QString &codeBox, const QString &nameBox, const QString &valueBox);
 
 struct KitRow {
@@ -34,15 +35,17 @@ struct KitRow {
 };
 std::vector<KitRow> listKits(Database &db, bool byName = false); // by CODIGO, or by NOME
 
-// Stores the name and value boxes of the kit with this ID; the value box when unreadable is 0.
+// Stores the name and value boxes of the kit with this ID (an empty value box is 0). A value
+// that does not read as a number, or lies beyond the figure limit, is refused with
+// ConversionError and nothing is stored: the kit keeps its value.
 void storeKit(Database &db, int kitId, const QString &nome, const QString &valueBox);
 
 // Deletes the kit and every component row with its code, together.
 void deleteKit(Database &db, int kitId, const QString &codigo);
 
 // "Confirma" on the component boxes: nothing is added (false) when there is no kit on screen,
-// the product box is empty or the quantity does not read as a number. The name is cut to
-// the column (20).
+// the product box is empty or the quantity does not read as a number; a quantity beyond the
+// figure limit is refused with ConversionError. The name is cut to the column (20).
 bool addComponent(Database &db, const QString &kit, const QString &productBox, const QString &nameBox,
                   const QString &quantityBox);
 void deleteComponent(Database &db, int componentId);

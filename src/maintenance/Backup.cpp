@@ -4,6 +4,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,10 @@
 #include <QTemporaryFile>
 
 #include <ibase.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace tavrin {
 
@@ -62,6 +67,11 @@ GbakRun runGbak(QStringList args, const DatabaseTarget &who)
     }
     QProcess gbak;
     gbak.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_UNIX
+    // Whatever gbak creates (the copy, a trial database) holds the whole business and the
+    // users' password hashes: its owner's only from the first byte.
+    gbak.setChildProcessModifier([] { ::umask(077); });
+#endif
     gbak.start(QStringLiteral("gbak"), args);
     if (!gbak.waitForStarted(30000))
         throw Error(QStringLiteral("O programa gbak do Firebird não foi encontrado (pacote firebird3.0-utils)."));
@@ -144,6 +154,30 @@ GbakRun restoreInto(const QString &backupFile, const DatabaseTarget &into)
     return run;
 }
 
+// What gbak's words say about the folder it writes in, when the fault is there and not in
+// the copy: no room left, or no right to write.
+QString writeFaultOf(const GbakRun &run, const QString &fileWritten)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(fileWritten).absolutePath());
+    for (const char *sign : {"No space left on device", "File too large", "Disk quota exceeded"})
+        if (run.output.contains(QLatin1String(sign)))
+            return QStringLiteral("não há espaço em disco em %1").arg(folder);
+    for (const char *sign : {"Permission denied", "Read-only file system"})
+        if (run.output.contains(QLatin1String(sign)))
+            return QStringLiteral("não é possível gravar em %1 (sem permissão ou somente leitura)").arg(folder);
+    return QString();
+}
+
+Error notMatching(const QString &backupFile, const QString &detail)
+{
+    QString text = QStringLiteral("A cópia %1 não confere com a sua soma de verificação (%2): foi alterada ou "
+                                  "danificada depois de feita e foi recusada; nada foi substituído.")
+                       .arg(QDir::toNativeSeparators(backupFile), QFileInfo(checksumFileOf(backupFile)).fileName());
+    if (!detail.isEmpty())
+        text += u'\n' + detail;
+    return Error(text);
+}
+
 Error damaged(const QString &backupFile, const GbakRun &run)
 {
     return Error(QStringLiteral("A cópia de segurança %1 está danificada ou incompleta e foi recusada; "
@@ -151,7 +185,99 @@ Error damaged(const QString &backupFile, const GbakRun &run)
                      .arg(QDir::toNativeSeparators(backupFile), run.errors()));
 }
 
+// The restore into `into` failed: the folder's fault when gbak says so, else the copy's (a
+// copy whose digest was checked is not blamed).
+Error restoreRefused(const QString &backupFile, const DatabaseTarget &into, const GbakRun &run, bool checked)
+{
+    if (const QString fault = writeFaultOf(run, into.filePath()); !fault.isEmpty())
+        return Error(QStringLiteral("A cópia %1 não pôde ser restaurada: %2. Nada foi substituído.\n%3")
+                         .arg(QDir::toNativeSeparators(backupFile), fault, run.errors()));
+    if (checked)
+        return Error(QStringLiteral("A restauração da cópia %1 falhou; nada foi substituído.\n%2")
+                         .arg(QDir::toNativeSeparators(backupFile), run.errors()));
+    return damaged(backupFile, run);
+}
+
+void writeChecksumFile(const QString &backupFile, const QByteArray &digest, const RowCounts &rows)
+{
+    const QString side = checksumFileOf(backupFile);
+    const QString partial = side + QStringLiteral(".parcial");
+    QFile::remove(partial);
+    QByteArray text = digest + "  " + QFile::encodeName(QFileInfo(backupFile).fileName()) + '\n';
+    text += "# Tavrin: linhas de cada tabela conferidas ao fazer a copia\n";
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        text += "# " + it.key().toUtf8() + ' ' + QByteArray::number(it.value()) + '\n';
+    QFile f(partial);
+    const bool written =
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        f.write(text) == text.size() && f.flush();
+    f.close();
+    if (!written || (QFile::exists(side) && !QFile::remove(side)) || !QFile::rename(partial, side)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(side)));
+    }
+}
+
 } // namespace
+
+QString checksumFileOf(const QString &backupFile)
+{
+    return backupFile + QStringLiteral(".sha256");
+}
+
+std::optional<BackupChecksum> readChecksumFile(const QString &backupFile)
+{
+    const QString side = checksumFileOf(backupFile);
+    if (!QFileInfo::exists(side))
+        return std::nullopt;
+    QFile f(side);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível ler %1.").arg(QDir::toNativeSeparators(side)));
+    static const QRegularExpression digestLine(QStringLiteral("^([0-9a-fA-F]{64}) [ *].+$"));
+    static const QRegularExpression countLine(QStringLiteral("^# (\\S+) (\\d+)$"));
+    BackupChecksum sum;
+    const QString text = QString::fromUtf8(f.readAll());
+    for (QString line : text.split(u'\n')) {
+        line.remove(u'\r');
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(u'#')) {
+            if (const auto m = countLine.match(line); m.hasMatch())
+                sum.rows[m.captured(1)] = m.captured(2).toLongLong();
+            continue;
+        }
+        const auto m = digestLine.match(line);
+        if (!m.hasMatch() || !sum.sha256.isEmpty())
+            throw Error(QStringLiteral("O arquivo %1 não está no formato de uma soma de verificação.")
+                            .arg(QDir::toNativeSeparators(side)));
+        sum.sha256 = m.captured(1).toLower().toLatin1();
+    }
+    if (sum.sha256.isEmpty())
+        throw Error(
+            QStringLiteral("O arquivo %1 não tem a soma de verificação da cópia.").arg(QDir::toNativeSeparators(side)));
+    return sum;
+}
+
+QByteArray sha256OfFile(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        throw Error(QStringLiteral("Não foi possível ler %1.").arg(QDir::toNativeSeparators(path)));
+    return hash.result().toHex();
+}
+
+void makePrivateFolder(const QString &folder)
+{
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const bool made = QFileInfo(path).isDir() ||
+                      (QDir().mkpath(QFileInfo(path).absolutePath()) && QDir().mkdir(path, owner)) ||
+                      QFileInfo(path).isDir();
+    if (!made || !QFile::setPermissions(path, owner))
+        throw Error(QStringLiteral("Não foi possível criar a pasta %1 só para o seu dono.")
+                        .arg(QDir::toNativeSeparators(path)));
+}
 
 bool DatabaseTarget::isRemote() const
 {
@@ -172,13 +298,17 @@ DatabaseTarget DatabaseTarget::sibling(const QString &otherPath) const
     return t;
 }
 
+QString backupBaseName(const QString &databaseFile)
+{
+    const QString base = QFileInfo(databaseFile).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("ESTFBBREN12") : base;
+}
+
 QString datedBackupFile(const QString &folder, const QString &databaseFile, const QDateTime &when)
 {
-    QString base = QFileInfo(databaseFile).completeBaseName();
-    if (base.isEmpty())
-        base = QStringLiteral("ESTFBBREN12");
     return QDir(folder).filePath(
-        QStringLiteral("%1-%2.fbk").arg(base, when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        QStringLiteral("%1-%2.fbk")
+            .arg(backupBaseName(databaseFile), when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 int otherAttachments(Database &db)
@@ -225,9 +355,8 @@ RowCounts rowCounts(Database &db)
 BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupFile, const BackupProgress &progress)
 {
     const QFileInfo info(backupFile);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw Error(
-            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (!info.absoluteDir().exists())
+        makePrivateFolder(info.absolutePath());
     // Written under a working name and renamed at the end, so a failure leaves no file that
     // looks like a good backup.
     const QString partial = backupFile + QStringLiteral(".parcial");
@@ -241,6 +370,9 @@ BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupF
                                        "embutido do Firebird o reserva para um só programa). Feche o Tavrin e tente "
                                        "de novo; nenhuma cópia foi gravada.")
                             .arg(source.name));
+        if (const QString fault = writeFaultOf(backup, partial); !fault.isEmpty())
+            throw Error(QStringLiteral("A cópia de segurança de %1 falhou: %2; nenhuma cópia foi gravada.\n%3")
+                            .arg(source.name, fault, backup.errors()));
         throw Error(QStringLiteral("A cópia de segurança de %1 falhou.\n%2").arg(source.name, backup.errors()));
     }
     const RowCounts written = countsFromVerbose(backup.output, QStringLiteral("writing"), QStringLiteral("written"));
@@ -253,6 +385,9 @@ BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupF
     const GbakRun restore = restoreInto(partial, trial);
     if (!restore.ok) {
         QFile::remove(partial);
+        if (const QString fault = writeFaultOf(restore, trial.name); !fault.isEmpty())
+            throw Error(QStringLiteral("A cópia feita não pôde ser conferida: %1; ela foi descartada.\n%2")
+                            .arg(fault, restore.errors()));
         throw Error(
             QStringLiteral("A cópia feita não pôde ser restaurada e foi descartada.\n%1").arg(restore.errors()));
     }
@@ -270,10 +405,18 @@ BackupResult backupDatabase(const DatabaseTarget &source, const QString &backupF
     }
     // The copy holds the whole business and the users' password hashes: its owner's only.
     QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray digest = sha256OfFile(partial);
     QFile::remove(backupFile);
+    QFile::remove(checksumFileOf(backupFile));
     if (!QFile::rename(partial, backupFile)) {
         QFile::remove(partial);
         throw Error(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(backupFile)));
+    }
+    try {
+        writeChecksumFile(backupFile, digest, found);
+    } catch (const Error &) {
+        QFile::remove(backupFile); // a copy without its side file could not be told from a damaged one
+        throw;
     }
     return BackupResult{backupFile, found};
 }
@@ -291,11 +434,36 @@ void refuseWhenInUse(const DatabaseTarget &target)
                         .arg(others));
 }
 
+// The digest of the copy against its side file, before anything else is done; the side
+// file's counts, for the check after the trial restore. None when the check is not asked.
+std::optional<BackupChecksum> checkedChecksum(const QString &backupFile, bool withoutChecksum,
+                                              const BackupProgress &progress)
+{
+    const QString shown = QDir::toNativeSeparators(backupFile);
+    if (withoutChecksum) {
+        report(progress, QStringLiteral("Aviso: a cópia %1 será restaurada sem conferir a soma de verificação; "
+                                        "se ela estiver danificada, o banco restaurado pode ter dados errados.")
+                             .arg(shown));
+        return std::nullopt;
+    }
+    std::optional<BackupChecksum> sum = readChecksumFile(backupFile);
+    if (!sum)
+        throw Error(QStringLiteral("A cópia %1 não tem a sua soma de verificação (%2): não foi feita por este "
+                                   "programa, ou o arquivo se perdeu. Para restaurá-la assim mesmo, use "
+                                   "--sem-verificacao; nada foi substituído.")
+                        .arg(shown, QFileInfo(checksumFileOf(backupFile)).fileName()));
+    report(progress, QStringLiteral("Conferindo a soma de verificação de %1").arg(shown));
+    if (sha256OfFile(backupFile) != sum->sha256)
+        throw notMatching(backupFile, QString());
+    return sum;
+}
+
 RowCounts replaceDatabase(const QString &backupFile, const DatabaseTarget &target, bool keepPrevious,
-                          const RowCounts *expected, const BackupProgress &progress)
+                          const RowCounts *expected, const BackupProgress &progress, bool withoutChecksum)
 {
     if (!QFileInfo(backupFile).isFile())
         throw Error(QStringLiteral("O arquivo de cópia %1 não existe.").arg(QDir::toNativeSeparators(backupFile)));
+    const std::optional<BackupChecksum> sum = checkedChecksum(backupFile, withoutChecksum, progress);
     refuseWhenInUse(target);
 
     // Restored first beside the database, so that a damaged backup replaces nothing.
@@ -305,7 +473,7 @@ RowCounts replaceDatabase(const QString &backupFile, const DatabaseTarget &targe
     report(progress, QStringLiteral("Restaurando %1").arg(QDir::toNativeSeparators(backupFile)));
     const GbakRun run = restoreInto(backupFile, trial);
     if (!run.ok)
-        throw damaged(backupFile, run);
+        throw restoreRefused(backupFile, trial, run, sum.has_value());
     RowCounts rows;
     try {
         rows = countsOf(trial);
@@ -313,6 +481,12 @@ RowCounts replaceDatabase(const QString &backupFile, const DatabaseTarget &targe
         dropDatabase(trial);
         throw Error(QStringLiteral("O banco restaurado de %1 não abre; nada foi substituído.\n%2")
                         .arg(QDir::toNativeSeparators(backupFile), e.text()));
+    }
+    if (sum && !sum->rows.isEmpty()) {
+        if (const QString diff = countsDifference(sum->rows, rows); !diff.isEmpty()) {
+            dropDatabase(trial);
+            throw notMatching(backupFile, diff);
+        }
     }
     try {
         refuseWhenInUse(target);
@@ -353,6 +527,13 @@ RowCounts replaceDatabase(const QString &backupFile, const DatabaseTarget &targe
                             .arg(previous.name, copy.errors()));
         const GbakRun replace =
             runGbak({QStringLiteral("-rep"), QStringLiteral("-v"), backupFile, target.name}, target);
+        // gbak drops the database before it writes the new one: a station that attached in
+        // between makes the drop fail, and then nothing at all was replaced.
+        if (!replace.ok && replace.output.contains(QLatin1String("could not drop database")))
+            throw Error(QStringLiteral("A restauração não foi feita: uma estação se conectou ao banco %1 durante a "
+                                       "restauração. O banco de dados está como estava, nada foi substituído. Feche o "
+                                       "programa em todas as estações e tente de novo.\n%2")
+                            .arg(target.name, replace.errors()));
         if (!replace.ok)
             throw Error(QStringLiteral("A restauração em %1 falhou; o banco anterior está em %2.\n%3")
                             .arg(target.name, previous.name, replace.errors()));
@@ -379,9 +560,10 @@ RowCounts replaceDatabase(const QString &backupFile, const DatabaseTarget &targe
 
 } // namespace
 
-RowCounts restoreDatabase(const QString &backupFile, const DatabaseTarget &target, const BackupProgress &progress)
+RowCounts restoreDatabase(const QString &backupFile, const DatabaseTarget &target, const BackupProgress &progress,
+                          bool withoutChecksum)
 {
-    return replaceDatabase(backupFile, target, true, nullptr, progress);
+    return replaceDatabase(backupFile, target, true, nullptr, progress, withoutChecksum);
 }
 
 bool rewriteDatabase(const DatabaseTarget &target, const QString &workFolder, QString *reason,
@@ -397,7 +579,7 @@ bool rewriteDatabase(const DatabaseTarget &target, const QString &workFolder, QS
     if (!work.isValid())
         throw Error(QStringLiteral("Não foi possível criar uma pasta de trabalho em %1.").arg(workFolder));
     const BackupResult copy = backupDatabase(target, work.filePath(QStringLiteral("reescrita.fbk")), progress);
-    replaceDatabase(copy.file, target, false, &copy.rows, progress);
+    replaceDatabase(copy.file, target, false, &copy.rows, progress, false);
     return true;
 }
 

@@ -60,6 +60,10 @@ bool TypedClientCode::isWhole() const
 
 int TypedClientCode::codeOf() const
 {
+    if (number && std::floor(*number) == *number && !isWhole())
+        throw ConversionError(
+            QStringLiteral("O código %1 é grande demais (o maior é %2); nenhum cliente foi cadastrado.")
+                .arg(formatGeneral(*number), QString::number(std::numeric_limits<int>::max())));
     if (!isWhole())
         throw ConversionError(QStringLiteral("O código %1 não é um número inteiro; nenhum cliente foi cadastrado.")
                                   .arg(number ? formatGeneral(*number) : QString()));

@@ -1,6 +1,7 @@
 #include "purchasing/Orders.h"
 
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/Helpers.h"
 
 #include <cfenv>
@@ -59,6 +60,10 @@ std::optional<Order> findOrder(Database &db, int codigo)
 
 void storeOrderHeader(Tx &tx, int orderId, const OrderHeader &h)
 {
+    // Checked in the same transaction as the store: a code no supplier has is never stored.
+    if (h.forne &&
+        intOr0(tx.scalar(QStringLiteral("SELECT COUNT(*) FROM FORNECEDOR WHERE CODIGO = ?"), {*h.forne})) == 0)
+        throw Error(kOrderSupplierNotFound);
     tx.update(QStringLiteral("COMPRAS"),
               {{QStringLiteral("DATA"), dateOrNull(h.data)},
                {QStringLiteral("ENTREGA"), dateOrNull(h.entrega)},

@@ -47,12 +47,16 @@ struct PendingHeader {
 };
 Order newOrder(Database &db, const std::optional<PendingHeader> &typed = std::nullopt);
 
-// "&D-Confirme": stores the header of the order with this ID. Throws DbError when refused.
+// "&D-Confirme": stores the header of the order with this ID. Throws DbError when refused, and
+// Error(kOrderSupplierNotFound) when no supplier has the header's code (nothing is then stored).
 void storeOrderHeader(Database &db, int orderId, const OrderHeader &header);
 void storeOrderHeader(Tx &tx, int orderId, const OrderHeader &header);
 
 // Deletes every item of the order, then the order, in one transaction. SCL5 stays.
 void deleteOrder(Database &db, int orderId, int codigo);
+
+// What the order screen says of a supplier code no supplier has.
+inline const QString kOrderSupplierNotFound = QStringLiteral("        Fornecedor não Localizado          ");
 
 // The supplier's NOME, if a supplier has the code.
 std::optional<QString> supplierName(Database &db, int codigo);

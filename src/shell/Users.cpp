@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Passwords.h"
+#include "shell/ActivityLog.h"
 
 namespace tavrin {
 
@@ -57,6 +58,8 @@ bool resetMasterPassword(Database &db, const QString &name, const QString &passw
                     {protectPassword(password), r.value(0)});
             found = true;
         }
+        if (found)
+            writeLog(db, QStringLiteral("Senha redefinida pelo administrador"), name.trimmed().toUpper());
         return found;
     });
 }

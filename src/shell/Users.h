@@ -26,8 +26,9 @@ QString userStoreRefusal(Database &db, const QVariant &id, bool isNew, const QSt
 // The text refusing the deletion of the user, or an empty string when it may be deleted.
 QString userDeleteRefusal(Database &db, const QVariant &id);
 
-// Sets a new password for a master user (upper-cased, stored protected). Returns false
-// when no master user has that name.
+// Sets a new password for a master user (upper-cased, stored protected), with the activity-log
+// row "Senha redefinida pelo administrador" under that user. Returns false when no master
+// user has that name.
 bool resetMasterPassword(Database &db, const QString &name, const QString &password);
 
 } // namespace tavrin

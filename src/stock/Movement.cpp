@@ -160,6 +160,9 @@ double postingQuantity(const QString &text)
     const auto q = parseNumber(typed);
     if (!q || *q == 0)
         throw PostingInputError(PostingInputError::Box::Quantidade, QStringLiteral("Quantidade inválida: ") + typed);
+    if (!withinFigureLimit(*q))
+        throw PostingInputError(PostingInputError::Box::Quantidade,
+                                figureTooLargeMessage(QStringLiteral("Quantidade")));
     return *q;
 }
 

@@ -98,7 +98,8 @@ private:
 // real day (31/02/26, 00/00/00); an empty box is `whenEmpty`, refused when that is null.
 QDate postingDate(const QString &text, const QDate &whenEmpty, const QDate &today = QDate::currentDate());
 // The quantity of a movement: "Quantidade inválida: TEXTO" for a text that is not a number
-// or is 0. A negative quantity is a movement the other way and is taken.
+// or is 0, and the figure-limit message beyond a billion either way. A negative quantity is a
+// movement the other way and is taken.
 double postingQuantity(const QString &text);
 
 // What posting did, for the screen and the tests.

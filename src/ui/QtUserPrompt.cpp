@@ -34,13 +34,25 @@ void QtUserPrompt::message(const QString &text, const QString &title)
     box.exec();
 }
 
-bool QtUserPrompt::question(const QString &text, const QString &title)
+namespace {
+bool ask(QWidget *parent, const QString &text, const QString &title, QMessageBox::StandardButton preselected)
 {
     ReturnFocus focus;
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parentOr(parent_));
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("pergunta"));
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(preselected);
     return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool QtUserPrompt::question(const QString &text, const QString &title)
+{
+    return ask(parentOr(parent_), text, title, QMessageBox::No);
+}
+
+bool QtUserPrompt::questionYesPreselected(const QString &text, const QString &title)
+{
+    return ask(parentOr(parent_), text, title, QMessageBox::Yes);
 }
 
 bool QtUserPrompt::input(const QString &title, const QString &label, QString &value)

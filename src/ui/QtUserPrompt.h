@@ -26,6 +26,7 @@ public:
     void setDefaultTitle(const QString &title) { defaultTitle_ = title; }
     void message(const QString &text, const QString &title) override;
     bool question(const QString &text, const QString &title) override;
+    bool questionYesPreselected(const QString &text, const QString &title) override;
     bool input(const QString &title, const QString &label, QString &value) override;
     QString openFile(const QString &title, const QString &filter) override;
     QString saveFile(const QString &title, const QString &filter, const QString &suggestedName) override;

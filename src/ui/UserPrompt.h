@@ -14,6 +14,9 @@ public:
     virtual void message(const QString &text, const QString &title = QString()) = 0;
     // Yes/No question, No preselected. True for Yes.
     virtual bool question(const QString &text, const QString &title) = 0;
+    // The same with Yes preselected, for an offer the operator normally takes. Scripted
+    // prompts answer it as a question.
+    virtual bool questionYesPreselected(const QString &text, const QString &title) { return question(text, title); }
     // Input box; returns false when cancelled.
     virtual bool input(const QString &title, const QString &label, QString &value) = 0;
     // File dialogs; an empty result means cancelled.

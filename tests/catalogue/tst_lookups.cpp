@@ -3,6 +3,7 @@
 // handed back however a dialog closes.
 #include "CatalogueFixture.h"
 
+#include "catalogue/Lookups.h"
 #include "catalogue/screens/TFormBusca.h"
 #include "catalogue/screens/TFormBuscaFor.h"
 #include "catalogue/screens/TFormLcPro.h"
@@ -100,6 +101,29 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Backtab);
         QCOMPARE(d.focusWidget(), static_cast<QWidget *>(child<QPushButton>(d, "BtnFiltrar")));
         QVERIFY(d.isVisible());
+    }
+
+    // The name order the first keystroke gives to the rows already read is the order the
+    // database gives them in Brazilian collation: accents beside their letters, equal names
+    // by code.
+    void nameOrderInMemoryIsTheDatabases()
+    {
+        Fixture f;
+        const QStringList given{"ZARCÃO", "ÁGUA SANITÁRIA", "AGUA", "ÉGUA", "ABACATE", "AGUA", "EGUA", "AÇÚCAR"};
+        for (int i = 0; i < given.size(); ++i)
+            f.product(QStringLiteral("%1").arg(given.size() - i, 6, 10, QChar(u'0')), {{"NOME", given[i]}});
+        QStringList database;
+        for (const QVariantList &r : searchProducts(f.db(), true, QString()))
+            database << r.value(0).toString() + u' ' + r.value(1).toString();
+        TFormLcPro d(f.ctx);
+        d.show();
+        auto *grid = child<QTableView>(d, "GridProdutos");
+        QTest::keyClicks(child<QLineEdit>(d, "EditNome"), "A");
+        QStringList shown;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            shown << grid->model()->index(r, 0).data().toString() + u' ' + grid->model()->index(r, 1).data().toString();
+        QCOMPARE(shown, database);
+        QCOMPARE(shown.first(), QStringLiteral("000004 ABACATE"));
     }
 
     // A search text as long as the field allows (the pattern is longer than NOME) filters

@@ -9,6 +9,7 @@
 #include "data/TableDataset.h"
 #include "shell/OperatorSession.h"
 #include "stock/Posting.h"
+#include "ui/NumberDelegate.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QClipboard>
@@ -164,6 +165,24 @@ private slots:
         QTest::newRow("typed code") << "code";
         QTest::newRow("search") << "search";
     }
+    // The list shows every sale price by the column's pattern, whole or not.
+    void listShowsPricesByThePattern()
+    {
+        Registry r;
+        r.product("000001", {{"VALOR", 1.5}});
+        r.product("000002", {{"VALOR", 2.0}});
+        r.product("000003", {{"VALOR", 12.25}});
+        r.product("000004");
+        auto &s = r.open();
+        auto *grid = child<QTableView>(s, "GridProdutos");
+        auto *prices = qobject_cast<NumberDelegate *>(grid->itemDelegateForColumn(2));
+        QVERIFY(prices);
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << prices->text(grid->model()->index(row, 2));
+        QCOMPARE(shown, (QStringList{"1,50", "2,00", "12,25", ""}));
+    }
+
     void newProductEndsWhenAnotherIsShown()
     {
         QFETCH(QString, how);

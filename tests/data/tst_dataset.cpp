@@ -163,6 +163,51 @@ private slots:
         QCOMPARE(families.count(), 0);
     }
 
+    // With list columns the rows are read narrow and each row's other columns when asked
+    // for: what is shown, edited, stored, located and rolled back is the whole row.
+    void listColumnsReadTheRestOnDemand()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        for (int i = 1; i <= 3; ++i)
+            db.exec("INSERT INTO TIPOS (ID, CODIGO, NOME, QUANT, VALOR) VALUES (?, ?, ?, ?, ?)",
+                    {i, 10 * i, QStringLiteral("FAMILIA %1").arg(i), double(i), 1.5 * i});
+        TableDataset ds(db, "TIPOS", "TIPO", "CODIGO");
+        ds.setListColumns({"CODIGO", "NOME"});
+        ds.open();
+        QCOMPARE(ds.count(), 3);
+        QCOMPARE(ds.valueAt(2, "VALOR").toDouble(), 4.5); // read when asked for
+        ds.setCurrent(1);
+        QCOMPARE(ds.value("QUANT").toDouble(), 2.0);
+        // An edit of a list column keeps the columns not listed.
+        ds.setValue("NOME", "MUDADA");
+        ds.post();
+        QCOMPARE(db.scalar("SELECT QUANT FROM TIPOS WHERE ID = 2").toDouble(), 2.0);
+        QCOMPARE(db.scalar("SELECT NOME FROM TIPOS WHERE ID = 2").toString(), QString("MUDADA"));
+        // An edit of a column not listed, on a row not yet read whole.
+        ds.setCurrent(0);
+        ds.setValue("VALOR", 9.0);
+        ds.post();
+        QCOMPARE(db.scalar("SELECT VALOR FROM TIPOS WHERE ID = 1").toDouble(), 9.0);
+        QCOMPARE(db.scalar("SELECT NOME FROM TIPOS WHERE ID = 1").toString(), QString("FAMILIA 1"));
+        // Located by a column not listed.
+        QVERIFY(ds.locate("QUANT", 3.0));
+        QCOMPARE(ds.value("CODIGO").toInt(), 30);
+        // A failing unit brings the row back as it stood, whole.
+        ds.refresh();
+        QVERIFY_THROWS_EXCEPTION(Error, db.unit([&](Tx &) {
+            ds.setCurrent(1);
+            ds.setValue("VALOR", 7.0);
+            ds.post();
+            throw Error("interrompido");
+        }));
+        ds.cancel();
+        ds.setCurrent(1);
+        QCOMPARE(ds.value("VALOR").toDouble(), 3.0);
+        QCOMPARE(ds.value("NOME").toString(), QString("MUDADA"));
+        QCOMPARE(db.scalar("SELECT VALOR FROM TIPOS WHERE ID = 2").toDouble(), 3.0);
+    }
+
     // The kit components of one kit, in the order asked for; a new row belongs to the kit.
     void keyFilterAndSort()
     {

@@ -205,6 +205,40 @@ private slots:
             QVERIFY(privateLockFolderProblem(others).contains("pertence a outro usuário"));
         }
     }
+
+    // The programs give the engine the user's own folder, never the shared /tmp/firebird,
+    // and do not start with one that others may write in.
+    void programsUseOnlyThePrivateLockFolder()
+    {
+        TestDatabase t;
+        t.db().close();
+        QTemporaryDir runtime;
+        const QString folder = runtime.filePath(QStringLiteral("tavrin-firebird"));
+        auto admin = [&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("FIREBIRD_LOCK"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(qEnvironmentVariable("TAVRIN_BIN_DIR") + QStringLiteral("/tavrin-admin"),
+                    {QStringLiteral("--data-dir"), t.dir(), QStringLiteral("verify-stock")});
+            p.waitForFinished(60000);
+            return std::pair{p.exitCode(), QString::fromUtf8(p.readAll())};
+        };
+        auto [code, output] = admin();
+        QVERIFY2(code == 0, qPrintable(output));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        QVERIFY(QDir(folder).entryList(QDir::Files).contains(QStringLiteral("fb_init"))); // the engine used it
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        std::tie(code, output) = admin();
+        QCOMPARE(code, 1);
+        QVERIFY2(output.contains(QStringLiteral("outros usuários podem gravar")), qPrintable(output));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReliability)

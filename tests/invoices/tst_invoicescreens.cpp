@@ -5,6 +5,7 @@
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
+#include "data/Helpers.h"
 #include "invoices/screens/TFormNFEntrada.h"
 #include "invoices/screens/TFormNFSaida.h"
 #include "shell/OperatorSession.h"
@@ -241,6 +242,12 @@ private slots:
         QCOMPARE(child<QLabel>(screen, "LabelCCusto")->text(), QStringLiteral("OFICINA"));
         typeHere(QStringLiteral("12"));
         QCOMPARE(child<QLabel>(screen, "LabelCliente")->text(), QStringLiteral("CLIENTE DOZE"));
+        // A quantity beyond a billion is a slip: refused with its name, nothing listed.
+        addItem(QStringLiteral("3"), QStringLiteral("2000000000"), QString(), QString());
+        QCOMPARE(f.prompt.messages.last(), figureTooLargeMessage(QStringLiteral("Quantidade")));
+        QCOMPARE(focusName(), QStringLiteral("EditQuantidade"));
+        QVERIFY(screen.items().empty());
+        child<QLineEdit>(screen, "EditProduto")->setFocus();
         addItem(QStringLiteral("3"), QStringLiteral("10"), QString(), QString());
         QVERIFY(!screen.items()[0].vendedor);
         QTest::mouseClick(child<QPushButton>(screen, "BtnProcessar"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "reports/ReportFixture.h"
 
 #include "data/Errors.h"
+#include "data/Helpers.h"
 #include "kits/KitReports.h"
 #include "kits/Kits.h"
 #include "partners/UniqueCode.h"
@@ -92,11 +93,25 @@ void TestKits::newKit()
 
     createKit(db, QStringLiteral("K2"), QStringLiteral("B"), QStringLiteral("12,5"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT VALOT FROM KITMASTER WHERE CODIGO = 'K2'")).toDouble(), 12.5);
-    storeKit(db, listKits(db).at(0).id, QStringLiteral("novo nome"), QStringLiteral("x"));
+    // A stored value is never lost to a slip: an unreadable or oversized value is refused
+    // with the whole kit row kept; an emptied box is 0.
+    const int k2 = listKits(db).at(0).id;
+    for (const char *typed : {"15,5o", "x", "2000000000", "-1e10"}) {
+        QVERIFY_THROWS_EXCEPTION(ConversionError,
+                                 storeKit(db, k2, QStringLiteral("novo nome"), QString::fromLatin1(typed)));
+        QCOMPARE(listKits(db).at(0).valot, 12.5);
+        QCOMPARE(listKits(db).at(0).nome, QStringLiteral("B"));
+    }
+    storeKit(db, k2, QStringLiteral("novo nome"), QStringLiteral("15,75"));
     const KitRow changed = listKits(db).at(0);
     QCOMPARE(changed.codigo, QStringLiteral("K2"));
     QCOMPARE(changed.nome, QStringLiteral("NOVO NOME"));
-    QCOMPARE(changed.valot, 0.0);
+    QCOMPARE(changed.valot, 15.75);
+    storeKit(db, k2, QStringLiteral("novo nome"), QStringLiteral(" "));
+    QCOMPARE(listKits(db).at(0).valot, 0.0);
+    QVERIFY_THROWS_EXCEPTION(ConversionError,
+                             createKit(db, QStringLiteral("K3"), QStringLiteral("C"), QStringLiteral("1000000000,5")));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM KITMASTER")), 2);
 }
 
 void TestKits::components()
@@ -111,6 +126,16 @@ void TestKits::components()
     QVERIFY(!addComponent(db, QStringLiteral("K1"), QStringLiteral(" "), QStringLiteral("X"), QStringLiteral("1")));
     QVERIFY(
         !addComponent(db, QStringLiteral("K1"), QStringLiteral("000007"), QStringLiteral("X"), QStringLiteral("um")));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM KITPROD")), 0);
+    // A quantity beyond a billion is a slip: refused with the field named.
+    try {
+        addComponent(db, QStringLiteral("K1"), QStringLiteral("000007"), QStringLiteral("X"), QStringLiteral("1e308"));
+        addComponent(db, QStringLiteral("K1"), QStringLiteral("000007"), QStringLiteral("X"),
+                     QStringLiteral("2000000000"));
+        QFAIL("an oversized quantity was accepted");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.text(), figureTooLargeMessage(QStringLiteral("Quantidade")));
+    }
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM KITPROD")), 0);
 
     const ComponentProduct found = lookUpComponent(db, QStringLiteral("7"));

@@ -8,6 +8,7 @@
 #include "kits/Kits.h"
 #include "kits/screens/TFormKit.h"
 #include "kits/screens/TFormVerKits.h"
+#include "ui/NumberDelegate.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -245,14 +246,36 @@ private slots:
     }
 
     // The kit list moves the kit on screen; the two reports open their preview.
+    // A value typed wrong is refused with a message, and the kit keeps its stored value.
+    void valueTypoKeepsTheStoredValue()
+    {
+        KitFixture f;
+        f.recipe();
+        f.db().exec(QStringLiteral("UPDATE KITMASTER SET VALOT = 12.5 WHERE CODIGO = 'K1'"));
+        auto s = showScreen<TFormKit>(f.ctx);
+        QCOMPARE(text(*s, "EditValor"), QStringLiteral("12,50"));
+        type(*s, "EditValor", QStringLiteral("15,5o"), false);
+        click(*s, "BtnProximo");
+        QCOMPARE(f.prompt.messages.size(), 1);
+        QVERIFY2(f.prompt.messages.front().contains(QStringLiteral("15,5o")), qPrintable(f.prompt.messages.front()));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT VALOT FROM KITMASTER WHERE CODIGO = 'K1'")).toDouble(), 12.5);
+        QCOMPARE(text(*s, "EditValor"), QStringLiteral("15,5o")); // the typing stays to be corrected
+    }
+
     void listAndReports()
     {
         KitFixture f;
         f.recipe();
+        f.db().exec(QStringLiteral("UPDATE KITMASTER SET VALOT = 12.5 WHERE CODIGO = 'K2'"));
         auto s = showScreen<TFormKit>(f.ctx);
-        f.opener.answer = [](QDialog &d) {
+        QStringList values;
+        f.opener.answer = [&](QDialog &d) {
             d.show();
             auto *grid = child<QTableView>(d, "GridKits");
+            // Every value by the column's pattern, whatever the number.
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                values
+                    << qobject_cast<NumberDelegate *>(grid->itemDelegateForColumn(2))->text(grid->model()->index(r, 2));
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_X);
@@ -260,6 +283,7 @@ private slots:
         };
         menu(*s, QStringLiteral("&1-Manutenção"), QStringLiteral("&A-Visualizar Arquivos"));
         QCOMPARE(f.opener.opened, QStringList{"TFormVerKits"});
+        QCOMPARE(values, (QStringList{"20,00", "12,50"}));
         QCOMPARE(text(*s, "EditCodigo"), QStringLiteral("K2"));
         QCOMPARE(rows(*s), 0);
 

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tavrin;
 using namespace tavrin::test;
 
@@ -48,6 +51,47 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// A restore that must be refused with `expected` in its message, leaving the database as it
+// was and nothing of the restore beside it.
+void refusedLeavesDatabase(const TestDatabase &t, const QString &fbk, const QString &expected,
+                           bool withoutChecksum = false)
+{
+    const RowCounts before = countsAt(t.path());
+    try {
+        restoreDatabase(fbk, DatabaseTarget{t.path(), QStringLiteral("SYSDBA"), QString()}, {}, withoutChecksum);
+        QFAIL("restored");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("nada foi substituído")), qPrintable(e.text()));
+    }
+    QCOMPARE(countsAt(t.path()), before);
+    QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".anterior")));
+    QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".restaurando")));
+}
+
+// A database of `rows` card rows, closed, and its backup "copia.fbk" beside it.
+QString backedUp(TestDatabase &t, int rows)
+{
+    fill(t.db(), rows);
+    t.db().close();
+    const QString fbk = t.dir() + QStringLiteral("/copia.fbk");
+    backupDatabase(targetOf(t), fbk);
+    return fbk;
+}
+
+const QString kNotMatching = QStringLiteral("não confere com a sua soma de verificação");
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -61,12 +105,36 @@ private slots:
         t.db().close();
 
         const QString fbk = t.dir() + QStringLiteral("/backups/copia.fbk");
-        const BackupResult r = backupDatabase(targetOf(t), fbk);
+        // Everything the backup writes is its owner's from its creation: checked while the
+        // copy is still partial, before the trial restore.
+        QFile::Permissions partialMode, folderMode;
+        const BackupResult r = backupDatabase(targetOf(t), fbk, [&](const QString &line) {
+            if (line.startsWith(QLatin1String("Conferindo"))) {
+                partialMode = QFileInfo(fbk + QStringLiteral(".parcial")).permissions();
+                folderMode = QFileInfo(t.dir() + QStringLiteral("/backups")).permissions();
+            }
+        });
+        QCOMPARE(partialMode & (kOwnerOnly | kOthers), kOwnerOnly);
+        QCOMPARE(folderMode & kOthers, 0);
         QCOMPARE(r.rows, before);
         QCOMPARE(r.rows.value(QStringLiteral("ESTFIC")), 40);
         QVERIFY(QFileInfo::exists(fbk));
         QVERIFY(!QFileInfo::exists(fbk + QStringLiteral(".parcial")));
-        QCOMPARE(QFileInfo(fbk).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        for (const QString &file : {fbk, checksumFileOf(fbk)})
+            QCOMPARE(QFileInfo(file).permissions() & (kOwnerOnly | kOthers), kOwnerOnly);
+
+        // The side file: sha256sum checks the copy with it, and it holds the rows checked.
+        QProcess sum;
+        sum.setWorkingDirectory(t.dir() + QStringLiteral("/backups"));
+        sum.setProcessChannelMode(QProcess::MergedChannels);
+        sum.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("copia.fbk.sha256")});
+        QVERIFY(sum.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(sum.readAll()).trimmed(), QStringLiteral("copia.fbk: OK"));
+        QCOMPARE(sum.exitCode(), 0);
+        const auto side = readChecksumFile(fbk);
+        QVERIFY(side);
+        QCOMPARE(side->rows, before);
+        QCOMPARE(side->sha256, sha256OfFile(fbk));
 
         {
             Database db;
@@ -81,6 +149,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".restaurando")));
     }
 
+    // A cut copy: refused by its digest; restored without the check, gbak refuses it.
     void damagedBackupIsRefusedAndNothingReplaced_data()
     {
         QTest::addColumn<int>("keepPercent");
@@ -92,35 +161,86 @@ private slots:
     {
         QFETCH(int, keepPercent);
         TestDatabase t;
-        fill(t.db(), 400);
-        t.db().close();
-        const QString fbk = t.dir() + QStringLiteral("/copia.fbk");
-        backupDatabase(targetOf(t), fbk);
+        const QString fbk = backedUp(t, 400);
         {
             QFile f(fbk);
             QVERIFY(f.resize(f.size() * keepPercent / 100));
         }
-        const RowCounts database = countsAt(t.path());
+        refusedLeavesDatabase(t, fbk, kNotMatching);
+        refusedLeavesDatabase(t, fbk, QStringLiteral("danificada ou incompleta"), true);
+        QCOMPARE(countsAt(t.path()).value(QStringLiteral("ESTFIC")), 400);
+    }
+
+    // Single bytes flipped all over a good copy: not one of them is restored.
+    void flippedBytesAreNeverRestored()
+    {
+        TestDatabase t;
+        const QString fbk = backedUp(t, 200);
+        const QByteArray good = fileBytes(fbk);
+        QVERIFY(good.size() > 1000);
+        constexpr int kFlips = 30;
+        for (int i = 0; i < kFlips; ++i) {
+            QByteArray bad = good;
+            const qsizetype at = (good.size() - 1) * i / (kFlips - 1);
+            bad[at] = char(bad[at] ^ (1 << (i % 8)));
+            writeBytes(fbk, bad);
+            refusedLeavesDatabase(t, fbk, kNotMatching);
+        }
+        writeBytes(fbk, good);
+        QCOMPARE(restoreDatabase(fbk, targetOf(t)).value(QStringLiteral("ESTFIC")), 200);
+    }
+
+    // The rows restored are checked against the side file before anything is replaced; a copy
+    // with no side file is restored only when asked to, after a warning.
+    void rowsAndMissingSideFile()
+    {
+        TestDatabase t;
+        const QString fbk = backedUp(t, 40);
+        const QString side = checksumFileOf(fbk);
+        const QByteArray sideText = fileBytes(side);
+        QVERIFY(sideText.contains("\n# ESTFIC 40\n"));
+        writeBytes(side, QByteArray(sideText).replace("\n# ESTFIC 40\n", "\n# ESTFIC 41\n"));
+        refusedLeavesDatabase(t, fbk, QStringLiteral("ESTFIC: 41 na cópia, 40 restaurados"));
+
+        QVERIFY(QFile::remove(side));
+        refusedLeavesDatabase(t, fbk, QStringLiteral("--sem-verificacao"));
+        QStringList lines;
+        const RowCounts rows = restoreDatabase(
+            fbk, targetOf(t), [&](const QString &line) { lines << line; }, true);
+        QCOMPARE(rows.value(QStringLiteral("ESTFIC")), 40);
+        QVERIFY2(lines.value(0).startsWith(QStringLiteral("Aviso: a cópia")), qPrintable(lines.join(u'\n')));
+    }
+
+    // No room for the restored database: the message names the folder's fault, not the copy.
+    void fullDiskIsNamedAsSuch()
+    {
+        TestDatabase t;
+        const QString fbk = backedUp(t, 40);
+        // gbak inherits a file size limit below the size of the restored database.
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 1800 * 1024;
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
         try {
             restoreDatabase(fbk, targetOf(t));
-            QFAIL("a damaged backup was restored");
         } catch (const Error &e) {
-            QVERIFY2(e.text().contains(QLatin1String("danificada ou incompleta")), qPrintable(e.text()));
-            QVERIFY(e.text().contains(QStringLiteral("nada foi substituído")));
+            message = e.text();
         }
-        QCOMPARE(countsAt(t.path()), database);
-        QCOMPARE(database.value(QStringLiteral("ESTFIC")), 400);
-        QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".anterior")));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY2(message.contains(QStringLiteral("não há espaço em disco em ") + t.dir()), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("danificada")), qPrintable(message));
+        QCOMPARE(countsAt(t.path()).value(QStringLiteral("ESTFIC")), 40);
         QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".restaurando")));
     }
 
     void restoreOverADatabaseInUseIsRefused()
     {
         TestDatabase t;
-        fill(t.db(), 5);
-        t.db().close();
-        const QString fbk = t.dir() + QStringLiteral("/copia.fbk");
-        backupDatabase(targetOf(t), fbk);
+        const QString fbk = backedUp(t, 5);
 
         auto station = t.connectAgain(); // another station has it open
         QCOMPARE(attachmentsOfOthers(targetOf(t)), 1);

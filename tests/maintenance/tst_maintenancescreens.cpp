@@ -3,7 +3,10 @@
 // saved at the chosen window size, the three-second close, and the help topics.
 #include "reports/ReportFixture.h"
 
+#include "maintenance/Backup.h"
 #include "maintenance/Logo.h"
+#include "maintenance/ScheduledBackup.h"
+#include "maintenance/screens/BackupOffer.h"
 #include "maintenance/screens/TFormAjuda.h"
 #include "maintenance/screens/TFormEmpresa.h"
 #include "maintenance/screens/TFormLimpa.h"
@@ -11,6 +14,7 @@
 #include "shell/OperatorSession.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QMenuBar>
@@ -39,11 +43,99 @@ QString picturePath(const QTemporaryDir &dir, QSize size)
     return path;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Dated copies made `daysAgo` days before today in the installation's backups folder, each
+// with a side file; the newest last.
+QStringList olderCopies(ReportFixture &f, std::initializer_list<int> daysAgo)
+{
+    const QString folder = installationBackupFolder(f.t.settings());
+    QDir().mkpath(folder);
+    QStringList copies;
+    for (const int days : daysAgo) {
+        const QString copy = datedBackupFile(folder, f.db().databaseName(),
+                                             QDateTime(QDate::currentDate().addDays(-days), QTime(18, 0)));
+        writeFile(copy, "copia");
+        writeFile(checksumFileOf(copy), "soma");
+        copies << copy;
+    }
+    return copies;
+}
+
 } // namespace
 
 class TestMaintenanceScreens : public QObject {
     Q_OBJECT
 private slots:
+    // Offered once a day when the newest verified copy is older than Backup/Dias; on Sim the
+    // copy is made and verified with its side file, and only then are the copies beyond
+    // Backup/Manter deleted.
+    void scheduledBackup()
+    {
+        ReportFixture f;
+        Settings &s = f.t.settings();
+        const QDate today = QDate::currentDate();
+        const QString folder = installationBackupFolder(s);
+        const QString dbFile = f.db().databaseName();
+        const QStringList old = olderCopies(f, {9, 5, 2});
+        writeFile(folder + QStringLiteral("/outra.fbk"), "de outro programa");
+        QVERIFY(scheduledBackupDue(s, dbFile, today)); // every day by default
+        s.setValue(QStringLiteral("Backup/Dias"), QStringLiteral("3"));
+        QVERIFY(!scheduledBackupDue(s, dbFile, today)); // the newest is 2 days old
+        s.setValue(QStringLiteral("Backup/Dias"), QStringLiteral("0"));
+        QVERIFY(!scheduledBackupDue(s, dbFile, today.addDays(30)));
+        s.setValue(QStringLiteral("Backup/Dias"), QStringLiteral("2"));
+        s.setValue(QStringLiteral("Backup/Manter"), QStringLiteral("2"));
+
+        // Declined: nothing made, and the day's later sessions end without the offer.
+        f.prompt.answerNo();
+        QVERIFY(!offerScheduledBackup(f.ctx, nullptr));
+        QCOMPARE(f.prompt.questions, QStringList{QStringLiteral("Fazer a cópia de segurança agora?")});
+        QVERIFY(!offerScheduledBackup(f.ctx, nullptr));
+        QCOMPARE(f.prompt.questions.size(), 1);
+        QVERIFY(scheduledBackupDue(s, dbFile, today.addDays(1)));
+        QCOMPARE(datedBackups(folder, dbFile).size(), 3);
+
+        s.setValue(QStringLiteral("Backup/Oferecida"), QString()); // as on the next day
+        f.prompt.answerYes().expectMessage();
+        QVERIFY(offerScheduledBackup(f.ctx, nullptr));
+        const QStringList copies = datedBackups(folder, dbFile);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(copies[1], old[2]);
+        QCOMPARE(f.prompt.messages.last(), QStringLiteral("Cópia de segurança conferida: ") + copies[0]);
+        const auto side = readChecksumFile(copies[0]);
+        QVERIFY(side);
+        QCOMPARE(side->sha256, sha256OfFile(copies[0]));
+        QVERIFY(side->rows.contains(QStringLiteral("ESTFIC")));
+        for (const QString &gone : {old[0], old[1]})
+            QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(checksumFileOf(gone)));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/outra.fbk")));
+        QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        QVERIFY(!scheduledBackupDue(s, dbFile, today.addDays(1))); // a verified copy of today
+        QCOMPARE(f.prompt.unexpected, QStringList());
+    }
+
+    // A copy that fails is shown and deletes none of the older copies.
+    void scheduledBackupThatFailsKeepsTheCopies()
+    {
+        ReportFixture f;
+        f.t.settings().setValue(QStringLiteral("Backup/Manter"), QStringLiteral("1"));
+        const QStringList old = olderCopies(f, {5, 3});
+        // Another connection of this program keeps the local file from gbak.
+        auto other = f.t.connectAgain();
+        f.prompt.answerYes().expectMessage();
+        QVERIFY(!offerScheduledBackup(f.ctx, nullptr));
+        QVERIFY2(f.prompt.messages.last().contains(QStringLiteral("aberto por outro programa")),
+                 qPrintable(f.prompt.messages.last()));
+        QCOMPARE(datedBackups(installationBackupFolder(f.t.settings()), f.t.path()), (QStringList{old[1], old[0]}));
+        QCOMPARE(f.prompt.unexpected, QStringList());
+    }
+
     void zeroingScreen()
     {
         ReportFixture f;

@@ -138,6 +138,25 @@ private slots:
         previous.open(server.address() + u':' + file + QStringLiteral(".anterior"), QStringLiteral("SYSDBA"),
                       server.password());
         QCOMPARE(SaldoEstoque(previous, QStringLiteral("000001"), QDate::currentDate()), 8.5);
+        previous.close();
+
+        // A station that attaches while the server's database is being replaced: the restore
+        // does not happen and the database is as it was.
+        LancarSaida(dbA, entry(QStringLiteral("000001")), 0.5);
+        dbA.close();
+        Database station;
+        QString failure;
+        try {
+            restoreDatabase(fbk, target, [&](const QString &line) {
+                if (line.startsWith(QLatin1String("Substituindo")))
+                    station.open(target.name, target.user, target.password);
+            });
+        } catch (const Error &e) {
+            failure = e.text();
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("A restauração não foi feita")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("está como estava")), qPrintable(failure));
+        QCOMPARE(SaldoEstoque(station, QStringLiteral("000001"), QDate::currentDate()), 9.0);
     }
 };
 

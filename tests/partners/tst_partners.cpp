@@ -68,6 +68,14 @@ void TestPartners::typedCodes()
     } catch (const ConversionError &e) {
         QVERIFY2(e.text().contains(QStringLiteral("5,5")), qPrintable(e.text()));
     }
+    // A whole number too large for the column is said to be too large, not to be no integer.
+    try {
+        typedClientCode(QStringLiteral("99999999999")).codeOf();
+        QFAIL("a code beyond the column was accepted");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.text(), QStringLiteral("O código 99999999999 é grande demais (o maior é 2147483647); "
+                                          "nenhum cliente foi cadastrado."));
+    }
 }
 
 void TestPartners::createRefusesATakenCode_data()

@@ -86,6 +86,7 @@ void TestOrders::newOrderStoresTheHeaderBeingTyped()
 {
     TestDatabase t;
     Database &db = t.db();
+    test::insertSupplier(db, 7, QStringLiteral("ACME"));
     const Order first = newOrder(db);
     OrderHeader typed{QDate(2024, 3, 1), QDate(2024, 3, 15), QStringLiteral("30 DIAS"), 7, QStringLiteral("URGENTE")};
     const Order second = newOrder(db, PendingHeader{first.id, typed});

@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueFixture.h"
 #include "support/ShownScreen.h"
 
+#include "data/Helpers.h"
 #include "engine/Document.h"
 #include "purchasing/Orders.h"
 #include "purchasing/screens/TFormAltItens.h"
@@ -99,10 +100,12 @@ private slots:
     {
         Fixture f;
         f.supplier(1, QStringLiteral("ACME"));
+        f.supplier(9, QStringLiteral("SUMIDO"));
         f.db().exec(QStringLiteral("UPDATE EMPRESA SET SCL5 = 41"));
         const Order a = newOrder(f.db()), b = newOrder(f.db());
         storeOrderHeader(f.db(), a.id, OrderHeader{QDate(2024, 5, 2), {}, {}, 1, QStringLiteral("PRIMEIRO")});
         storeOrderHeader(f.db(), b.id, OrderHeader{{}, {}, {}, 9, QStringLiteral("SEGUNDO")});
+        f.db().exec(QStringLiteral("DELETE FROM FORNECEDOR WHERE CODIGO = 9")); // gone since
 
         const auto closeBy = [&](const std::function<void(TFormVerPedComp &, QTableView *)> &how) {
             CodigoSelecionado() = QStringLiteral("x");
@@ -217,6 +220,41 @@ private slots:
         QVERIFY(f.prompt.done());
     }
 
+    // A supplier code no supplier has is never stored: not by "Confirme", not with a new
+    // order, not by the rule itself; the cursor goes back to the supplier box.
+    void unknownSupplierNeverStored()
+    {
+        Fixture f;
+        f.supplier(5, QStringLiteral("ACME"));
+        const Order o = newOrder(f.db());
+        auto s = open<TFormCompras>(f);
+        child<QLineEdit>(*s, "EditPrazo")->setFocus();
+        typeAlong({"a vista"});
+        QCOMPARE(focused(), QStringLiteral("EditForne"));
+        QTest::keyClicks(child<QLineEdit>(*s, "EditForne"), "99"); // Alt+D before the box is left
+        click(*s, "BtnConfirme");
+        QVERIFY(!f.prompt.messages.isEmpty());
+        QCOMPARE(f.prompt.messages.last(), kOrderSupplierNotFound);
+        QCOMPARE(focused(), QStringLiteral("EditForne"));
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT FORNE FROM COMPRAS")).isNull());
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT PRAZO FROM COMPRAS")).isNull());
+
+        f.prompt.answerYes();
+        click(*s, "BtnNovoPedido");
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 1);
+        QCOMPARE(scl5(f), o.codigo);
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT FORNE FROM COMPRAS")).isNull());
+
+        OrderHeader h;
+        h.forne = 99;
+        QVERIFY_THROWS_EXCEPTION(Error, storeOrderHeader(f.db(), o.id, h));
+        QVERIFY_THROWS_EXCEPTION(Error, newOrder(f.db(), PendingHeader{o.id, h}));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 1);
+        h.forne = 5;
+        storeOrderHeader(f.db(), o.id, h);
+        QCOMPARE(f.count(QStringLiteral("SELECT FORNE FROM COMPRAS")), 5);
+    }
+
     // An impossible date is reported when its box is left.
     void impossibleDate()
     {
@@ -326,6 +364,24 @@ private slots:
         };
         click(*s, "BtnInserir");
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM COMPPED")), 0);
+
+        // Figures beyond a billion are slips: refused with the field named, the cursor in it.
+        for (const auto &[boxes, field, box] :
+             {std::tuple{QStringList{"7", "2000000000", "1", "0", "0"}, "Quantidade", "EditQuant"},
+              std::tuple{QStringList{"7", "1", "1000000000,01", "0", "0"}, "Custo", "EditCusto"}}) {
+            ItemTyping typing{boxes};
+            f.opener.answer = [&](QDialog &d) {
+                typing(d);
+                [&] {
+                    QCOMPARE(f.prompt.messages.last(), figureTooLargeMessage(QString::fromLatin1(field)));
+                    QCOMPARE(focused(), QString::fromLatin1(box));
+                }();
+                click(d, "BtnRetornar");
+                return d.result();
+            };
+            click(*s, "BtnInserir");
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM COMPPED")), 0);
+        }
     }
 
     // The change window starts with the item's numbers; confirmed unchanged it rewrites the
@@ -382,6 +438,42 @@ private slots:
         };
         click(*s, "BtnImprimir");
         QCOMPARE(f.opener.opened, QStringList{"ReportPreview"});
+        QVERIFY(f.prompt.questions.isEmpty()); // nothing changed: nothing asked
+    }
+
+    // A header changed on screen and not confirmed: printing asks to store it first; No
+    // prints the stored order, Yes stores the screen's header and prints it.
+    void printingAsksToStoreTheHeader()
+    {
+        Fixture f;
+        const Order o = newOrder(f.db());
+        OrderHeader stored;
+        stored.prazo = QStringLiteral("30/60/90 DIAS C");
+        storeOrderHeader(f.db(), o.id, stored);
+        auto s = open<TFormCompras>(f);
+        QStringList printed;
+        f.opener.answer = [&](QDialog &d) {
+            if (auto *p = qobject_cast<report::ReportPreview *>(&d))
+                for (const auto &item : p->document().pages.front().items)
+                    printed << item.text;
+            return int(QDialog::Accepted);
+        };
+        child<QLineEdit>(*s, "EditPrazo")->setFocus();
+        typeAlong({"a vista"});
+        f.prompt.answerNo();
+        click(*s, "BtnImprimir");
+        QCOMPARE(f.prompt.questions, QStringList{"Gravar as alterações do pedido antes de imprimir?"});
+        QVERIFY(printed.contains(QStringLiteral("30/60/90 DIAS C")));
+        QCOMPARE(findOrder(f.db(), o.codigo)->header.prazo, QStringLiteral("30/60/90 DIAS C"));
+        QCOMPARE(text(*s, "EditPrazo"), QStringLiteral("A VISTA")); // the typing stays
+
+        printed.clear();
+        f.prompt.answerYes();
+        click(*s, "BtnImprimir");
+        QCOMPARE(findOrder(f.db(), o.codigo)->header.prazo, QStringLiteral("A VISTA"));
+        QVERIFY(printed.contains(QStringLiteral("A VISTA")));
+        QVERIFY(!printed.contains(QStringLiteral("30/60/90 DIAS C")));
+        QVERIFY(f.prompt.done());
     }
 };
 

@@ -159,9 +159,14 @@ void TestUsers::resetPasswordOnlyForAMaster()
     const QString stored = f.db().scalar(QStringLiteral("SELECT SENHA FROM BRENVIK WHERE NOME = 'BRENVIK'")).toString();
     QVERIFY(isProtectedPassword(stored));
     QVERIFY(passwordMatches(stored, QStringLiteral("NOVA1")));
+    const auto logs = f.db().select(QStringLiteral("SELECT HISTORICO, USUARIO FROM LOGS"));
+    QCOMPARE(logs.size(), size_t(1));
+    QCOMPARE(logs[0].value(0).toString(), QStringLiteral("Senha redefinida pelo administrador"));
+    QCOMPARE(logs[0].value(1).toString(), QStringLiteral("BRENVIK"));
     const QVariant before = f.column(f.ana, "SENHA");
     QVERIFY(!resetMasterPassword(f.db(), QStringLiteral("ANA"), QStringLiteral("X")));
     QCOMPARE(f.column(f.ana, "SENHA"), before);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOGS")).toInt(), 1);
 }
 
 void TestUsers::passwordsAreProtectedAndNeverReadBack()

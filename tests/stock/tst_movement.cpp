@@ -238,6 +238,9 @@ private slots:
         QTest::newRow("empty") << "45"
                                << "15/01/09"
                                << " " << qty << "Informe a quantidade.";
+        QTest::newRow("beyond a billion") << "45"
+                                          << "15/01/09"
+                                          << "-2e9" << qty << "Quantidade: o valor não pode passar de 1.000.000.000.";
         QTest::newRow("kit, bad quantity") << "/K1"
                                            << "15/01/09"
                                            << "x" << qty << "Quantidade inválida: x";

@@ -2,6 +2,7 @@
 #include "AdminCommand.h"
 
 #include "maintenance/Backup.h"
+#include "maintenance/ScheduledBackup.h"
 #include "shell/Session.h"
 
 #include <QDateTime>
@@ -49,26 +50,29 @@ int backupCommand(CommandContext &ctx)
 {
     const DatabaseTarget source = stationTarget(ctx);
     QString file = option(ctx.args, QStringLiteral("--to"));
-    if (file.isEmpty())
-        file = datedBackupFile(ctx.settings.filePath(QStringLiteral("backups")), source.filePath(),
-                               QDateTime::currentDateTime());
+    if (file.isEmpty()) {
+        const QString folder = installationBackupFolder(ctx.settings);
+        makePrivateFolder(folder);
+        file = datedBackupFile(folder, source.filePath(), QDateTime::currentDateTime());
+    }
     QElapsedTimer t;
     t.start();
     const BackupResult r = backupDatabase(source, file, progressLine);
     out() << "Cópia de segurança conferida: " << QDir::toNativeSeparators(r.file) << " (" << r.rows.size()
           << " tabelas, " << totalRows(r.rows) << " linhas, " << QString::number(t.elapsed() / 1000.0, 'f', 1)
-          << " s)\n";
+          << " s); soma de verificação em " << QDir::toNativeSeparators(checksumFileOf(r.file)) << "\n";
     return 0;
 }
 
 int restoreCommand(CommandContext &ctx)
 {
     if (ctx.args.size() < 2 || ctx.args[1].startsWith(QLatin1String("--"))) {
-        err() << "uso: tavrin-admin restore ARQUIVO.fbk [--database ARQUIVO]\n";
+        err() << "uso: tavrin-admin restore ARQUIVO.fbk [--sem-verificacao] [--database ARQUIVO]\n";
         return 2;
     }
     const DatabaseTarget target = stationTarget(ctx);
-    const RowCounts rows = restoreDatabase(ctx.args[1], target, progressLine);
+    const RowCounts rows =
+        restoreDatabase(ctx.args[1], target, progressLine, hasFlag(ctx.args, QStringLiteral("--sem-verificacao")));
     out() << "Banco de dados restaurado em " << target.name << " (" << rows.size() << " tabelas, " << totalRows(rows)
           << " linhas); o banco substituído ficou em " << target.filePath() << ".anterior\n";
     return 0;
@@ -77,4 +81,4 @@ int restoreCommand(CommandContext &ctx)
 } // namespace
 
 TAVRIN_ADMIN_COMMAND("backup", "backup [--to ARQUIVO.fbk] [--database ARQUIVO]", backupCommand)
-TAVRIN_ADMIN_COMMAND("restore", "restore ARQUIVO.fbk [--database ARQUIVO]", restoreCommand)
+TAVRIN_ADMIN_COMMAND("restore", "restore ARQUIVO.fbk [--sem-verificacao] [--database ARQUIVO]", restoreCommand)

@@ -1,5 +1,7 @@
 #include "catalogue/screens/TFormLcPro.h"
 
+#include "data/Collation.h"
+
 #include "catalogue/Lookups.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
@@ -53,12 +55,15 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
 
     editNome_->installEventFilter(this);
     grid_->installEventFilter(this);
-    // The list is in code order until a search text is first typed, then in name order.
+    // The list is in code order until a search text is first typed, then in name order: the
+    // rows already read, sorted again here.
     connect(editNome_, &QLineEdit::textEdited, this, [this] {
         if (byName_)
             return;
         byName_ = true;
-        guarded(ctx_.prompt, [this] { reload(); });
+        QVector<QVariantList> rows = model_->rows();
+        sortRowsByName(rows, 1, 0);
+        showRows(std::move(rows));
     });
     connect(btnFiltrar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { filter(); }); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
@@ -68,8 +73,13 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
 
 void TFormLcPro::reload()
 {
+    showRows(searchProducts(ctx_.db, byName_, filter_));
+}
+
+void TFormLcPro::showRows(QVector<QVariantList> rows)
+{
     const QString before = codeUnderCursor();
-    model_->setRows(searchProducts(ctx_.db, byName_, filter_));
+    model_->setRows(std::move(rows));
     int row = model_->rowCount() > 0 ? 0 : -1;
     // Reordering keeps the cursor on the product it was on.
     for (int i = 0; i < model_->rowCount() && !before.isEmpty(); ++i)

@@ -25,6 +25,8 @@ protected:
 
 private:
     void reload();
+    // Shows the rows, the cursor staying on the product it was on.
+    void showRows(QVector<QVariantList> rows);
     void filter();
     void showCurrent();
 

@@ -15,6 +15,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/NumberDelegate.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -28,7 +29,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -51,15 +51,6 @@ QPushButton *button(QWidget *parent, const QString &text, const QString &name, b
 }
 
 // Prices in the list read as everywhere else: "1.234,50".
-class MoneyDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &value, const QLocale &) const override
-    {
-        return value.isNull() ? QString() : formatNumber(QStringLiteral("0.00"), value.toDouble());
-    }
-};
-
 QString hint(const char *text)
 {
     return QString::fromUtf8(text).replace(u'\r', u'\n');
@@ -119,6 +110,8 @@ TFormProd::TFormProd(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     setWindowTitle(QStringLiteral(".:  Cadastro de Produto  :."));
     ds_ = new TableDataset(ctx_.db, QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTO"), kCodigo, this);
     ds_->setDisplayColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
+    // The grid lists every product; the other columns are read for the product shown.
+    ds_->setListColumns({kCodigo, QStringLiteral("NOME"), QStringLiteral("VALOR"), kClasse});
     buildUi();
     guarded(ctx_.prompt, [this] { openProducts(); });
 }
@@ -198,7 +191,7 @@ void TFormProd::buildUi()
     grid_->setModel(ds_);
     grid_->setToolTip(QStringLiteral("Tabela com todos os produtos cadastrados"));
     grid_->setMinimumHeight(160);
-    grid_->setItemDelegateForColumn(2, new MoneyDelegate(grid_));
+    grid_->setItemDelegateForColumn(2, new NumberDelegate(QStringLiteral("0.00"), grid_));
     grid_->setColumnWidth(0, 110);
     grid_->setColumnWidth(1, 330);
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, grid_, this);

@@ -226,6 +226,14 @@ void InvoiceScreen::confirme()
         ctx_.prompt.message(kFillError);
         return;
     }
+    if (const QString tooLarge = figureLimitError({{QStringLiteral("Quantidade"), item->quantidade},
+                                                   {QStringLiteral("Custo"), item->valor},
+                                                   {QStringLiteral("Venda"), item->vendedor.value_or(0.0)}});
+        !tooLarge.isEmpty()) {
+        ctx_.prompt.message(tooLarge);
+        (withinFigureLimit(item->quantidade) ? custo_ : quantidade_)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     items_.push_back(*item);
     refreshList();
     produto_->setFocus(Qt::OtherFocusReason);

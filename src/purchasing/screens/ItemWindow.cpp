@@ -141,6 +141,13 @@ void ItemWindow::confirm()
         produto_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (const QString tooLarge =
+            figureLimitError({{QStringLiteral("Quantidade"), item->quant}, {QStringLiteral("Custo"), item->custo}});
+        !tooLarge.isEmpty()) {
+        ctx_.prompt.message(tooLarge);
+        (withinFigureLimit(item->quant) ? custo_ : quant_)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     store(*item);
     accept();
 }

@@ -32,7 +32,6 @@
 namespace tavrin {
 
 namespace {
-const QString kSupplierNotFound = QStringLiteral("        Fornecedor não Localizado          ");
 
 QLabel *totalLabel(QWidget *parent, const QString &name)
 {
@@ -150,6 +149,13 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         if (!hasOrder())
             return std::nullopt;
+        // The form prints the stored order: a header changed on screen is stored first if
+        // the operator wants it printed.
+        if (headerTyped() &&
+            ctx_.prompt.question(QStringLiteral("Gravar as alterações do pedido antes de imprimir?"),
+                                 QStringLiteral("Imprimir")) &&
+            !storeTypedHeader())
+            return std::nullopt;
         OrderForm form(ctx_.db, orderNumber());
         return form.layout();
     };
@@ -218,7 +224,13 @@ void TFormCompras::showItems()
 
 OrderHeader TFormCompras::typedHeader() const
 {
-    const QVariantMap v = header_->values();
+    // The stored header with what was typed over it: a box left alone keeps its stored value.
+    QVariantMap v;
+    for (const char *column : {"DATA", "ENTREGA", "PRAZO", "OBS"})
+        v.insert(QLatin1String(column), ds_->value(QLatin1String(column)));
+    const QVariantMap typed = header_->changes();
+    for (auto it = typed.begin(); it != typed.end(); ++it)
+        v.insert(it.key(), it.value());
     OrderHeader h;
     h.data = v.value(QStringLiteral("DATA")).toDate();
     h.entrega = v.value(QStringLiteral("ENTREGA")).toDate();
@@ -226,6 +238,25 @@ OrderHeader TFormCompras::typedHeader() const
     h.obs = v.value(QStringLiteral("OBS")).toString();
     h.forne = supplierOfBox(forne_->text());
     return h;
+}
+
+bool TFormCompras::supplierBoxRefused()
+{
+    if (supplierBoxAccepted(ctx_.db, forne_->text()))
+        return false;
+    ctx_.prompt.message(kOrderSupplierNotFound);
+    forne_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TFormCompras::storeTypedHeader()
+{
+    if (supplierBoxRefused())
+        return false;
+    const int id = intOr0(ds_->value(QStringLiteral("ID")));
+    storeOrderHeader(ctx_.db, id, typedHeader());
+    locateOrder(id);
+    return true;
 }
 
 bool TFormCompras::headerTyped() const
@@ -248,6 +279,8 @@ void TFormCompras::onNovoPedido()
     }
     // The header still being typed on the order shown is stored with the new order.
     std::optional<PendingHeader> typed;
+    if (headerTyped() && supplierBoxRefused())
+        return;
     if (headerTyped())
         typed = PendingHeader{intOr0(ds_->value(QStringLiteral("ID"))), typedHeader()};
     const Order order = newOrder(ctx_.db, typed);
@@ -282,16 +315,14 @@ void TFormCompras::onConfirme()
 {
     if (!hasOrder())
         return;
-    const int id = intOr0(ds_->value(QStringLiteral("ID")));
-    storeOrderHeader(ctx_.db, id, typedHeader());
-    locateOrder(id);
-    inserir_->setFocus(Qt::OtherFocusReason);
+    if (storeTypedHeader())
+        inserir_->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormCompras::supplierLeft()
 {
     if (!supplierBoxAccepted(ctx_.db, forne_->text())) {
-        ctx_.prompt.message(kSupplierNotFound);
+        ctx_.prompt.message(kOrderSupplierNotFound);
         forne_->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -37,6 +37,10 @@ private:
     // The header as its boxes hold it now; throws ConversionError for an impossible date.
     OrderHeader typedHeader() const;
     bool headerTyped() const;
+    // The supplier box names no supplier: said, with the cursor back in the box.
+    bool supplierBoxRefused();
+    // "&D-Confirme" without the focus move: false when the supplier box is refused.
+    bool storeTypedHeader();
     void locateOrder(int orderId);
 
     void onNovoPedido();

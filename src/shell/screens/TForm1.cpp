@@ -2,6 +2,7 @@
 
 #include "data/Helpers.h"
 #include "data/Settings.h"
+#include "maintenance/screens/BackupOffer.h"
 #include "shell/ActivityLog.h"
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
@@ -354,6 +355,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (!programEnding() && loggedIn_) {
         ctx_.prompt.message(kBackupReminder);
         guarded(ctx_.prompt, [&] { writeLog(ctx_.db, kExitLogText, OperatorSession::current().operatorName); });
+        offerScheduledBackup(ctx_, this);
     }
     event->accept();
 }
