@@ -1,6 +1,8 @@
 // Postings per second through the posting rules against the same card rows and product
 // changes issued as bare SQL in one transaction each, on a large database, embedded and
-// through a server on loopback; and the card balance of a product with a long card.
+// through a server on loopback; the share of a posting that goes to keeping the card's sums
+// (the same bare postings with their trigger on and off); and the card balance of a product
+// with a long card, from the sums beside the sum of its card rows.
 //
 //   tavrin-bench posting [--database FILE] [--products N] [--rows N] [--postings N]
 //                        [--long-card N] [--no-server]
@@ -15,6 +17,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/DemoData.h"
+#include "stock/CardTotals.h"
 #include "stock/Posting.h"
 
 #include <QDir>
@@ -135,13 +138,59 @@ double measure(Database &db, const QString &where, const QStringList &codes, int
 void timeLongCard(Database &db, const QString &where)
 {
     constexpr int kCalls = 200;
-    double balance = 0;
+    double balance = 0, summed = 0;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kCalls; ++i)
         balance = SaldoEstoque(db, QString::fromLatin1(kLongCard), QDate::currentDate());
-    out() << where << ": SaldoEstoque over the long card "
-          << QString::number(timer.nsecsElapsed() / 1e6 / kCalls, 'f', 3) << " ms per call (balance " << balance << ")"
+    const double sumsMs = timer.nsecsElapsed() / 1e6 / kCalls;
+    // The balance as it was read before the sums: the product's card rows added up.
+    timer.start();
+    for (int i = 0; i < kCalls; ++i) {
+        const auto r = db.select(QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ? AND "
+                                                "DATA BETWEEN ? AND ?"),
+                                 {QString::fromLatin1(kLongCard), QDate(2001, 1, 1), QDate::currentDate()});
+        summed = r.front().value(0).toDouble() - r.front().value(1).toDouble();
+    }
+    const double rowsMs = timer.nsecsElapsed() / 1e6 / kCalls;
+    out() << where << ": SaldoEstoque over the long card " << QString::number(sumsMs, 'f', 3)
+          << " ms per call (balance " << balance << "); its card rows added up " << QString::number(rowsMs, 'f', 3)
+          << " ms (balance " << summed << ")" << Qt::endl;
+}
+
+// The bare postings with the card's sums kept and with their trigger off, in alternating
+// rounds; the sums are built again afterwards, as the postings without the trigger left
+// them behind the card.
+void timeTrigger(Database &db, const QString &where, const QStringList &codes, int postings)
+{
+    const auto list = moves(codes, postings);
+    const auto setTrigger = [&db](bool active) {
+        db.exec(active ? QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS ACTIVE")
+                       : QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS INACTIVE"));
+    };
+    constexpr int kRounds = 4;
+    qint64 onNs = 0, offNs = 0;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        const int from = int(list.size()) * round / kRounds, to = int(list.size()) * (round + 1) / kRounds;
+        const int middle = (from + to) / 2;
+        setTrigger(true);
+        timer.start();
+        for (int i = from; i < middle; ++i)
+            postBare(db, list[i]);
+        onNs += timer.nsecsElapsed();
+        setTrigger(false);
+        timer.start();
+        for (int i = middle; i < to; ++i)
+            postBare(db, list[i]);
+        offNs += timer.nsecsElapsed();
+    }
+    setTrigger(true);
+    db.unit([](Tx &tx) { rebuildCardTotals(tx); });
+    const double half = postings / 2.0;
+    out() << where << ": keeping the card's sums costs " << QString::number((onNs - offNs) / 1e6 / half, 'f', 3)
+          << " ms per posting (bare SQL " << QString::number(half / (onNs / 1e9), 'f', 0)
+          << " postings/s with the trigger, " << QString::number(half / (offNs / 1e9), 'f', 0) << " without)"
           << Qt::endl;
 }
 
@@ -202,6 +251,7 @@ int runPosting(const QStringList &args)
                 return 1;
             }
             ratio = measure(db, QStringLiteral("embedded"), codes, postings);
+            timeTrigger(db, QStringLiteral("embedded"), codes, postings);
             timeLongCard(db, QStringLiteral("embedded"));
         }
 
@@ -221,6 +271,7 @@ int runPosting(const QStringList &args)
             db.open(fb.address() + u':' + served, fb.user(), fb.password());
             const QStringList codes = productCodes(db);
             ratio = std::max(ratio, measure(db, QStringLiteral("loopback server"), codes, postings));
+            timeTrigger(db, QStringLiteral("loopback server"), codes, postings);
             timeLongCard(db, QStringLiteral("loopback server"));
         }
 #else

@@ -86,7 +86,7 @@ struct Listing {
     Report report;
 };
 
-void setUpListing(Listing &l, const CompanyData &company)
+void setUpListing(Listing &l, const CompanyRow &company)
 {
     Report &r = l.report;
     r.title = QStringLiteral("Listagem de Produtos");
@@ -137,7 +137,7 @@ struct DirectPage {
 // Draws pages of `rowCount` rows straight onto a QPdfWriter: the title, the company
 // block, what `page` asks for, the captions between their rules, one line per row from
 // `cells`, and the summary. Returns the pages.
-int drawDirect(const QString &path, const QString &title, const CompanyData &company,
+int drawDirect(const QString &path, const QString &title, const CompanyRow &company,
                const std::vector<QString> &captions, const std::vector<Column> &cols, int rowCount,
                const std::function<void(int row, std::vector<QString> &cells)> &cells, const DirectPage &page = {})
 {
@@ -262,7 +262,7 @@ int runReport(const QStringList &args)
 
         Database db;
         db.open(file, QStringLiteral("SYSDBA"), QString());
-        const CompanyData company = readCompany(db);
+        const CompanyRow company = readCompanyRow(db);
 
         // The stock card of the long card, over its whole life.
         const QString codigo = longCardProduct(db, cardRows);

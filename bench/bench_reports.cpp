@@ -125,7 +125,7 @@ QVariantList sumsToDateParams(const QDate &date)
     return {nextMonth, date.addDays(1), nextMonth.addDays(-1)};
 }
 
-std::vector<Case> cases(const CompanyData &company)
+std::vector<Case> cases(const CompanyRow &company)
 {
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1), monthEnd = monthStart.addMonths(1).addDays(-1);
@@ -452,7 +452,7 @@ int runReports(const QStringList &args)
             // Validity dates spread over the last 400 days: about half expired 200 days ago.
             db.exec(QStringLiteral("UPDATE PRODUTOS SET VALIDADE = CURRENT_DATE - MOD(ID, 400)"));
             cardRows[size] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toLongLong();
-            const CompanyData company = readCompany(db);
+            const CompanyRow company = readCompanyRow(db);
             const std::vector<Case> all = cases(company);
             for (const Case &c : all) {
                 if (!only.isEmpty() && !c.name.contains(only))

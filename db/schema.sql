@@ -415,9 +415,11 @@ BEGIN
   END
 END^
 
--- Every change of the card, whoever makes it, moves the sums in the same transaction.
+-- Every change of the card, whoever makes it, moves the sums in the same transaction. A
+-- transaction that empties the whole card (the zeroing) says so and empties the sums itself.
 CREATE TRIGGER ESTFIC_SALDOS FOR ESTFIC ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
 BEGIN
+  IF (DELETING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'ESTFIC_ESVAZIANDO') = '1') THEN EXIT;
   IF (UPDATING) THEN
   BEGIN
     IF (NEW.CODIGO IS NOT DISTINCT FROM OLD.CODIGO AND NEW.DATA IS NOT DISTINCT FROM OLD.DATA

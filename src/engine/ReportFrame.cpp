@@ -7,22 +7,7 @@
 
 namespace tavrin {
 
-CompanyData readCompany(Database &db)
-{
-    CompanyData c;
-    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ FROM EMPRESA"));
-    if (rows.empty())
-        return c;
-    const Record &r = rows.front();
-    c.empresa = r.value(0).toString();
-    c.endereco = r.value(1).toString();
-    c.cidade = r.value(2).toString();
-    c.estado = r.value(3).toString();
-    c.cnpj = r.value(4).toString();
-    return c;
-}
-
-double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company, double width)
+double addCompanyHeader(report::Band &band, const QString &title, const CompanyRow &company, double width)
 {
     using namespace report;
     const Font caption{.pointSize = 8, .bold = true};

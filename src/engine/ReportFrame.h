@@ -1,6 +1,8 @@
 #pragma once
 // What the stock reports share: the company block of the page header, the family and
 // valuation choices, the period check and the progress share.
+#include "data/CompanyRow.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -15,17 +17,11 @@ namespace report {
 class Band;
 }
 
-// The single row of EMPRESA; every value blank when the table is empty.
-struct CompanyData {
-    QString empresa, endereco, cidade, estado, cnpj;
-};
-CompanyData readCompany(Database &db);
-
 // Adds the common page header to `band`: the report title centred and bold at the top,
 // then the company block ("EMPRESA", "ENDEREÇO", "CIDADE" with "ESTADO", "CNPJ") at the
 // left. Returns the height in mm the two take; the caller puts "DATA", "Pagina" and its own
 // lines to the right of the block or below it, and sets the band's height.
-double addCompanyHeader(report::Band &band, const QString &title, const CompanyData &company, double width = 195.9);
+double addCompanyHeader(report::Band &band, const QString &title, const CompanyRow &company, double width = 195.9);
 // Every stock report's title begins so.
 inline QString stockTitle(const QString &name)
 {

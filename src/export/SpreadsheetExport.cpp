@@ -54,13 +54,11 @@ QString cellText(const QVariant &v)
 QHash<QString, double> cardStock(Tx &tx)
 {
     QHash<QString, double> out;
-    tx.forEach(QStringLiteral("SELECT CODIGO, SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)) FROM ESTFIC "
-                              "GROUP BY CODIGO ") +
-                   cardq::sortedPlan(cardq::CardPlan::NaturalScan),
-               {}, [&](const RowView &q) {
-                   out.insert(q.value(0).toString(), numberOr0(q.value(1)));
-                   return true;
-               });
+    const cardq::CardStatement read = cardq::wholeCardBalances(tx);
+    tx.forEach(read.sql, read.params, [&](const auto &q) {
+        out.insert(q.value(0).toString(), numberOr0(q.value(1)));
+        return true;
+    });
     return out;
 }
 

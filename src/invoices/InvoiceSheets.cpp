@@ -32,7 +32,7 @@ WorkingTable itemTable(const std::vector<InvoiceItem> &items)
 }
 
 // The title and the company block of both sheets; returns where the block ends (mm).
-double addSheetTitle(Band &band, const QString &title, const SheetCompany &c, double width)
+double addSheetTitle(Band &band, const QString &title, const CompanyRow &c, double width)
 {
     band.addLabel(title, {0, 0, width, 7}, Align::Center, kTitle);
     const double top = 10, line = 4.5;
@@ -76,18 +76,7 @@ Document layoutSheet(Report &r, const WorkingTable &table)
 
 } // namespace
 
-SheetCompany readSheetCompany(Database &db)
-{
-    const auto rows =
-        db.select(QStringLiteral("SELECT FIRST 1 EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ, IESTADUAL FROM EMPRESA"));
-    if (rows.empty())
-        return {};
-    const Record &r = rows.front();
-    return {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-            r.value(3).toString(), r.value(4).toString(), r.value(5).toString()};
-}
-
-Document entrySheet(const std::vector<InvoiceItem> &items, const SheetCompany &company)
+Document entrySheet(const std::vector<InvoiceItem> &items, const CompanyRow &company)
 {
     Report r;
     r.page = PageSetup::a4();
@@ -120,7 +109,7 @@ Document entrySheet(const std::vector<InvoiceItem> &items, const SheetCompany &c
     return layoutSheet(r, table);
 }
 
-Document exitSheet(const std::vector<InvoiceItem> &items, const SheetCompany &company, const ExitSheetHeader &h)
+Document exitSheet(const std::vector<InvoiceItem> &items, const CompanyRow &company, const ExitSheetHeader &h)
 {
     Report r;
     r.page = PageSetup::a4();

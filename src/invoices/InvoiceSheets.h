@@ -1,4 +1,5 @@
 #pragma once
+#include "data/CompanyRow.h"
 #include "engine/Document.h"
 #include "invoices/Invoice.h"
 
@@ -12,15 +13,9 @@ namespace tavrin {
 
 class Database;
 
-// The company block of the goods sheets (EMPRESA's single row; blank when there is none).
-struct SheetCompany {
-    QString empresa, endereco, cidade, estado, cnpj, iestadual;
-};
-SheetCompany readSheetCompany(Database &db);
-
 // The goods-entry sheet ("ORDEM DE ENTRADA DE MERCADORIA"), A4 portrait: one line per item
 // (code, name, quantity) and two boxes for handwriting, "Observação" and "Encarregado".
-report::Document entrySheet(const std::vector<InvoiceItem> &items, const SheetCompany &company);
+report::Document entrySheet(const std::vector<InvoiceItem> &items, const CompanyRow &company);
 
 // What the goods-exit sheet shows beside the items.
 struct ExitSheetHeader {
@@ -34,7 +29,7 @@ struct ExitSheetHeader {
 // The goods-exit sheet ("ORDEM DE SAIDA DE MERCADORIA"), A4 portrait: cost centre, client,
 // the moment it was made, one line per item (code, name, quantity, cost, total), the
 // observation line, the total and the two signatures.
-report::Document exitSheet(const std::vector<InvoiceItem> &items, const SheetCompany &company,
+report::Document exitSheet(const std::vector<InvoiceItem> &items, const CompanyRow &company,
                            const ExitSheetHeader &header);
 
 } // namespace tavrin

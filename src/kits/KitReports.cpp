@@ -16,7 +16,7 @@ const Font kValue{.pointSize = 8};
 
 KitsReport::KitsReport(Database &db) : report_(std::make_unique<Report>())
 {
-    const CompanyData company = readCompany(db);
+    const CompanyRow company = readCompanyRow(db);
     kits_ = QueryResult::fromTable(db.table(QStringLiteral("SELECT CODIGO, NOME, VALOT FROM KITMASTER ORDER BY ") +
                                             brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", CODIGO")));
     Report &r = *report_;
@@ -43,7 +43,7 @@ KitsReport::KitsReport(Database &db) : report_(std::make_unique<Report>())
 
 TechnicalSheet::TechnicalSheet(Database &db, const QString &kit) : report_(std::make_unique<Report>())
 {
-    const CompanyData company = readCompany(db);
+    const CompanyRow company = readCompanyRow(db);
     const auto master = db.select(
         QStringLiteral("SELECT FIRST 1 CODIGO, NOME, VALOT FROM KITMASTER WHERE CODIGO = ? ORDER BY ID"), {kit});
     const QString produto = master.empty() ? kit + QStringLiteral(" / ")

@@ -1,7 +1,6 @@
 #include "maintenance/Company.h"
 
 #include "data/Database.h"
-#include "shell/OperatorSession.h"
 
 namespace tavrin {
 
@@ -13,16 +12,6 @@ const QStringList &columns()
     return c;
 }
 } // namespace
-
-CompanyRow readCompanyRow(Database &db)
-{
-    const auto rows = db.select(QStringLiteral("SELECT FIRST 1 ") + columns().join(QStringLiteral(", ")) +
-                                QStringLiteral(" FROM EMPRESA"));
-    if (rows.empty())
-        return {};
-    const auto v = [&](int i) { return rows.front().value(i).toString(); };
-    return {v(0), v(1), v(2), v(3), v(4), v(5)};
-}
 
 void storeCompanyRow(Database &db, const CompanyRow &row)
 {
@@ -54,16 +43,6 @@ void storeCompanyChanges(Database &db, const QVariantMap &changed)
         if (tx.exec(QStringLiteral("UPDATE EMPRESA SET ") + set, params) == 0)
             tx.insert(QStringLiteral("EMPRESA"), fitted);
     });
-}
-
-void copyToSession(const CompanyRow &row, OperatorSession &s)
-{
-    s.companyName = row.empresa;
-    s.companyAddress = row.endereco;
-    s.companyCity = row.cidade;
-    s.companyState = row.estado;
-    s.companyCnpj = row.cnpj;
-    s.companyStateRegistration = row.iestadual;
 }
 
 } // namespace tavrin

@@ -1,5 +1,7 @@
 #include "maintenance/Zeroing.h"
 
+#include "stock/CardTotals.h"
+
 #include "data/Database.h"
 
 namespace tavrin {
@@ -45,10 +47,10 @@ void zeroGroup(Database &db, ZeroGroup group)
         switch (group) {
         case ZeroGroup::Products:
             tx.exec(QStringLiteral("DELETE FROM PRODUTOS"));
-            tx.exec(QStringLiteral("DELETE FROM ESTFIC"));
+            deleteWholeCard(tx);
             break;
         case ZeroGroup::StockCard:
-            tx.exec(QStringLiteral("DELETE FROM ESTFIC"));
+            deleteWholeCard(tx);
             tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = 0"));
             break;
         case ZeroGroup::Purchases:

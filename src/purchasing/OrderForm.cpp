@@ -1,5 +1,6 @@
 #include "purchasing/OrderForm.h"
 
+#include "data/CompanyRow.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 
@@ -49,8 +50,8 @@ double partyBlock(Band &band, double y, const Party &p)
 OrderForm::OrderForm(Database &db, int codigo) : report_(std::make_unique<Report>())
 {
     const Order order = findOrder(db, codigo).value_or(Order{});
-    const Party company = partyOf(
-        db.select(QStringLiteral("SELECT FIRST 1 EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ, IESTADUAL FROM EMPRESA")));
+    const CompanyRow own = readCompanyRow(db);
+    const Party company{own.empresa, own.endereco, own.cidade, own.estado, own.cnpj, own.iestadual};
     const Party supplier =
         order.header.forne ? partyOf(db.select(QStringLiteral("SELECT FIRST 1 NOME, ENDERECO, CIDADE, ESTADO, CNPJ, "
                                                               "ESTADUAL FROM FORNECEDOR WHERE CODIGO = ? ORDER BY ID"),

@@ -37,25 +37,20 @@ void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &
         ProductLookup products = productRowLookup();
         const auto balances = cardBalances(tx, cardStartDate(), choice.today);
         products.load(tx, codesOf(balances));
-        const int n = static_cast<int>(balances.size());
-        for (int i = 0; i < n; ++i) {
-            const CardBalance &b = balances[size_t(i)];
-            const auto p = findProduct(products, b.codigo);
-            if (p && (allFamilies(choice.family) || p->classe == choice.family) &&
-                !(choice.onlyWithBalance && b.saldo() == 0)) {
+        forEachFamilyBalance(
+            balances, products, familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+                if (choice.onlyWithBalance && b.saldo() == 0)
+                    return;
                 bool readable = false;
-                const double custo = p->custo.toDouble(&readable);
-                rela.append({b.codigo, p->referencia, p->nome, p->cor, QVariant(), b.saldo(),
-                             readable ? QVariant(custo) : QVariant(), p->classe, p->fornecedor, p->minimo,
-                             p->classe + (choice.alphabetical ? p->nome : b.codigo), p->locacao, p->unidade});
-            }
-            if (progress)
-                progress(i, n);
-        }
+                const double custo = p.custo.toDouble(&readable);
+                rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
+                             readable ? QVariant(custo) : QVariant(), p.classe, p.fornecedor, p.minimo,
+                             p.classe + (choice.alphabetical ? p.nome : b.codigo), p.locacao, p.unidade});
+            });
     });
 }
 
-TFormConQui::TFormConQui(const Source &rela, const CompanyData &company)
+TFormConQui::TFormConQui(const Source &rela, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

@@ -25,7 +25,7 @@ void fillCountSheet(Database &db, const CountSheetChoice &choice, report::Workin
 
 class TFormConQui {
 public:
-    TFormConQui(const report::Source &rela, const CompanyData &company);
+    TFormConQui(const report::Source &rela, const CompanyRow &company);
     TFormConQui(const TFormConQui &) = delete;
     TFormConQui &operator=(const TFormConQui &) = delete;
 

@@ -53,7 +53,7 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
     });
 }
 
-MovementListDocument::MovementListDocument(CardMovement kind, const Source &rows, const CompanyData &company,
+MovementListDocument::MovementListDocument(CardMovement kind, const Source &rows, const CompanyRow &company,
                                            const QString &periodText)
 {
     const bool entries = kind == CardMovement::Entries;

@@ -36,7 +36,7 @@ report::QueryResult buildMovementList(Database &db, const MovementListFilter &fi
 // (exits: "PERIODO DE start", no totals), Letter portrait.
 class MovementListDocument {
 public:
-    MovementListDocument(CardMovement kind, const report::Source &rows, const CompanyData &company,
+    MovementListDocument(CardMovement kind, const report::Source &rows, const CompanyRow &company,
                          const QString &periodText);
     MovementListDocument(const MovementListDocument &) = delete;
     MovementListDocument &operator=(const MovementListDocument &) = delete;

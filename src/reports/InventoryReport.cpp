@@ -60,7 +60,7 @@ QueryResult inventorySelection(Database &db, const QString &family)
     return db.unit([&](Tx &tx) { return QueryResult::fromTable(tx.table(sql, params)); });
 }
 
-TFormInvQui::TFormInvQui(const Source &rows, const CompanyData &company, const QString &dateText, InventoryValue value)
+TFormInvQui::TFormInvQui(const Source &rows, const CompanyRow &company, const QString &dateText, InventoryValue value)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

@@ -29,7 +29,7 @@ report::QueryResult inventorySelection(Database &db, const QString &family);
 // with every page header and goes back to 2 after every class total.
 class TFormInvQui {
 public:
-    TFormInvQui(const report::Source &rows, const CompanyData &company, const QString &dateText, InventoryValue value);
+    TFormInvQui(const report::Source &rows, const CompanyRow &company, const QString &dateText, InventoryValue value);
     TFormInvQui(const TFormInvQui &) = delete;
     TFormInvQui &operator=(const TFormInvQui &) = delete;
 

@@ -17,7 +17,7 @@ QueryResult minimumStockRows(Database &db)
                  brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")));
 }
 
-TFormMinQui::TFormMinQui(const Source &rows, const CompanyData &company)
+TFormMinQui::TFormMinQui(const Source &rows, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();
@@ -69,7 +69,7 @@ QueryResult expiredRows(Database &db, const QDate &date)
                  {date}));
 }
 
-TFormDatValidQ::TFormDatValidQ(const Source &rows, const CompanyData &company)
+TFormDatValidQ::TFormDatValidQ(const Source &rows, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

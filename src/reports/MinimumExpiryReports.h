@@ -16,7 +16,7 @@ report::QueryResult minimumStockRows(Database &db);
 
 class TFormMinQui {
 public:
-    TFormMinQui(const report::Source &rows, const CompanyData &company);
+    TFormMinQui(const report::Source &rows, const CompanyRow &company);
     TFormMinQui(const TFormMinQui &) = delete;
     TFormMinQui &operator=(const TFormMinQui &) = delete;
 
@@ -37,7 +37,7 @@ report::QueryResult expiredRows(Database &db, const QDate &date);
 
 class TFormDatValidQ {
 public:
-    TFormDatValidQ(const report::Source &rows, const CompanyData &company);
+    TFormDatValidQ(const report::Source &rows, const CompanyRow &company);
     TFormDatValidQ(const TFormDatValidQ &) = delete;
     TFormDatValidQ &operator=(const TFormDatValidQ &) = delete;
 

@@ -45,11 +45,8 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
         const auto opening = cardBalances(tx, cardStartDate(), choice.start.addDays(-1));
         const auto period = cardBalances(tx, choice.start, choice.end);
         products.load(tx, codesOf(opening).unite(codesOf(period)));
-        const auto product = [&](const CardBalance &b) -> std::optional<ProductRow> {
-            auto p = findProduct(products, b.codigo);
-            if (!p || (family != 0 && classNumber(p->classe) != family))
-                return std::nullopt;
-            return p;
+        const FamilyTest inFamily = [family](const ProductRow &p) {
+            return family == 0 || classNumber(p.classe) == family;
         };
         const auto addRow = [&](const CardBalance &b, const ProductRow &p, const QVariant &anterior,
                                 const QVariant &entrada, const QVariant &saida) {
@@ -58,27 +55,18 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
                                       saida, p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade,
                                       p.nome, p.ncm.left(8), p.impfiscal}));
         };
-        for (int i = 0, n = int(opening.size()); i < n; ++i) {
-            const CardBalance &b = opening[size_t(i)];
-            if (const auto p = product(b))
-                addRow(b, *p, b.saldo(), QVariant(), QVariant());
-            if (progress)
-                progress(i, n);
-        }
-        for (int i = 0, n = int(period.size()); i < n; ++i) {
-            const CardBalance &b = period[size_t(i)];
-            if (const auto p = product(b)) {
-                const auto it = rowOf.constFind(b.codigo);
-                if (it != rowOf.cend()) {
-                    rela.setValue(*it, QStringLiteral("ENTRADA"), b.entradas);
-                    rela.setValue(*it, QStringLiteral("SAIDA"), b.saidas);
-                } else {
-                    addRow(b, *p, QVariant(), b.entradas, b.saidas);
-                }
+        forEachFamilyBalance(opening, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
+            addRow(b, p, b.saldo(), QVariant(), QVariant());
+        });
+        forEachFamilyBalance(period, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
+            const auto it = rowOf.constFind(b.codigo);
+            if (it != rowOf.cend()) {
+                rela.setValue(*it, QStringLiteral("ENTRADA"), b.entradas);
+                rela.setValue(*it, QStringLiteral("SAIDA"), b.saidas);
+            } else {
+                addRow(b, p, QVariant(), b.entradas, b.saidas);
             }
-            if (progress)
-                progress(i, n);
-        }
+        });
     });
     // Exits are added here, not subtracted: m measures stock and activity together.
     const int anterior = rela.fieldIndex(QStringLiteral("ANTERIOR")),
@@ -93,7 +81,7 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
     rela.setIndex({QStringLiteral("CLASSE"), QStringLiteral("CODIGO")});
 }
 
-TFormBal::TFormBal(const Source &rela, const CompanyData &company)
+TFormBal::TFormBal(const Source &rela, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

@@ -30,7 +30,7 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, report
 
 class TFormBal {
 public:
-    TFormBal(const report::Source &rela, const CompanyData &company);
+    TFormBal(const report::Source &rela, const CompanyRow &company);
     TFormBal(const TFormBal &) = delete;
     TFormBal &operator=(const TFormBal &) = delete;
 

@@ -20,7 +20,7 @@ QueryResult readPartnerListing(Database &db, PartnerKind kind, bool alphabetical
                  table + order));
 }
 
-PartnerListingDocument::PartnerListingDocument(PartnerKind kind, const Source &partners, const CompanyData &company)
+PartnerListingDocument::PartnerListingDocument(PartnerKind kind, const Source &partners, const CompanyRow &company)
 {
     const bool suppliers = kind == PartnerKind::Suppliers;
     Report &r = report_;

@@ -20,7 +20,7 @@ report::QueryResult readPartnerListing(Database &db, PartnerKind kind, bool alph
 // alone), A4 portrait.
 class PartnerListingDocument {
 public:
-    PartnerListingDocument(PartnerKind kind, const report::Source &partners, const CompanyData &company);
+    PartnerListingDocument(PartnerKind kind, const report::Source &partners, const CompanyRow &company);
     PartnerListingDocument(const PartnerListingDocument &) = delete;
     PartnerListingDocument &operator=(const PartnerListingDocument &) = delete;
 

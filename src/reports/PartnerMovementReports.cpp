@@ -181,7 +181,7 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, Workin
     });
 }
 
-TFormBalFor::TFormBalFor(const Source &table, const CompanyData &company, const QString &supplierItem,
+TFormBalFor::TFormBalFor(const Source &table, const CompanyRow &company, const QString &supplierItem,
                          Valuation valuation)
 {
     Report &r = report_;
@@ -275,7 +275,7 @@ void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &tabl
     });
 }
 
-TFormBalCenQui::TFormBalCenQui(const Source &table, const CompanyData &company, const FamilyNames &families,
+TFormBalCenQui::TFormBalCenQui(const Source &table, const CompanyRow &company, const FamilyNames &families,
                                const QString &centreItem, const QString &periodText, Valuation valuation)
     : families_(families)
 {
@@ -395,7 +395,7 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
     });
 }
 
-TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyData &company, const QString &clientItem,
+TFormBalCliQui::TFormBalCliQui(const Source &table, const CompanyRow &company, const QString &clientItem,
                                const QString &periodText, Valuation valuation)
 {
     Report &r = report_;

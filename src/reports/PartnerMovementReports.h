@@ -54,7 +54,7 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, report
 // TFormBalFor, A4 portrait; no period is printed.
 class TFormBalFor {
 public:
-    TFormBalFor(const report::Source &table, const CompanyData &company, const QString &supplierItem,
+    TFormBalFor(const report::Source &table, const CompanyRow &company, const QString &supplierItem,
                 Valuation valuation);
     TFormBalFor(const TFormBalFor &) = delete;
     TFormBalFor &operator=(const TFormBalFor &) = delete;
@@ -86,7 +86,7 @@ void buildCostCentre(Database &db, const CostCentreParams &p, report::WorkingTab
 // TFormBalCenQui, Letter portrait: a group per class with its value, no grand total.
 class TFormBalCenQui {
 public:
-    TFormBalCenQui(const report::Source &table, const CompanyData &company, const FamilyNames &families,
+    TFormBalCenQui(const report::Source &table, const CompanyRow &company, const FamilyNames &families,
                    const QString &centreItem, const QString &periodText, Valuation valuation);
     TFormBalCenQui(const TFormBalCenQui &) = delete;
     TFormBalCenQui &operator=(const TFormBalCenQui &) = delete;
@@ -120,7 +120,7 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, report::Wo
 // TFormBalCliQui, Letter portrait: a group per day with its totals, and the grand value.
 class TFormBalCliQui {
 public:
-    TFormBalCliQui(const report::Source &table, const CompanyData &company, const QString &clientItem,
+    TFormBalCliQui(const report::Source &table, const CompanyRow &company, const QString &clientItem,
                    const QString &periodText, Valuation valuation);
     TFormBalCliQui(const TFormBalCliQui &) = delete;
     TFormBalCliQui &operator=(const TFormBalCliQui &) = delete;

@@ -41,7 +41,7 @@ QueryResult buildPriceTable(Database &db, const QString &family)
     });
 }
 
-TFormVenQui::TFormVenQui(const Source &products, const CompanyData &company)
+TFormVenQui::TFormVenQui(const Source &products, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

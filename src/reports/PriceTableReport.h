@@ -20,7 +20,7 @@ report::QueryResult buildPriceTable(Database &db, const QString &family);
 // TFormVenQui, Letter portrait.
 class TFormVenQui {
 public:
-    TFormVenQui(const report::Source &products, const CompanyData &company);
+    TFormVenQui(const report::Source &products, const CompanyRow &company);
     TFormVenQui(const TFormVenQui &) = delete;
     TFormVenQui &operator=(const TFormVenQui &) = delete;
 

@@ -52,7 +52,7 @@ void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
     });
 }
 
-TFormFicQui::TFormFicQui(const Source &ficha, const CompanyData &company)
+TFormFicQui::TFormFicQui(const Source &ficha, const CompanyRow &company)
 {
     Report &r = report_;
     r.page = PageSetup::letter();

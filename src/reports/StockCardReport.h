@@ -31,7 +31,7 @@ void fillFicha(Database &db, const StockCardFilter &filter, report::WorkingTable
 // The document over a filled TabFicha (Letter portrait).
 class TFormFicQui {
 public:
-    TFormFicQui(const report::Source &ficha, const CompanyData &company);
+    TFormFicQui(const report::Source &ficha, const CompanyRow &company);
     TFormFicQui(const TFormFicQui &) = delete;
     TFormFicQui &operator=(const TFormFicQui &) = delete;
 

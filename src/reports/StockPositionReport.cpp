@@ -36,16 +36,11 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
         ProductLookup products = productRowLookup();
         const auto balances = cardBalances(tx, cardStartDate(), choice.date);
         products.load(tx, codesOf(balances));
-        const int n = static_cast<int>(balances.size());
-        for (int i = 0; i < n; ++i) {
-            const CardBalance &b = balances[size_t(i)];
-            const auto p = findProduct(products, b.codigo);
-            if (p && (allFamilies(choice.family) || p->classe == choice.family))
-                rela.append({b.codigo, p->referencia, p->nome, p->cor, QVariant(), b.saldo(),
-                             unitValue(*p, choice.valuation), p->classe, p->impfiscal, p->ncm.left(8), p->unidade});
-            if (progress)
-                progress(i, n);
-        }
+        forEachFamilyBalance(
+            balances, products, familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+                rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
+                             unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8), p.unidade});
+            });
     });
     const int estoque = rela.fieldIndex(QStringLiteral("ESTOQUE"));
     switch (choice.sign) {
@@ -62,7 +57,7 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
     }
 }
 
-TFormRapQui::TFormRapQui(const Source &rela, const CompanyData &company, FamilyNames families)
+TFormRapQui::TFormRapQui(const Source &rela, const CompanyRow &company, FamilyNames families)
     : families_(std::move(families))
 {
     Report &r = report_;
@@ -167,7 +162,7 @@ QueryResult generalListing(Database &db, const QString &family, ListingOrder ord
     });
 }
 
-TFormLGeral::TFormLGeral(const Source &rows, const CompanyData &company, FamilyNames families)
+TFormLGeral::TFormLGeral(const Source &rows, const CompanyRow &company, FamilyNames families)
     : families_(std::move(families))
 {
     Report &r = report_;

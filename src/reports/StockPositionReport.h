@@ -29,7 +29,7 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, report::
 // The document over rela (Letter, 20 mm bottom margin).
 class TFormRapQui {
 public:
-    TFormRapQui(const report::Source &rela, const CompanyData &company, FamilyNames families);
+    TFormRapQui(const report::Source &rela, const CompanyRow &company, FamilyNames families);
     TFormRapQui(const TFormRapQui &) = delete;
     TFormRapQui &operator=(const TFormRapQui &) = delete;
 
@@ -55,7 +55,7 @@ report::QueryResult generalListing(Database &db, const QString &family, ListingO
 
 class TFormLGeral {
 public:
-    TFormLGeral(const report::Source &rows, const CompanyData &company, FamilyNames families);
+    TFormLGeral(const report::Source &rows, const CompanyRow &company, FamilyNames families);
     TFormLGeral(const TFormLGeral &) = delete;
     TFormLGeral &operator=(const TFormLGeral &) = delete;
 

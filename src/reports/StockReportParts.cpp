@@ -48,6 +48,27 @@ QSet<QString> codesOf(const std::vector<CardBalance> &balances)
     return codes;
 }
 
+FamilyTest familyTest(const QString &selection)
+{
+    if (allFamilies(selection))
+        return [](const ProductRow &) { return true; };
+    return [selection](const ProductRow &p) { return p.classe == selection; };
+}
+
+void forEachFamilyBalance(const std::vector<CardBalance> &balances, const ProductLookup &products,
+                          const FamilyTest &inFamily, const Progress &progress,
+                          const std::function<void(const CardBalance &, const ProductRow &)> &visit)
+{
+    const int n = static_cast<int>(balances.size());
+    for (int i = 0; i < n; ++i) {
+        const CardBalance &b = balances[size_t(i)];
+        if (const auto p = findProduct(products, b.codigo); p && inFamily(*p))
+            visit(b, *p);
+        if (progress)
+            progress(i, n);
+    }
+}
+
 double unitValue(const ProductRow &p, Valuation v)
 {
     switch (v) {

@@ -44,6 +44,17 @@ std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString
 // The codes of a grouped card balance, to load.
 QSet<QString> codesOf(const std::vector<CardBalance> &balances);
 
+// Whether a product belongs to the family the report screen chose.
+using FamilyTest = std::function<bool(const ProductRow &)>;
+// The chooser's selection compared as text: every product for "000000", else CLASSE equal to it.
+FamilyTest familyTest(const QString &selection);
+// Walks a grouped card balance in its order: `visit` gets each balance whose code has a
+// product row (from `products`, loaded with its codes) that `inFamily` keeps; `progress`
+// is told after every balance, kept or not.
+void forEachFamilyBalance(const std::vector<CardBalance> &balances, const ProductLookup &products,
+                          const FamilyTest &inFamily, const Progress &progress,
+                          const std::function<void(const CardBalance &, const ProductRow &)> &visit);
+
 // The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.
 double unitValue(const ProductRow &p, Valuation v);
 

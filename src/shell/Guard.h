@@ -17,7 +17,7 @@ struct GuardRule {
     // The operator's own bit, or a user holding it through the box.
     static GuardRule right(int b) { return {Kind::Bit, b}; }
     // Zeroing: the box always, and the confirming user's bit 1.
-    static GuardRule zeroing() { return {Kind::AlwaysAskBit, 1}; }
+    static GuardRule zeroing() { return {Kind::AlwaysAskBit, rights::products}; }
     // Users maintenance: the box always, confirmed by a master user.
     static GuardRule master() { return {Kind::AlwaysAskMaster, 0}; }
 };

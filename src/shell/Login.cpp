@@ -29,16 +29,7 @@ QStringList userNames(Database &db)
 
 void loadCompany(Database &db, OperatorSession &s)
 {
-    const auto rows =
-        db.select(QStringLiteral("SELECT EMPRESA, ENDERECO, CIDADE, ESTADO, CNPJ, IESTADUAL FROM EMPRESA"));
-    const Record r = rows.empty() ? Record() : rows.front();
-    auto text = [&](int i) { return rows.empty() ? QString() : r.value(i).toString(); };
-    s.companyName = text(0);
-    s.companyAddress = text(1);
-    s.companyCity = text(2);
-    s.companyState = text(3);
-    s.companyCnpj = text(4);
-    s.companyStateRegistration = text(5);
+    copyToSession(readCompanyRow(db), s);
 }
 
 namespace {

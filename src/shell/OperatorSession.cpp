@@ -8,6 +8,16 @@ OperatorSession &OperatorSession::current()
     return session;
 }
 
+void copyToSession(const CompanyRow &row, OperatorSession &s)
+{
+    s.companyName = row.empresa;
+    s.companyAddress = row.endereco;
+    s.companyCity = row.cidade;
+    s.companyState = row.estado;
+    s.companyCnpj = row.cnpj;
+    s.companyStateRegistration = row.iestadual;
+}
+
 QString HasRight(int rights, int bit)
 {
     if (rights < 0 || bit <= 0 || (bit & (bit - 1)) != 0)

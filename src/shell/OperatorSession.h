@@ -1,4 +1,6 @@
 #pragma once
+#include "data/CompanyRow.h"
+
 #include <QString>
 
 namespace tavrin {
@@ -14,6 +16,20 @@ struct OperatorSession {
 
     static OperatorSession &current();
 };
+
+// The session's copy of the company row, which the activity-log report reads.
+void copyToSession(const CompanyRow &row, OperatorSession &session);
+
+// The operator rights, one bit each, in the order the users screen lists them.
+namespace rights {
+inline constexpr int products = 1;     // "Acesso Cadastro de Produtos"
+inline constexpr int movement = 2;     // "Movimenta Estoque (Entrada/saida)"
+inline constexpr int stockReports = 4; // "Imprimir Balnço do Estoque"
+inline constexpr int stockCard = 8;    // "Imprimir Ficha do Estoque"
+inline constexpr int registers = 16;   // "Cadastro Cli/fornec/Grupos..)"
+inline constexpr int kits = 32;        // "Cadastro de Kits"
+inline constexpr int purchasing = 64;  // "Pedido de Compras"
+} // namespace rights
 
 // "S" when `bit` (1, 2, 4, ... 128) is set in `rights`, "N" otherwise; a negative value or a
 // bit that is not a power of two gives "N".

@@ -241,6 +241,18 @@ CardStatement productWholeCard(Tx &tx, const QString &codigo)
     return {QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"), {codigo}};
 }
 
+CardStatement wholeCardBalances(Tx &tx)
+{
+    if (hasCardTotals(tx))
+        return {QStringLiteral("SELECT CODIGO, SUM((ENTRADA + ENTFORA) - (SAIDA + SAIFORA)) FROM ESTSALDO GROUP BY "
+                               "CODIGO"),
+                {}};
+    return {
+        QStringLiteral("SELECT CODIGO, SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)) FROM ESTFIC GROUP BY CODIGO ") +
+            sortedPlan(CardPlan::NaturalScan),
+        {}};
+}
+
 int setCountersFromCard(Tx &tx, const QDate &ate)
 {
     if (hasCardTotals(tx)) {

@@ -94,6 +94,9 @@ CardStatement productBalance(Tx &tx, const QString &codigo, const QDate &from, c
 CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to);
 // One product's SUM(ENTRADA), SUM(SAIDA) over every card row, whatever its date.
 CardStatement productWholeCard(Tx &tx, const QString &codigo);
+// Every product's entries less exits over all its card rows, whatever their date: CODIGO,
+// balance, one row per product that has card rows.
+CardStatement wholeCardBalances(Tx &tx);
 
 // The card rows of one product over a period (parameters CODIGO, from, to), with the
 // columns CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, CLIENTE, CCUSTO;

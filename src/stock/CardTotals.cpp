@@ -4,6 +4,7 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "stock/CardBalance.h"
+#include "stock/CardQueries.h"
 
 #include <QHash>
 
@@ -83,6 +84,23 @@ void rebuildCardTotals(Tx &tx, const std::function<void(int, int)> &progress)
                        "SELECT CODIGO, NULL, COALESCE(ENTRADA, 0), COALESCE(SAIDA, 0), 1 FROM ESTFIC "
                        "WHERE DATA IS NULL AND CODIGO IS NOT NULL) GROUP BY CODIGO"),
         QVariantList(6, cardStartDate()));
+}
+
+int deleteWholeCard(Tx &tx)
+{
+    // The trigger leaves deletions of this transaction to it (see db/schema.sql).
+    const bool totals = cardq::hasCardTotals(tx);
+    if (totals)
+        tx.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'ESTFIC_ESVAZIANDO', '1') FROM "
+                                 "RDB$DATABASE"));
+    const int deleted = tx.exec(QStringLiteral("DELETE FROM ESTFIC"));
+    if (totals) {
+        tx.exec(QStringLiteral("DELETE FROM ESTMES"));
+        tx.exec(QStringLiteral("DELETE FROM ESTSALDO"));
+        tx.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'ESTFIC_ESVAZIANDO', NULL) FROM "
+                                 "RDB$DATABASE"));
+    }
+    return deleted;
 }
 
 CardTotalsCheck checkCardTotals(Tx &tx)

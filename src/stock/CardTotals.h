@@ -12,6 +12,10 @@ class Tx;
 // (done, total) after each year of the card.
 void rebuildCardTotals(Tx &tx, const std::function<void(int, int)> &progress = {});
 
+// Deletes every card row and its sums, inside the caller's unit: one statement per table,
+// without the per-row work of the trigger. Returns the card rows deleted.
+int deleteWholeCard(Tx &tx);
+
 // The month sums (ESTMES) and product sums (ESTSALDO) that differ from the card's own sums,
 // missing or extra ones included: one grouped read of the whole card.
 struct CardTotalsCheck {

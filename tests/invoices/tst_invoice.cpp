@@ -326,9 +326,9 @@ private slots:
 
     void entrySheetLayout()
     {
-        const SheetCompany company{QStringLiteral("LOJA BOA"),           QStringLiteral("RUA A, 1"),
-                                   QStringLiteral("SALVADOR"),           QStringLiteral("BA"),
-                                   QStringLiteral("12.345.678/0001-90"), QStringLiteral("123456")};
+        const CompanyRow company{QStringLiteral("LOJA BOA"),           QStringLiteral("RUA A, 1"),
+                                 QStringLiteral("SALVADOR"),           QStringLiteral("BA"),
+                                 QStringLiteral("12.345.678/0001-90"), QStringLiteral("123456")};
         const report::Document doc =
             entrySheet({item(QStringLiteral("000001"), 2.5, 3), item(QStringLiteral("000002"), 10, 1)}, company);
         QCOMPARE(doc.setup.paper, report::PageSetup::Paper::A4);

@@ -108,7 +108,7 @@ private slots:
         const CardMovement kind = entries ? CardMovement::Entries : CardMovement::Exits;
         const report::QueryResult source =
             buildMovementList(f.db(), {kind, from, {2024, 1, 31}, invoiceFilter(invoice)});
-        MovementListDocument doc(kind, source, readCompany(f.db()),
+        MovementListDocument doc(kind, source, readCompanyRow(f.db()),
                                  movementPeriodText(kind, QStringLiteral("01/01/24"), QStringLiteral("31/01/24")));
         const report::Document laid = doc.layout();
         QCOMPARE(laid.setup.paper, report::PageSetup::Paper::Letter);
@@ -131,7 +131,7 @@ private slots:
         // A database made before the invoice index lists the same rows.
         f.db().exec(QStringLiteral("DROP INDEX IX_ESTFIC_NFISCAL"));
         const report::QueryResult old = buildMovementList(f.db(), {kind, from, {2024, 1, 31}, invoiceFilter(invoice)});
-        MovementListDocument oldDoc(kind, old, readCompany(f.db()), QString());
+        MovementListDocument oldDoc(kind, old, readCompanyRow(f.db()), QString());
         QCOMPARE(detailRows(oldDoc.layout()), rows);
     }
 
@@ -179,7 +179,7 @@ private slots:
         product("000004", "AVULSO", "000009", 1.0);
 
         const report::QueryResult source = buildPriceTable(f.db(), family);
-        TFormVenQui doc(source, readCompany(f.db()));
+        TFormVenQui doc(source, readCompanyRow(f.db()));
         doc.report().printedAt = QDateTime({2024, 3, 4}, {15, 6, 7});
         doc.report().pinPrintedAt = true;
         const report::Document laid = doc.layout();

@@ -42,7 +42,7 @@ private slots:
         add(f.db(), 1, QStringLiteral("BETA FERRAGENS"), full);
         const PartnerKind kind = suppliers ? PartnerKind::Suppliers : PartnerKind::Clients;
         const report::QueryResult source = readPartnerListing(f.db(), kind, alphabetical);
-        PartnerListingDocument doc(kind, source, readCompany(f.db()));
+        PartnerListingDocument doc(kind, source, readCompanyRow(f.db()));
         doc.report().printedAt = QDateTime({2024, 3, 4}, {15, 6, 7});
         doc.report().pinPrintedAt = true;
         const report::Document laid = doc.layout();
@@ -79,7 +79,7 @@ private slots:
     {
         ReportFixture f;
         const report::QueryResult source = readPartnerListing(f.db(), PartnerKind::Clients, false);
-        PartnerListingDocument doc(PartnerKind::Clients, source, readCompany(f.db()));
+        PartnerListingDocument doc(PartnerKind::Clients, source, readCompanyRow(f.db()));
         const report::Document laid = doc.layout();
         QCOMPARE(laid.pageCount(), 1);
         QCOMPARE(pageRows(laid, 0).last(), (QStringList{"TELEFONE", "FAX"}));

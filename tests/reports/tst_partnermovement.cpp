@@ -133,7 +133,7 @@ private slots:
         buildSupplierMovement(f.db(), {7, {2024, 1, 1}, {2024, 1, 31}, v}, table,
                               [&](int row, int rows) { progress << row << rows; });
         QCOMPARE(progress, (QList<int>{0, 5, 1, 5, 2, 5, 3, 5, 4, 5})); // one step per link
-        TFormBalFor doc(table, readCompany(f.db()), QStringLiteral("00007 - ACME"), v);
+        TFormBalFor doc(table, readCompanyRow(f.db()), QStringLiteral("00007 - ACME"), v);
         const report::Document laid = doc.layout();
         QCOMPARE(laid.setup.paper, report::PageSetup::Paper::A4);
         const QList<QStringList> lines = pageRows(laid, 0);
@@ -210,7 +210,7 @@ private slots:
         buildCostCentre(f.db(), {std::abs(centro), {2024, 1, 1}, end, Valuation::Custo}, table);
         const QString item = QStringLiteral("000001  -  OFICINA");
         const QString period = periodDeText(QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
-        TFormBalCenQui doc(table, readCompany(f.db()), readFamilyNames(f.db()), item, period, Valuation::Custo);
+        TFormBalCenQui doc(table, readCompanyRow(f.db()), readFamilyNames(f.db()), item, period, Valuation::Custo);
         const report::Document laid = doc.layout();
         QCOMPARE(laid.setup.paper, report::PageSetup::Paper::Letter);
         const QList<QStringList> all = pageRows(laid, 0);
@@ -250,7 +250,7 @@ private slots:
                  (QStringList{"VENDA 1", "VENDA 2", "DEVOLUCAO", "VENDA 3", "SEM PRODUTO"}));
         QCOMPARE(column(table, "LOCACAO"), (QStringList{"PRAT-", "PRAT-", "PRAT-", "PRAT-", ""})); // cut to 5
         const QString item = QStringLiteral("000012  -  JOAO");
-        TFormBalCliQui doc(table, readCompany(f.db()), item, periodDeText("01/05/10", "05/05/10"), Valuation::Custo);
+        TFormBalCliQui doc(table, readCompanyRow(f.db()), item, periodDeText("01/05/10", "05/05/10"), Valuation::Custo);
         const report::Document laid = doc.layout();
         const QList<QStringList> all = pageRows(laid, 0);
         QCOMPARE(all.at(0), QStringList{"Controle de Estoque - Resumo por Cliente"});
@@ -286,7 +286,7 @@ private slots:
         // Valued at the sale price, the caption follows.
         report::WorkingTable venda = makeClientMovementTable();
         buildClientMovement(f.db(), {12, {2010, 5, 3}, {2010, 5, 3}, Valuation::Venda}, venda);
-        TFormBalCliQui saleDoc(venda, readCompany(f.db()), item, QString(), Valuation::Venda);
+        TFormBalCliQui saleDoc(venda, readCompanyRow(f.db()), item, QString(), Valuation::Venda);
         const QList<QStringList> sale = body(saleDoc.layout(), {"LOCAÇÂO", "HISTORICO", "SAIDAS", "VALOR", "TOTAL"});
         QCOMPARE(sale.last(), (QStringList{"TOTAL GERAL", "10,00"}));
 

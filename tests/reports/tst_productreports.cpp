@@ -114,7 +114,7 @@ private slots:
         f.card("000002", {2024, 3, 1}, "COMPRA", 2.0);
         WorkingTable rela = makeStockPositionTable();
         fillStockPosition(f.db(), {QDate(2024, 3, 10)}, rela);
-        TFormRapQui doc(rela, readCompany(f.db()), readFamilyNames(f.db()));
+        TFormRapQui doc(rela, readCompanyRow(f.db()), readFamilyNames(f.db()));
         doc.setChoices("10/03/24", Valuation::Venda);
         const QStringList l = lines(doc.layout());
         QVERIFY2(l.contains("Controle de Estoque - Estoque "), qPrintable(l.join('\n')));
@@ -153,7 +153,7 @@ private slots:
         product(f, "000001", "000001", {{"NOME", "ZECA"}});
         const QueryResult listing = tavrin::generalListing(f.db(), familyChoice, ListingOrder(order));
         QCOMPARE(rowsOf(listing, {"CODIGO", "NOME"}), rows);
-        TFormLGeral doc(listing, readCompany(f.db()), readFamilyNames(f.db()));
+        TFormLGeral doc(listing, readCompanyRow(f.db()), readFamilyNames(f.db()));
         const QStringList l = lines(doc.layout());
         QVERIFY(l.contains("CENTRO DE CUSTO : 000002 -"));
         QCOMPARE(l.contains("CENTRO DE CUSTO : 000001 FERRAMENTAS"), familyChoice == "000000");
@@ -218,7 +218,7 @@ private slots:
         fillMonthlyBalance(f.db(), {QDate(2010, 3, 1), QDate(2010, 3, 31), "000000-Todos", Valuation::Medio, false},
                            rela);
         QCOMPARE(rowsOf(rela, {"CODIGO", "CUSTO"}), QStringList({"000001 2", "000002 3", "000003 1"}));
-        TFormBal doc(rela, readCompany(f.db()));
+        TFormBal doc(rela, readCompanyRow(f.db()));
         doc.setChoices("01/03/10", "31/03/10", Valuation::Medio);
         const Document laid = doc.layout();
         const QStringList l = lines(laid);
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(rowsOf(one, {"CODIGO", "ESTGERAL"}), QStringList{"000003 -4"});
         const QueryResult all = inventorySelection(f.db(), "000000");
         QCOMPARE(rowsOf(all, {"CODIGO", "ESTGERAL"}), QStringList({"000001 3", "000003 -4"}));
-        TFormInvQui doc(all, readCompany(f.db()), "31/01/24", InventoryValue::Venda);
+        TFormInvQui doc(all, readCompanyRow(f.db()), "31/01/24", InventoryValue::Venda);
         const QStringList l = lines(doc.layout());
         QVERIFY2(l.filter("INVENTÁRIO :31/01/24").size() == 1, qPrintable(l.join('\n')));
         QVERIFY(l.filter("Pagina :0002").size() == 1);
@@ -352,7 +352,7 @@ private slots:
         f.card("000001", {2024, 1, 1}, "COMPRA", 1234.5);
         WorkingTable rela = makeCountSheetTable();
         fillCountSheet(f.db(), {}, rela);
-        TFormConQui doc(rela, readCompany(f.db()));
+        TFormConQui doc(rela, readCompanyRow(f.db()));
         const Document laid = doc.layout();
         const QStringList l = lines(laid);
         QVERIFY2(l.contains("CODIGO | PRODUTO | LOCAL | Und | FORNEC. | MINIMO | ATUAL"), qPrintable(l.join('\n')));
@@ -373,7 +373,7 @@ private slots:
         product(f, "000005", "000001", {{"ESTGERAL", -1.0}, {"MINIMO", 0.0}});
         const QueryResult rows = minimumStockRows(f.db());
         QCOMPARE(rowsOf(rows, {"CODIGO"}), QStringList({"000005", "000001"}));
-        TFormMinQui doc(rows, readCompany(f.db()));
+        TFormMinQui doc(rows, readCompanyRow(f.db()));
         const QStringList l = lines(doc.layout());
         QVERIFY2(l.contains("000001 | PRODUTO 000001 | 4 | 5 | 1,5"), qPrintable(l.join('\n')));
         QVERIFY(l.contains("CODIGO | PRODUTO | Und | ATUAL | MINIMO | CUSTO"));
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(recomputeExpiredStock(f.db(), date), 3);
         const QueryResult rows = expiredRows(f.db(), date);
         QCOMPARE(rowsOf(rows, {"CODIGO", "ESTOQUE"}), QStringList({"000001 2,5", "000003 -2"}));
-        TFormDatValidQ doc(rows, readCompany(f.db()));
+        TFormDatValidQ doc(rows, readCompanyRow(f.db()));
         const QStringList l = lines(doc.layout());
         QVERIFY2(l.contains("000001 | PRODUTO 000001 | PC | 09/06/24 | 2,5"), qPrintable(l.join('\n')));
         QVERIFY(l.contains("CENTRO DE CUSTO : 000002"));

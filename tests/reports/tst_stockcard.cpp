@@ -101,7 +101,7 @@ private slots:
         seedCard(f);
         report::WorkingTable ficha = makeFichaTable();
         fillFicha(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, fornecedor, cliente}, ficha);
-        TFormFicQui doc(ficha, readCompany(f.db()));
+        TFormFicQui doc(ficha, readCompanyRow(f.db()));
         doc.setProduct(QStringLiteral("PARAFUSO 3MM"), QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
         const report::Document laid = doc.layout();
         QCOMPARE(laid.pageCount(), 1);
@@ -121,7 +121,7 @@ private slots:
         seedCard(f);
         report::WorkingTable ficha = makeFichaTable();
         fillFicha(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, 0, 0}, ficha);
-        TFormFicQui doc(ficha, readCompany(f.db()));
+        TFormFicQui doc(ficha, readCompanyRow(f.db()));
         doc.setProduct(QStringLiteral("PARAFUSO 3MM"), QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
         doc.report().printedAt = QDateTime({2024, 3, 4}, {15, 6, 7});
         doc.report().pinPrintedAt = true;
@@ -150,7 +150,7 @@ private slots:
         ReportFixture f;
         f.db().exec(QStringLiteral("DELETE FROM EMPRESA"));
         report::WorkingTable ficha = makeFichaTable();
-        TFormFicQui doc(ficha, readCompany(f.db()));
+        TFormFicQui doc(ficha, readCompanyRow(f.db()));
         const QList<QStringList> rows = pageRows(doc.layout(), 0);
         QVERIFY(rows.contains(QStringList({"CIDADE", "ESTADO"})));
         QCOMPARE(rows.last(), (QStringList{"Total do Período", "0,0", "0,0"}));

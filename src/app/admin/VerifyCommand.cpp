@@ -1,6 +1,7 @@
 // verify-stock: each product's stock counter beside its card balance, changing nothing.
 #include "AdminCommand.h"
 
+#include "data/CompanyRow.h"
 #include "data/Database.h"
 #include "engine/Export.h"
 #include "engine/Report.h"
@@ -22,7 +23,7 @@ int verifyStockCommand(CommandContext &ctx)
         out() << differenceLine(d) << "\n";
     const QString pdf = option(ctx.args, QStringLiteral("--report"));
     if (!pdf.isEmpty()) {
-        const QString company = db.scalar(QStringLiteral("SELECT EMPRESA FROM EMPRESA")).toString().trimmed();
+        const QString company = readCompanyRow(db).empresa.trimmed();
         ReconciliationReport rep(r, company);
         QString error;
         if (!report::writePdf(report::layout(rep.report()), pdf, {}, &error)) {

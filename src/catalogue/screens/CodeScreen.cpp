@@ -4,6 +4,7 @@
 #include "data/Helpers.h"
 #include "data/TableDataset.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -18,16 +19,6 @@
 #include <QTableView>
 
 namespace tavrin {
-
-namespace {
-QPushButton *button(QWidget *parent, const QString &text, const QString &name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const QString &title,
                        const QString &nameHeader)
@@ -47,7 +38,7 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
         pl, {{QStringLiteral("Codigo"), QStringLiteral("EditCodigo"), QStringLiteral("CODIGO"), FieldKind::Text, 18},
              {QStringLiteral("SubIten"), QStringLiteral("EditNome"), table_.nameColumn}});
     editCodigo_ = fields_->edit(QStringLiteral("EditCodigo"));
-    auto *confirme = button(panel, QStringLiteral("Confirme"), QStringLiteral("BtnConfirme"));
+    auto *confirme = commandButton(panel, QStringLiteral("Confirme"), QStringLiteral("BtnConfirme"));
     pl->addWidget(confirme, 1, 2);
     lay->addWidget(panel);
 
@@ -62,9 +53,9 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(nav_->buttons());
     buttons->addStretch();
-    auto *novo = button(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"));
-    auto *excluir = button(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"));
-    auto *retornar = button(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
+    auto *novo = commandButton(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"));
+    auto *excluir = commandButton(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"));
+    auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     for (QPushButton *b : {novo, excluir, retornar})
         buttons->addWidget(b);
     lay->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "catalogue/screens/TFormAjuFoto.h"
 
+#include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QLabel>
@@ -30,8 +31,8 @@ TFormAjuFoto::TFormAjuFoto(AppContext &, QWidget *parent) : QDialog(parent)
     auto *text = new QLabel(helpText(), this);
     text->setObjectName(QStringLiteral("LabelAjuda"));
     lay->addWidget(text);
-    auto *retornar = new QPushButton(QStringLiteral("Retornar"), this);
-    retornar->setObjectName(QStringLiteral("BtnRetornar"));
+    auto *retornar =
+        commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"), {}, {.enterPresses = true});
     lay->addWidget(retornar);
     connect(retornar, &QPushButton::clicked, this, &QDialog::accept);
 }

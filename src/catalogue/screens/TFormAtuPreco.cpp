@@ -2,6 +2,7 @@
 
 #include "catalogue/PriceUpdate.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -32,9 +33,7 @@ Block addBlock(QWidget *parent, QLayout *into, const QString &title, const QStri
     makeDecimalField(edit);
     l->addWidget(edit, 0, 1);
     l->addWidget(new QLabel(QStringLiteral("%"), box), 0, 2);
-    auto *btn = new QPushButton(QStringLiteral("Confirma"), box);
-    btn->setObjectName(btnName);
-    btn->setAutoDefault(false);
+    auto *btn = commandButton(box, QStringLiteral("Confirma"), btnName);
     l->addWidget(btn, 0, 3);
     into->addWidget(box);
     new EnterChain(parent, {edit, btn});
@@ -60,9 +59,7 @@ TFormAtuPreco::TFormAtuPreco(AppContext &ctx, QWidget *parent) : QDialog(parent)
                                  QStringLiteral("EditVenda"), QStringLiteral("BtnConfirmaVenda"));
     const Block custo = addBlock(this, lay, QStringLiteral("| Atualiza Preços de Custo |"), QStringLiteral("EditCusto"),
                                  QStringLiteral("BtnConfirmaCusto"));
-    auto *retorna = new QPushButton(QStringLiteral("Retorna"), this);
-    retorna->setObjectName(QStringLiteral("BtnRetorna"));
-    retorna->setAutoDefault(false);
+    auto *retorna = commandButton(this, QStringLiteral("Retorna"), QStringLiteral("BtnRetorna"));
     lay->addWidget(retorna);
 
     connect(venda.confirma, &QPushButton::clicked, this, [this, e = venda.percent] {

@@ -4,6 +4,7 @@
 #include "data/Settings.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -30,12 +31,8 @@ TFormCaptura::TFormCaptura(AppContext &ctx, QWidget *parent)
     frame_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lay->addWidget(frame_);
     auto *buttons = new QHBoxLayout;
-    auto *cad = new QPushButton(QStringLiteral("Cad Foto"), this);
-    cad->setObjectName(QStringLiteral("BtnCadFoto"));
-    cad->setAutoDefault(false);
-    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
-    fechar->setObjectName(QStringLiteral("BtnFechar"));
-    fechar->setAutoDefault(false);
+    auto *cad = commandButton(this, QStringLiteral("Cad Foto"), QStringLiteral("BtnCadFoto"));
+    auto *fechar = commandButton(this, QStringLiteral("Fechar"), QStringLiteral("BtnFechar"));
     buttons->addWidget(cad);
     buttons->addWidget(fechar);
     lay->addLayout(buttons);

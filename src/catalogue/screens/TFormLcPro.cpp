@@ -5,6 +5,7 @@
 #include "catalogue/Lookups.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -33,9 +34,7 @@ TFormLcPro::TFormLcPro(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     editNome_->setMaxLength(40);
     makeUpperCase(editNome_);
     lay->addWidget(editNome_, 1, 1);
-    btnFiltrar_ = new QPushButton(QStringLiteral("Filtrar"), this);
-    btnFiltrar_->setObjectName(QStringLiteral("BtnFiltrar"));
-    btnFiltrar_->setAutoDefault(false);
+    btnFiltrar_ = commandButton(this, QStringLiteral("Filtrar"), QStringLiteral("BtnFiltrar"));
     lay->addWidget(btnFiltrar_, 1, 2);
 
     model_ = new RowsModel(

@@ -12,6 +12,7 @@
 #include "stock/Posting.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -38,17 +39,6 @@ namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
 const QString kId = QStringLiteral("ID");
 const QString kClasse = QStringLiteral("CLASSE");
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &name, bool takesFocus = true)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    // Buttons that work on the code being typed must not take the focus from it.
-    if (!takesFocus)
-        b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
 
 // Prices in the list read as everywhere else: "1.234,50".
 QString hint(const char *text)
@@ -177,7 +167,7 @@ void TFormProd::buildUi()
     put(row++, 0, QStringLiteral("Margem"), labelMargem_);
     comboFornecedores_ = new QComboBox(this);
     comboFornecedores_->setObjectName(QStringLiteral("ComboFornecedores"));
-    auto *btnFornecedor = button(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
+    auto *btnFornecedor = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
     auto *fornBox = new QHBoxLayout;
     fornBox->addWidget(comboFornecedores_, 1);
     fornBox->addWidget(btnFornecedor);
@@ -212,23 +202,23 @@ void TFormProd::buildUi()
     labelFoto_->setFrameShape(QFrame::Box);
     right->addWidget(labelFoto_);
     auto *fotoBox = new QHBoxLayout;
-    auto *btnFoto = button(this, QStringLiteral("Cad/Alt &Foto"), QStringLiteral("BtnFoto"));
-    auto *btnAjudaFoto = button(this, QStringLiteral("?"), QStringLiteral("BtnAjudaFoto"));
+    auto *btnFoto = commandButton(this, QStringLiteral("Cad/Alt &Foto"), QStringLiteral("BtnFoto"));
+    auto *btnAjudaFoto = commandButton(this, QStringLiteral("?"), QStringLiteral("BtnAjudaFoto"));
     fotoBox->addWidget(btnFoto);
     fotoBox->addWidget(btnAjudaFoto);
     right->addLayout(fotoBox);
-    auto *btnNovo = button(this, QStringLiteral("&Novo"), QStringLiteral("BtnNovo"), false);
-    auto *btnAutomatico =
-        button(this, QStringLiteral("Novo numeração\n&Automatico"), QStringLiteral("BtnAutomatico"), false);
-    auto *btnExcluir = button(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
-    auto *btnLocNome = button(this, QStringLiteral("&Loc p/Nome"), QStringLiteral("BtnLocNome"));
-    btnConfirme_ = button(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
+    auto *btnNovo = commandButton(this, QStringLiteral("&Novo"), QStringLiteral("BtnNovo"), {}, {.tabFocusOnly = true});
+    auto *btnAutomatico = commandButton(this, QStringLiteral("Novo numeração\n&Automatico"),
+                                        QStringLiteral("BtnAutomatico"), {}, {.tabFocusOnly = true});
+    auto *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
+    auto *btnLocNome = commandButton(this, QStringLiteral("&Loc p/Nome"), QStringLiteral("BtnLocNome"));
+    btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
     btnConfirme_->setToolTip(QStringLiteral("Confirme a alteração, cadastro"));
-    btnClonar_ = button(this, QStringLiteral("Copiar/Colar Reg"), QStringLiteral("BtnClonar"));
+    btnClonar_ = commandButton(this, QStringLiteral("Copiar/Colar Reg"), QStringLiteral("BtnClonar"));
     btnClonar_->setToolTip(hint("Esse comando é utilizado para clonar\ros dados de outro registro\r"
                                 "evitando a necessidade de redigita-lo"));
     btnClonar_->setEnabled(false);
-    auto *btnRetornar = button(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
+    auto *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
     for (QPushButton *b : {btnNovo, btnAutomatico, btnExcluir, btnLocNome, btnConfirme_, btnClonar_, btnRetornar})
         right->addWidget(b);
     right->addWidget(nav_->buttons(false));

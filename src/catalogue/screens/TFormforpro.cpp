@@ -4,6 +4,7 @@
 #include "catalogue/SupplierLinks.h"
 #include "data/Helpers.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -29,12 +30,8 @@ TFormforpro::TFormforpro(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     grid_->setModel(model_);
     lay->addWidget(grid_, 1);
     auto *buttons = new QHBoxLayout;
-    auto *excluir = new QPushButton(QStringLiteral("&Excluir"), this);
-    excluir->setObjectName(QStringLiteral("BtnExcluir"));
-    excluir->setAutoDefault(false);
-    auto *retornar = new QPushButton(QStringLiteral("&Retornar"), this);
-    retornar->setObjectName(QStringLiteral("BtnRetornar"));
-    retornar->setAutoDefault(false);
+    auto *excluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
+    auto *retornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
     buttons->addWidget(excluir);
     buttons->addWidget(retornar);
     lay->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "engine/ReportFrame.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -43,9 +44,7 @@ TFormExpExcel::TFormExpExcel(AppContext &ctx, QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     int n = 0;
     for (const auto &[caption, kind] : exports) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QStringLiteral("BtnExportar%1").arg(++n));
-        b->setAutoDefault(false);
+        auto *b = commandButton(this, QString::fromUtf8(caption), QStringLiteral("BtnExportar%1").arg(++n));
         const ExportKind k = kind;
         connect(b, &QPushButton::clicked, this, [this, k] { exportar(k); });
         buttons_ << b;

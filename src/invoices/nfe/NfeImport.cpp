@@ -1,6 +1,7 @@
 #include "invoices/nfe/NfeImport.h"
 
 #include "catalogue/Products.h"
+#include "data/CompanyRow.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "partners/Partners.h"
@@ -187,8 +188,7 @@ int registerClient(Database &db, const NfeParty &p)
 
 QString companyDocument(Database &db)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT FIRST 1 CNPJ FROM EMPRESA"));
-    return v.isValid() && !v.isNull() ? documentDigits(v.toString()) : QString();
+    return documentDigits(readCompanyRow(db).cnpj);
 }
 
 QString supplierNotRegisteredQuestion(const NfeParty &emitente)

@@ -6,6 +6,7 @@
 #include "stock/Movement.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/TextFilter.h"
@@ -45,12 +46,12 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     venda_ = box("EditVenda", false, 110);
     for (QLineEdit *e : {quantidade_, custo_, venda_})
         makeDecimalField(e);
-    btnProduto_ = button(QStringLiteral("..."), "BtnProduto");
+    btnProduto_ = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnProduto"));
     btnProduto_->setFocusPolicy(Qt::NoFocus);
     btnProduto_->setFixedWidth(28);
     btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
-    btnConfirme_ = button(QStringLiteral("&Confirme"), "BtnConfirme");
-    btnEstornar_ = button(QStringLiteral("&Estornar"), "BtnEstornar");
+    btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
+    btnEstornar_ = commandButton(this, QStringLiteral("&Estornar"), QStringLiteral("BtnEstornar"));
 
     model_ = new RowsModel({QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Quantidade"),
                             QStringLiteral("Custo"), QStringLiteral("Total")},
@@ -92,14 +93,6 @@ QLineEdit *InvoiceScreen::box(const char *name, bool upper, int width)
     if (width > 0)
         e->setMaximumWidth(width);
     return e;
-}
-
-QPushButton *InvoiceScreen::button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<QWidget *> &headerChain,

@@ -42,7 +42,6 @@ protected:
                 const QList<QPushButton *> &commands);
     // A text box of the screen: upper case where asked.
     QLineEdit *box(const char *name, bool upper = true, int width = 0);
-    QPushButton *button(const QString &text, const char *name);
     // Posting done: the list emptied, the item boxes cleared (the sale price box keeps its text).
     void listPosted();
     void refreshList();

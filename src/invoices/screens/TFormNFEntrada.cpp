@@ -6,6 +6,7 @@
 #include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -33,18 +34,20 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     pedido_ = box("EditPedido", true, 80);
     fornecedorNome_ = new QLabel(QString(), this);
     fornecedorNome_->setObjectName(QStringLiteral("LabelFornecedor"));
-    QPushButton *btnFornecedor = button(QStringLiteral("..."), "BtnFornecedor");
+    QPushButton *btnFornecedor = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
     btnFornecedor->setFocusPolicy(Qt::NoFocus);
     btnFornecedor->setFixedWidth(28);
     btnFornecedor->setToolTip(QStringLiteral("Localizar o fornecedor"));
-    QPushButton *btnVer = button(QStringLiteral("Ver Pedidos"), "BtnVerPedidos");
+    QPushButton *btnVer = commandButton(this, QStringLiteral("Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
     // The pending orders list is a screen of the purchasing side; until it is built, the
     // button stays disabled.
     btnVer->setEnabled(registeredScreens().contains(QStringLiteral("TFormVerPedComp")));
-    QPushButton *btnImportar = button(QStringLiteral("Importar Pedido"), "BtnImportarPedido");
-    QPushButton *btnProcessar = button(QStringLiteral("&Processar entrada"), "BtnProcessar");
-    QPushButton *btnImprimir = button(QStringLiteral("Imprimir Saida"), "BtnImprimir");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnImportar =
+        commandButton(this, QStringLiteral("Importar Pedido"), QStringLiteral("BtnImportarPedido"));
+    QPushButton *btnProcessar =
+        commandButton(this, QStringLiteral("&Processar entrada"), QStringLiteral("BtnProcessar"));
+    QPushButton *btnImprimir = commandButton(this, QStringLiteral("Imprimir Saida"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
     auto caption = [this](const QString &t) { return new QLabel(t, this); };
@@ -135,7 +138,7 @@ void TFormNFEntrada::importarPedido()
 
 void TFormNFEntrada::imprimir()
 {
-    showReport(ctx_, entrySheet(items(), readSheetCompany(ctx_.db)), this);
+    showReport(ctx_, entrySheet(items(), readCompanyRow(ctx_.db)), this);
 }
 
 void TFormNFEntrada::processar()

@@ -7,6 +7,7 @@
 #include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -42,13 +43,13 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     ccustoNome_->setObjectName(QStringLiteral("LabelCCusto"));
     clienteNome_ = new QLabel(QString(), this);
     clienteNome_->setObjectName(QStringLiteral("LabelCliente"));
-    QPushButton *btnCliente = button(QStringLiteral("..."), "BtnCliente");
+    QPushButton *btnCliente = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnCliente"));
     btnCliente->setFocusPolicy(Qt::NoFocus);
     btnCliente->setFixedWidth(28);
     btnCliente->setToolTip(QStringLiteral("Localizar o cliente"));
-    QPushButton *btnProcessar = button(QStringLiteral("&Processar Saida"), "BtnProcessar");
-    QPushButton *btnImprimir = button(QStringLiteral("&Imprimir"), "BtnImprimir");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnProcessar = commandButton(this, QStringLiteral("&Processar Saida"), QStringLiteral("BtnProcessar"));
+    QPushButton *btnImprimir = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
     auto caption = [this](const QString &t) { return new QLabel(t, this); };
@@ -154,7 +155,7 @@ void TFormNFSaida::imprimir()
     h.historico = historico_->text();
     h.documento = documento_->text();
     h.pedido = pedido_->text();
-    showReport(ctx_, exitSheet(items(), readSheetCompany(ctx_.db), h), this);
+    showReport(ctx_, exitSheet(items(), readCompanyRow(ctx_.db), h), this);
 }
 
 void TFormNFSaida::processar()

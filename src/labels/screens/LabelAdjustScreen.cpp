@@ -1,6 +1,7 @@
 #include "labels/screens/LabelAdjustScreen.h"
 
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/UserPrompt.h"
@@ -35,14 +36,10 @@ LabelAdjustScreen::LabelAdjustScreen(AppContext &ctx, LabelSheet sheet, const QS
     grid->addWidget(new QLabel(QStringLiteral("Coordenadas informadas em Pixels"), this), row++, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Somente informar numeros inteiros"), this), row++, 0, 1, 2);
 
-    auto *confirm = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm->setObjectName(QStringLiteral("BtnConfirmar"));
-    auto *restore = new QPushButton(QStringLiteral("Restaurar Padrão"), this);
-    restore->setObjectName(QStringLiteral("BtnPadrao"));
-    restore->setAutoDefault(false);
-    auto *back = new QPushButton(QStringLiteral("Retornar"), this);
-    back->setObjectName(QStringLiteral("BtnRetornar"));
-    back->setAutoDefault(false);
+    auto *confirm =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
+    auto *restore = commandButton(this, QStringLiteral("Restaurar Padrão"), QStringLiteral("BtnPadrao"));
+    auto *back = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(restore);
     buttons->addStretch();

@@ -4,6 +4,7 @@
 #include "labels/LabelSheets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -63,11 +64,9 @@ LabelSheetScreen::LabelSheetScreen(AppContext &ctx, const Options &options, QWid
     quantity_->setObjectName(QStringLiteral("ComboQuantidade"));
     quantity_->addItems(options.quantities);
 
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirmar"));
-    auto *adjust = new QPushButton(QStringLiteral("Ajutar Etiqueta na folha"), this);
-    adjust->setObjectName(QStringLiteral("BtnAjustar"));
-    adjust->setAutoDefault(false);
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
+    auto *adjust = commandButton(this, QStringLiteral("Ajutar Etiqueta na folha"), QStringLiteral("BtnAjustar"));
     QPushButton *close = makeCloseButton(this, QStringLiteral("Retornar"));
 
     auto *v = new QVBoxLayout(this);

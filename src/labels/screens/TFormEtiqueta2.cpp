@@ -5,6 +5,7 @@
 #include "labels/LabelSheets.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -27,8 +28,7 @@ const QString kSample = QStringLiteral("9123435456721");
 
 QPushButton *searchButton(QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = commandButton(parent, QStringLiteral("..."), QString::fromLatin1(name), {}, {.enterPresses = true});
     b->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
     b->setAutoDefault(false);
     b->setMaximumWidth(32);
@@ -71,8 +71,8 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     quantity_->setMaximumWidth(60);
     quantity_->installEventFilter(this);
 
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirmar"));
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
     QPushButton *close = makeCloseButton(this, QStringLiteral("Retornar"));
 
     auto *grid = new QGridLayout(this);
@@ -132,7 +132,7 @@ void TFormEtiqueta2::confirmar()
             ctx_.prompt.message(QStringLiteral("Nenhuma etiqueta a imprimir: confira os códigos e a quantidade."));
             return;
         }
-        const report::Document doc = TFormArgQui(products, quantity, readCompany(ctx_.db).empresa).layout();
+        const report::Document doc = TFormArgQui(products, quantity, readCompanyRow(ctx_.db).empresa).layout();
         QString error;
         printed = print(doc, &error);
         if (!printed)

@@ -1,6 +1,7 @@
 #include "maintenance/screens/TFormAjuda.h"
 
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 
@@ -57,8 +58,8 @@ TFormAjuda::TFormAjuda(AppContext &ctx, QWidget *parent) : QDialog(parent), topi
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("BtnFechar"));
+    auto *close =
+        commandButton(this, QStringLiteral("Fechar"), QStringLiteral("BtnFechar"), {}, {.enterPresses = true});
     auto *v = new QVBoxLayout(this);
     v->addWidget(band);
     auto *body = new QHBoxLayout;

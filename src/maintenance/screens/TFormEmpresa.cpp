@@ -3,6 +3,7 @@
 #include "maintenance/Company.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -33,8 +34,8 @@ TFormEmpresa::TFormEmpresa(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     binding_ = new FieldBinding(ctx_.db, QStringLiteral("EMPRESA"), frame);
     binding_->layOut(grid, kFields);
 
-    auto *back = new QPushButton(QStringLiteral("Retornar"), this);
-    back->setObjectName(QStringLiteral("BtnRetornar"));
+    auto *back =
+        commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"), {}, {.enterPresses = true});
     auto *v = new QVBoxLayout(this);
     v->addWidget(frame);
     auto *buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "maintenance/Zeroing.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -34,11 +35,9 @@ TFormLimpa::TFormLimpa(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
         grid->addWidget(new QLabel(zeroGroupCaption(static_cast<ZeroGroup>(i)), this), i + 1, 1);
         boxes_ << box;
     }
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirmar"));
-    auto *back = new QPushButton(QStringLiteral("Retornar"), this);
-    back->setObjectName(QStringLiteral("BtnRetornar"));
-    back->setAutoDefault(false);
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
+    auto *back = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm_);

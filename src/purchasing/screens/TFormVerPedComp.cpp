@@ -4,6 +4,7 @@
 #include "purchasing/Orders.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -31,9 +32,7 @@ TFormVerPedComp::TFormVerPedComp(AppContext &ctx, QWidget *parent) : QDialog(par
     grid_->setModel(model_);
     grid_->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grid_, 1);
-    auto *retornar = new QPushButton(QStringLiteral("Retornar"), this);
-    retornar->setObjectName(QStringLiteral("BtnRetornar"));
-    retornar->setAutoDefault(false);
+    auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(retornar);

@@ -55,7 +55,7 @@ std::optional<report::Document> MovementListScreen::build()
         return std::nullopt;
     const report::QueryResult rows =
         buildMovementList(ctx_.db, {kind_, *period->start, *period->end, invoiceFilter(editNFiscal_->text())});
-    MovementListDocument doc(kind_, rows, readCompany(ctx_.db),
+    MovementListDocument doc(kind_, rows, readCompanyRow(ctx_.db),
                              movementPeriodText(kind_, dateFieldText(editInicio_), dateFieldText(editFim_)));
     return doc.layout();
 }

@@ -46,7 +46,7 @@ PartnerListingScreen::PartnerListingScreen(AppContext &ctx, PartnerKind kind, QW
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->build = [this, kind](const ReportRunner::Progress &) -> std::optional<report::Document> {
         const report::QueryResult partners = readPartnerListing(ctx_.db, kind, alfabetica_->isChecked());
-        PartnerListingDocument doc(kind, partners, readCompany(ctx_.db));
+        PartnerListingDocument doc(kind, partners, readCompanyRow(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

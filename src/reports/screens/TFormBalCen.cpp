@@ -20,7 +20,7 @@ TFormBalCen::TFormBalCen(AppContext &ctx, QWidget *parent)
         [this](const QDate &from, const QDate &to, const BuildProgress &progress) {
             const Valuation v = valuation_->value();
             buildCostCentre(ctx_.db, {costCentreOfChoice(chooser_->currentText()), from, to, v}, table_, progress);
-            TFormBalCenQui doc(table_, readCompany(ctx_.db), readFamilyNames(ctx_.db), chooser_->currentText(),
+            TFormBalCenQui doc(table_, readCompanyRow(ctx_.db), readFamilyNames(ctx_.db), chooser_->currentText(),
                                periodText(), v);
             return doc.layout();
         },

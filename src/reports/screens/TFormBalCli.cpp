@@ -26,7 +26,7 @@ TFormBalCli::TFormBalCli(AppContext &ctx, QWidget *parent)
         [this](const QDate &from, const QDate &to, const BuildProgress &progress) {
             const Valuation v = valuation_->value();
             buildClientMovement(ctx_.db, {partnerOfChoice(chooser_->currentText()), from, to, v}, table_, progress);
-            TFormBalCliQui doc(table_, readCompany(ctx_.db), chooser_->currentText(), periodText(), v);
+            TFormBalCliQui doc(table_, readCompanyRow(ctx_.db), chooser_->currentText(), periodText(), v);
             return doc.layout();
         },
         false);

@@ -69,7 +69,7 @@ TFormBalMen::TFormBalMen(AppContext &ctx, QWidget *parent)
         choice.valuation = valores_->value();
         choice.positivo = linhas_->index() == 1;
         fillMonthlyBalance(ctx_.db, choice, rela_, progress);
-        TFormBal doc(rela_, readCompany(ctx_.db));
+        TFormBal doc(rela_, readCompanyRow(ctx_.db));
         doc.setChoices(dateFieldText(inicio_), dateFieldText(fim_), choice.valuation);
         return doc.layout();
     };

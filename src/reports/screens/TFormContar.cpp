@@ -49,7 +49,7 @@ TFormContar::TFormContar(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         choice.onlyWithBalance = filtros_->index() == 0;
         choice.alphabetical = ordem_->index() == 1;
         fillCountSheet(ctx_.db, choice, rela_, progress);
-        TFormConQui doc(rela_, readCompany(ctx_.db));
+        TFormConQui doc(rela_, readCompanyRow(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

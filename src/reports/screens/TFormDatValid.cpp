@@ -46,7 +46,7 @@ TFormDatValid::TFormDatValid(AppContext &ctx, QWidget *parent) : QDialog(parent)
         const auto giveBack = qScopeGuard([this] { retornar_->setEnabled(true); });
         recomputeExpiredStock(ctx_.db, *date->start, progress);
         rows_ = expiredRows(ctx_.db, *date->start);
-        TFormDatValidQ doc(rows_, readCompany(ctx_.db));
+        TFormDatValidQ doc(rows_, readCompanyRow(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

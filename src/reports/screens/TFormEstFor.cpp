@@ -19,7 +19,7 @@ TFormEstFor::TFormEstFor(AppContext &ctx, QWidget *parent)
         [this](const QDate &from, const QDate &to, const BuildProgress &progress) {
             const Valuation v = valuation_->value();
             buildSupplierMovement(ctx_.db, {supplierOfChoice(chooser_->currentText()), from, to, v}, table_, progress);
-            TFormBalFor doc(table_, readCompany(ctx_.db), chooser_->currentText(), v);
+            TFormBalFor doc(table_, readCompanyRow(ctx_.db), chooser_->currentText(), v);
             return doc.layout();
         },
         true);

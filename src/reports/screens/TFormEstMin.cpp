@@ -31,7 +31,7 @@ TFormEstMin::TFormEstMin(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     runner_->allowPdf = false;
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         rows_ = minimumStockRows(ctx_.db);
-        TFormMinQui doc(rows_, readCompany(ctx_.db));
+        TFormMinQui doc(rows_, readCompanyRow(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

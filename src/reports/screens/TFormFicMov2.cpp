@@ -6,6 +6,7 @@
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -49,9 +50,7 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     editFim_ = lineEdit(this, "MaskFim", periodHint);
     makePeriodField(editInicio_, false);
     makePeriodField(editFim_, false);
-    btnLocalizar_ = new QPushButton(QStringLiteral("&Localizar"), this);
-    btnLocalizar_->setObjectName(QStringLiteral("BtnLocalizar"));
-    btnLocalizar_->setAutoDefault(false);
+    btnLocalizar_ = commandButton(this, QStringLiteral("&Localizar"), QStringLiteral("BtnLocalizar"));
     editNome_ = lineEdit(this, "EditNome", QStringLiteral("Nome do produto"));
     editNome_->setReadOnly(true);
     btnImprimir_ = makePrintButton(this, false);
@@ -180,7 +179,7 @@ std::optional<report::Document> TFormFicMov2::build()
     filter.cliente = wholeNumberOr0(editCliente_->text());
     fillFicha(ctx_.db, filter, ficha_);
 
-    TFormFicQui doc(ficha_, readCompany(ctx_.db));
+    TFormFicQui doc(ficha_, readCompanyRow(ctx_.db));
     // A code no product has still lists its rows; the name is then blank.
     doc.setProduct(productName(ctx_.db, filter.codigo).value_or(QString()), dateFieldText(editInicio_),
                    dateFieldText(editFim_));

@@ -62,7 +62,7 @@ TFormImpRap::TFormImpRap(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         choice.valuation = valores_->value();
         choice.sign = StockSign(estoque_->index());
         fillStockPosition(ctx_.db, choice, rela_, progress);
-        TFormRapQui doc(rela_, readCompany(ctx_.db), readFamilyNames(ctx_.db));
+        TFormRapQui doc(rela_, readCompanyRow(ctx_.db), readFamilyNames(ctx_.db));
         doc.setChoices(dateFieldText(data_), choice.valuation);
         return doc.layout();
     };

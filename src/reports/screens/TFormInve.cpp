@@ -54,7 +54,7 @@ TFormInve::TFormInve(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
         recomputeCounters(ctx_.db, *date->start, progress);
         rows_ = inventorySelection(ctx_.db, familias_->selection());
         const auto value = InventoryValue(valores_->index());
-        TFormInvQui doc(rows_, readCompany(ctx_.db), dateFieldText(data_), value);
+        TFormInvQui doc(rows_, readCompanyRow(ctx_.db), dateFieldText(data_), value);
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

@@ -40,7 +40,7 @@ TFormListGeral::TFormListGeral(AppContext &ctx, QWidget *parent) : QDialog(paren
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         const report::QueryResult rows = generalListing(ctx_.db, familias_->selection(), ListingOrder(ordem_->index()));
-        TFormLGeral doc(rows, readCompany(ctx_.db), readFamilyNames(ctx_.db));
+        TFormLGeral doc(rows, readCompanyRow(ctx_.db), readFamilyNames(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

@@ -3,6 +3,7 @@
 #include "reports/LogReport.h"
 #include "shell/OperatorSession.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/report/ReportWidgets.h"
 
@@ -33,12 +34,8 @@ TFormLogs::TFormLogs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     lay->addSpacing(12);
 
     auto *buttons = new QHBoxLayout;
-    btnConfirmar_ = new QPushButton(QStringLiteral("&Confirmar"), this);
-    btnConfirmar_->setObjectName(QStringLiteral("BtnConfirmar"));
-    btnConfirmar_->setAutoDefault(false);
-    auto *btnRetornar = new QPushButton(QStringLiteral("&Retornar"), this);
-    btnRetornar->setObjectName(QStringLiteral("BtnRetornar"));
-    btnRetornar->setAutoDefault(false);
+    btnConfirmar_ = commandButton(this, QStringLiteral("&Confirmar"), QStringLiteral("BtnConfirmar"));
+    auto *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
     buttons->addStretch();
     buttons->addWidget(btnConfirmar_);
     buttons->addWidget(btnRetornar);

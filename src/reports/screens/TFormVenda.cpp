@@ -35,7 +35,7 @@ TFormVenda::TFormVenda(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         const report::QueryResult products = buildPriceTable(ctx_.db, familias_->selection());
-        TFormVenQui doc(products, readCompany(ctx_.db));
+        TFormVenQui doc(products, readCompanyRow(ctx_.db));
         return doc.layout();
     };
     closeAfterPrinting(*runner_, *this);

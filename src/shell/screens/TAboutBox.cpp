@@ -2,6 +2,7 @@
 
 #include "data/Settings.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QDesktopServices>
@@ -31,12 +32,10 @@ TAboutBox::TAboutBox(AppContext &ctx, QWidget *parent) : QDialog(parent)
     email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(email);
     const QString site = ctx.settings.makerWebSite();
-    auto *web = new QPushButton(site, this);
-    web->setObjectName(QStringLiteral("site"));
-    web->setAutoDefault(false);
+    auto *web = commandButton(this, site, QStringLiteral("site"));
     v->addWidget(web);
-    auto *back = new QPushButton(QStringLiteral("&Retornar"), this);
-    back->setObjectName(QStringLiteral("retornar"));
+    auto *back =
+        commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("retornar"), {}, {.enterPresses = true});
     v->addWidget(back);
     connect(web, &QPushButton::clicked, this, [site] { QDesktopServices::openUrl(QUrl::fromUserInput(site)); });
     connect(back, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include "shell/Login.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
@@ -36,11 +37,10 @@ TFormAcessos::TFormAcessos(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     makePasswordField(password_);
     makeUpperCase(password_);
 
-    auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    auto *ok = commandButton(this, QStringLiteral("&Ok"), QStringLiteral("ok"), {}, {.enterPresses = true});
     ok->setGeometry(75, 125, 95, 30);
-    auto *cancel = new QPushButton(QStringLiteral("Cancela"), this);
-    cancel->setObjectName(QStringLiteral("cancela"));
+    auto *cancel =
+        commandButton(this, QStringLiteral("Cancela"), QStringLiteral("cancela"), {}, {.enterPresses = true});
     cancel->setGeometry(180, 125, 95, 30);
     new EnterChain(this, {name_, password_, ok});
     connect(ok, &QPushButton::clicked, this, &TFormAcessos::confirm);

@@ -3,6 +3,7 @@
 #include "data/Settings.h"
 #include "shell/Login.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/ScreenRegistry.h"
 
@@ -39,8 +40,7 @@ TFormAjuAcesso::TFormAjuAcesso(AppContext &ctx, QWidget *parent) : QDialog(paren
     add(QStringLiteral("Manutenção de Senha"));
     add(ctx.settings.makerWebSite());
     add(ctx.settings.makerEmail());
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("fechar"));
+    auto *close = commandButton(this, QStringLiteral("Fechar"), QStringLiteral("fechar"), {}, {.enterPresses = true});
     v->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,6 +1,7 @@
 #include "shell/screens/TFormCalender.h"
 
 #include "data/Regional.h"
+#include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QAbstractItemView>
@@ -18,8 +19,7 @@ TFormCalender::TFormCalender(AppContext &, QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(330, 290);
 
-    auto *back = new QPushButton(QStringLiteral("<"), this);
-    back->setObjectName(QStringLiteral("mesAnterior"));
+    auto *back = commandButton(this, QStringLiteral("<"), QStringLiteral("mesAnterior"), {}, {.enterPresses = true});
     back->setGeometry(10, 10, 32, 28);
     back->setAutoDefault(false);
     title_ = new QLabel(this);
@@ -29,8 +29,7 @@ TFormCalender::TFormCalender(AppContext &, QWidget *parent) : QDialog(parent)
     QFont f = title_->font();
     f.setBold(true);
     title_->setFont(f);
-    auto *forward = new QPushButton(QStringLiteral(">"), this);
-    forward->setObjectName(QStringLiteral("mesSeguinte"));
+    auto *forward = commandButton(this, QStringLiteral(">"), QStringLiteral("mesSeguinte"), {}, {.enterPresses = true});
     forward->setGeometry(288, 10, 32, 28);
     forward->setAutoDefault(false);
 
@@ -43,8 +42,7 @@ TFormCalender::TFormCalender(AppContext &, QWidget *parent) : QDialog(parent)
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setSelectedDate(QDate::currentDate());
 
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    auto *ok = commandButton(this, QStringLiteral("&OK"), QStringLiteral("ok"), {}, {.enterPresses = true});
     ok->setGeometry(120, 250, 90, 30);
     ok->setDefault(true);
 

@@ -1,6 +1,7 @@
 #include "shell/screens/TFormErro.h"
 
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QFrame>
@@ -36,11 +37,10 @@ TFormErro::TFormErro(AppContext &, QWidget *parent) : QDialog(parent)
         v->addWidget(l);
     }
 
-    auto *abort = new QPushButton(QStringLiteral("Abortar"), this);
-    abort->setObjectName(QStringLiteral("abortar"));
+    auto *abort = commandButton(this, QStringLiteral("Abortar"), QStringLiteral("abortar"), {}, {.enterPresses = true});
     abort->setGeometry(10, 205, 120, 32);
-    auto *connect = new QPushButton(QStringLiteral("Conectar"), this);
-    connect->setObjectName(QStringLiteral("conectar"));
+    auto *connect =
+        commandButton(this, QStringLiteral("Conectar"), QStringLiteral("conectar"), {}, {.enterPresses = true});
     connect->setGeometry(400, 205, 110, 32);
 
     // Covers the texts and "Abortar", leaving "Conectar" in view.

@@ -7,6 +7,7 @@
 #include "shell/OperatorSession.h"
 #include "shell/Users.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -26,7 +27,8 @@
 namespace tavrin {
 
 namespace {
-constexpr int kBits[7] = {1, 2, 4, 8, 16, 32, 64};
+constexpr int kBits[7] = {rights::products,  rights::movement, rights::stockReports, rights::stockCard,
+                          rights::registers, rights::kits,     rights::purchasing};
 const char *const kRightNames[7] = {"Acesso Cadastro de Produtos",
                                     "Movimenta Estoque (Entrada/saida)",
                                     "Imprimir Balnço do Estoque",
@@ -96,14 +98,12 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
                        "  N - Não master acesso ao sistema  com restruição a determidadas areas\n"
                        "AS SENHAS NÃO PODEM SER REPETIDAS"));
 
-    new_ = new QPushButton(QStringLiteral("&Novo"), this);
-    new_->setObjectName(QStringLiteral("novo"));
-    auto *del = new QPushButton(QStringLiteral("&Excluir"), this);
-    del->setObjectName(QStringLiteral("excluir"));
-    auto *ok = new QPushButton(QStringLiteral("&Confirmar"), this);
-    ok->setObjectName(QStringLiteral("confirmar"));
-    auto *back = new QPushButton(QStringLiteral("&Retornar"), this);
-    back->setObjectName(QStringLiteral("retornar"));
+    new_ = commandButton(this, QStringLiteral("&Novo"), QStringLiteral("novo"), {}, {.enterPresses = true});
+    auto *del = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("excluir"), {}, {.enterPresses = true});
+    auto *ok =
+        commandButton(this, QStringLiteral("&Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
+    auto *back =
+        commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("retornar"), {}, {.enterPresses = true});
     int x = 10;
     for (QPushButton *b : {new_, del, ok, back}) {
         b->setGeometry(x, 455, 110, 32);

@@ -5,6 +5,7 @@
 #include "shell/ProgramEnd.h"
 #include "shell/screens/TFormAjuAcesso.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
@@ -63,11 +64,10 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     password_->setGeometry(120, 152, 180, 26);
     makeUpperCase(password_);
 
-    confirm_ = new QPushButton(QStringLiteral("Confirmar"), this);
-    confirm_->setObjectName(QStringLiteral("confirmar"));
+    confirm_ =
+        commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
     confirm_->setGeometry(120, 195, 90, 32);
-    leave_ = new QPushButton(QStringLiteral("Sair do Sistema"), this);
-    leave_->setObjectName(QStringLiteral("sair"));
+    leave_ = commandButton(this, QStringLiteral("Sair do Sistema"), QStringLiteral("sair"), {}, {.enterPresses = true});
     leave_->setGeometry(215, 195, 110, 32);
     help_ = new QToolButton(this);
     help_->setObjectName(QStringLiteral("ajudaAcesso"));

@@ -4,6 +4,7 @@
 #include "shell/ProgramEnd.h"
 #include "shell/Session.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
@@ -45,11 +46,11 @@ TFormSetupRede::TFormSetupRede(AppContext &ctx, QWidget *parent) : QDialog(paren
                                       "    - aliases.conf,  firebird.conf ,  gds32.dll\n"
                                       "\n"));
 
-    auto *ok = new QPushButton(QStringLiteral("&C-Confirmar"), this);
-    ok->setObjectName(QStringLiteral("confirmar"));
+    auto *ok =
+        commandButton(this, QStringLiteral("&C-Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
     ok->setGeometry(10, 190, 130, 30);
-    auto *back = new QPushButton(QStringLiteral("&R-Retornar"), this);
-    back->setObjectName(QStringLiteral("retornar"));
+    auto *back =
+        commandButton(this, QStringLiteral("&R-Retornar"), QStringLiteral("retornar"), {}, {.enterPresses = true});
     back->setGeometry(160, 190, 130, 30);
     // Enter in the address walks to the button; only the button stores and ends the program.
     new EnterChain(this, {address_, ok});

@@ -7,6 +7,7 @@
 #include "stock/screens/TFormAltLan2.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
@@ -44,12 +45,11 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     senha_->setObjectName(QStringLiteral("EditSenha"));
     makeTextField(senha_, true);
     makePasswordField(senha_);
-    auto *btnLocalizar = new QPushButton(QStringLiteral("&Localizar"), this);
-    btnLocalizar->setObjectName(QStringLiteral("BtnLocalizar"));
-    auto *btnConfirma = new QPushButton(QStringLiteral("&Confirma"), this);
-    btnConfirma->setObjectName(QStringLiteral("BtnConfirma"));
-    auto *btnSair = new QPushButton(QStringLiteral("&Sair"), this);
-    btnSair->setObjectName(QStringLiteral("BtnSair"));
+    auto *btnLocalizar =
+        commandButton(this, QStringLiteral("&Localizar"), QStringLiteral("BtnLocalizar"), {}, {.enterPresses = true});
+    auto *btnConfirma =
+        commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"), {}, {.enterPresses = true});
+    auto *btnSair = commandButton(this, QStringLiteral("&Sair"), QStringLiteral("BtnSair"), {}, {.enterPresses = true});
     btnSair->setToolTip(QStringLiteral("Retorna ao menu Principal"));
     for (QPushButton *b : {btnLocalizar, btnConfirma, btnSair})
         b->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include "data/NumberFormat.h"
 #include "data/TableDataset.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -69,16 +70,10 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     saida_ = fields_->edit(QStringLiteral("EditSaida"));
     ccusto_ = fields_->edit(QStringLiteral("EditCCusto"));
 
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btnAlterar = button(QStringLiteral("&Alterar Lanc."), "BtnAlterar");
-    QPushButton *btnConfirma = button(QStringLiteral("&Confirma"), "BtnConfirma");
-    QPushButton *btnExcluir = button(QStringLiteral("&Excluir"), "BtnExcluir");
-    QPushButton *btnRetornar = button(QStringLiteral("&Retornar"), "BtnRetornar");
+    QPushButton *btnAlterar = commandButton(this, QStringLiteral("&Alterar Lanc."), QStringLiteral("BtnAlterar"));
+    QPushButton *btnConfirma = commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"));
+    QPushButton *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *nav = new QHBoxLayout;
     navigation_ = nav_->buttons();

@@ -4,6 +4,7 @@
 #include "shell/OperatorSession.h"
 #include "stock/Posting.h"
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
@@ -41,8 +42,7 @@ TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     date_ = fields_->edit(QStringLiteral("MaskEdit1"));
     quantity_ = fields_->edit(QStringLiteral("Edit1"));
 
-    confirm_ = new QPushButton(QStringLiteral("&Confirme"), this);
-    confirm_->setObjectName(QStringLiteral("BitBtn1"));
+    confirm_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BitBtn1"), {}, {.enterPresses = true});
     // Enter in the fields only moves the focus (the chain takes the key); Enter on the
     // button, which the chain ends on, presses it.
     confirm_->setAutoDefault(true);

@@ -10,6 +10,7 @@
 #include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
+#include "ui/CommandButton.h"
 #include "ui/EnterRoute.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
@@ -42,15 +43,6 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &tooltip, bool
     e->setToolTip(tooltip);
     makeTextField(e, upper);
     return e;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name, const QString &tooltip = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
@@ -112,20 +104,23 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     for (QLabel *l : {nome_, estoque_})
         l->setFont(bold);
 
-    btnProduto_ = button(this, QStringLiteral("..."), "BtnProduto", QStringLiteral("Localizar o produto pelo nome"));
-    btnFornecedor_ = button(this, QStringLiteral("..."), "BtnFornecedor", QStringLiteral("Localizar o fornecedor"));
-    btnCliente_ = button(this, QStringLiteral("..."), "BtnCliente", QStringLiteral("Localizar o cliente"));
+    btnProduto_ =
+        commandButton(this, QStringLiteral("..."), "BtnProduto", QStringLiteral("Localizar o produto pelo nome"));
+    btnFornecedor_ =
+        commandButton(this, QStringLiteral("..."), "BtnFornecedor", QStringLiteral("Localizar o fornecedor"));
+    btnCliente_ = commandButton(this, QStringLiteral("..."), "BtnCliente", QStringLiteral("Localizar o cliente"));
     for (QPushButton *b : {btnProduto_, btnFornecedor_, btnCliente_}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedWidth(28);
     }
-    btnConfirme_ = button(this, QStringLiteral("Confirme"), "BtnConfirme", QStringLiteral("Confirmar a movimentação"));
-    QPushButton *btnNao = button(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
-                                 QStringLiteral("Não confirmar a movimentação"));
+    btnConfirme_ =
+        commandButton(this, QStringLiteral("Confirme"), "BtnConfirme", QStringLiteral("Confirmar a movimentação"));
+    QPushButton *btnNao = commandButton(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
+                                        QStringLiteral("Não confirmar a movimentação"));
     btnRetornar_ =
-        button(this, QStringLiteral("Retornar"), "BtnRetornar", QStringLiteral("Retornar ao menu principal"));
-    QPushButton *btnEntradas = button(this, QStringLiteral("Entrada Varios Itens"), "BtnEntradaVarios");
-    QPushButton *btnSaidas = button(this, QStringLiteral("Saida Varios Itens"), "BtnSaidaVarios");
+        commandButton(this, QStringLiteral("Retornar"), "BtnRetornar", QStringLiteral("Retornar ao menu principal"));
+    QPushButton *btnEntradas = commandButton(this, QStringLiteral("Entrada Varios Itens"), "BtnEntradaVarios");
+    QPushButton *btnSaidas = commandButton(this, QStringLiteral("Saida Varios Itens"), "BtnSaidaVarios");
 
     auto *heading = label(this, QStringLiteral("Movimenta Estoque"));
     QFont big = heading->font();

@@ -2,6 +2,7 @@
 
 #include "engine/Export.h"
 #include "engine/Paint.h"
+#include "ui/CommandButton.h"
 #include "ui/UserPrompt.h"
 
 #include <QFileInfo>
@@ -61,17 +62,6 @@ private:
     int page_ = 0;
 };
 
-namespace {
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-} // namespace
-
 ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, QWidget *parent)
     : ReportPreview(doc, prompt, Options(), parent)
 {
@@ -88,17 +78,24 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     setModal(true);
 
     auto *bar = new QHBoxLayout;
-    first_ = button(QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), this);
-    previous_ = button(QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), this);
-    next_ = button(QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), this);
-    last_ = button(QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), this);
+    first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {},
+                           {.tabFocusOnly = true});
+    previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {},
+                              {.tabFocusOnly = true});
+    next_ =
+        commandButton(this, QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), {}, {.tabFocusOnly = true});
+    last_ =
+        commandButton(this, QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), {}, {.tabFocusOnly = true});
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     pageLabel_->setMinimumWidth(140);
     pageLabel_->setAlignment(Qt::AlignCenter);
-    auto *printButton = button(QStringLiteral("&Imprimir"), QStringLiteral("printButton"), this);
-    auto *saveButton = button(QStringLiteral("&Salvar"), QStringLiteral("saveButton"), this);
-    auto *closeButton = button(QStringLiteral("&Fechar"), QStringLiteral("closeButton"), this);
+    auto *printButton =
+        commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("printButton"), {}, {.tabFocusOnly = true});
+    auto *saveButton =
+        commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, {.tabFocusOnly = true});
+    auto *closeButton =
+        commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, {.tabFocusOnly = true});
     bar->addWidget(first_);
     bar->addWidget(previous_);
     bar->addWidget(pageLabel_);

@@ -1,6 +1,7 @@
 #include "ui/report/ReportWidgets.h"
 
 #include "ui/AppContext.h"
+#include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
 #include "ui/UserPrompt.h"
@@ -128,9 +129,7 @@ QString periodTooltip()
 
 QPushButton *makePrintButton(QWidget *parent, bool withTooltip)
 {
-    auto *b = new QPushButton(QStringLiteral("&Imprimir"), parent);
-    b->setObjectName(QStringLiteral("BtnImprimir"));
-    b->setAutoDefault(false);
+    auto *b = commandButton(parent, QStringLiteral("&Imprimir"), QStringLiteral("BtnImprimir"));
     if (withTooltip)
         b->setToolTip(printTooltip());
     return b;
@@ -138,9 +137,7 @@ QPushButton *makePrintButton(QWidget *parent, bool withTooltip)
 
 QPushButton *makeCloseButton(QWidget *screen, const QString &text, const QString &tooltip)
 {
-    auto *b = new QPushButton(text, screen);
-    b->setObjectName(QStringLiteral("BtnSair"));
-    b->setAutoDefault(false);
+    auto *b = commandButton(screen, text, QStringLiteral("BtnSair"));
     if (!tooltip.isEmpty())
         b->setToolTip(tooltip);
     QObject::connect(b, &QPushButton::clicked, screen, &QWidget::close);

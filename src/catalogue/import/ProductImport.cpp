@@ -1,0 +1,511 @@
+#include "catalogue/import/ProductImport.h"
+
+#include "data/Charset.h"
+#include "data/Database.h"
+#include "data/Helpers.h"
+#include "data/Settings.h"
+#include "shell/ActivityLog.h"
+#include "stock/Posting.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace tavrin {
+
+namespace {
+
+struct FieldInfo {
+    ImportField field;
+    const char *caption;
+    const char *column;                 // the PRODUTOS column, empty for the stock and the bar code
+    std::vector<const char *> headings; // compared without accents, lower case
+};
+
+const std::vector<FieldInfo> &fieldTable()
+{
+    static const std::vector<FieldInfo> table = {
+        {ImportField::Code, "Código", "CODIGO", {"codigo", "cod", "cod.", "cód", "code", "codigo do produto"}},
+        {ImportField::Name,
+         "Nome",
+         "NOME",
+         {"nome", "descricao", "produto", "nome do produto", "descricao do produto"}},
+        {ImportField::Unit, "Unidade", "UNIDADE", {"unidade", "un", "und", "unid", "un."}},
+        {ImportField::Cost, "Custo", "CUSTO", {"custo", "preco de custo", "custo unitario"}},
+        {ImportField::Price, "Venda", "VALOR", {"venda", "preco", "preco de venda", "valor", "valor de venda"}},
+        {ImportField::Stock, "Estoque inicial", "", {"estoque", "saldo", "quantidade", "qtd", "qtde", "estoque atual"}},
+        {ImportField::Ncm, "NCM", "NCM", {"ncm"}},
+        {ImportField::Family, "Família", "CLASSE", {"familia", "grupo", "familia/grupo", "grupo/familia"}},
+        {ImportField::Minimum, "Mínimo", "MINIMO", {"minimo", "estoque minimo", "est.min", "est. minimo"}},
+        {ImportField::Location, "Localização", "LOCACAO", {"localizacao", "local", "locacao"}},
+        {ImportField::Supplier, "Fornecedor", "FORNECEDOR", {"fornecedor", "cod. fornecedor", "codigo do fornecedor"}},
+        {ImportField::Ean, "Código de barras", "", {"ean", "codigo de barras", "cod. barras", "gtin", "ean13"}},
+    };
+    return table;
+}
+
+const FieldInfo *infoOf(ImportField f)
+{
+    for (const FieldInfo &i : fieldTable())
+        if (i.field == f)
+            return &i;
+    return nullptr;
+}
+
+// Lower case without accents and surrounding blanks: "Descrição " → "descricao".
+QString plainHeading(const QString &text)
+{
+    const QString d = text.trimmed().toLower().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.simplified();
+}
+
+QString settingsKey(const QStringList &header)
+{
+    const QByteArray joined = header.join(QChar(u'\x1f')).toUtf8();
+    return QStringLiteral("Importacao/") +
+           QString::fromLatin1(QCryptographicHash::hash(joined, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString cellText(const SheetRow &row, int col)
+{
+    return size_t(col) < row.cells.size() ? row.cells[size_t(col)].text.trimmed() : QString();
+}
+
+// A figure of the row: none when the cell is empty; an unreadable one is the row's error.
+std::optional<double> figure(const SheetRow &row, int col, const QString &caption, QString &error)
+{
+    if (size_t(col) >= row.cells.size())
+        return std::nullopt;
+    const SheetCell &cell = row.cells[size_t(col)];
+    if (cell.text.trimmed().isEmpty() && !cell.number)
+        return std::nullopt;
+    const std::optional<double> v = cell.number ? cell.number : parseSheetNumber(cell.text);
+    if (!v) {
+        error = QStringLiteral("%1 ilegível: %2").arg(caption, cell.text.trimmed());
+        return std::nullopt;
+    }
+    if (!withinFigureLimit(*v)) {
+        error = QStringLiteral("%1 fora do limite: %2").arg(caption, cell.text.trimmed());
+        return std::nullopt;
+    }
+    return v;
+}
+
+struct Catalogue {
+    QHash<QString, int> products;        // CODIGO → the first product's ID
+    QHash<int, QString> familyCodes;     // TIPOS.CODIGO → CLASSE ("000003")
+    QHash<QString, QString> familyNames; // upper-cased name → CLASSE
+    QSet<int> suppliers;
+};
+
+Catalogue readCatalogue(Tx &tx)
+{
+    Catalogue c;
+    tx.forEach(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
+               [&](const auto &row) {
+                   const QString code = row.value(1).toString();
+                   if (!c.products.contains(code))
+                       c.products.insert(code, row.value(0).toInt());
+                   return true;
+               });
+    tx.forEach(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
+               [&](const auto &row) {
+                   const int code = row.value(0).toInt();
+                   const QString classe = QStringLiteral("%1").arg(code, 6, 10, QChar(u'0')).left(6);
+                   c.familyCodes.insert(code, classe);
+                   const QString name = row.value(1).toString().trimmed().toUpper();
+                   if (!name.isEmpty() && !c.familyNames.contains(name))
+                       c.familyNames.insert(name, classe);
+                   return true;
+               });
+    tx.forEach(QStringLiteral("SELECT CODIGO FROM FORNECEDOR WHERE CODIGO IS NOT NULL"), {}, [&](const auto &row) {
+        c.suppliers.insert(row.value(0).toInt());
+        return true;
+    });
+    return c;
+}
+
+bool hasCardRows(Tx &tx, const QString &codigo)
+{
+    return tx.scalar(QStringLiteral("SELECT FIRST 1 1 FROM ESTFIC WHERE CODIGO = ?"), {codigo}).isValid();
+}
+
+// A text as it will be stored: what WIN1252 cannot hold dropped, upper-cased where the
+// registry upper-cases, cut to the column (noted).
+QString storedText(Database &db, const char *column, const QString &text, bool upper, QStringList &notes)
+{
+    QString t = storableText(text.trimmed());
+    if (upper)
+        t = t.toUpper();
+    const int width = db.columnWidth(QStringLiteral("PRODUTOS"), QString::fromLatin1(column));
+    if (width > 0 && t.size() > width) {
+        notes << QStringLiteral("%1 cortado para %2 caracteres").arg(QString::fromLatin1(column)).arg(width);
+        t = t.left(width);
+    }
+    return t;
+}
+
+struct Columns {
+    QHash<ImportField, int> of;
+    int operator[](ImportField f) const { return of.value(f, -1); }
+    bool has(ImportField f) const { return of.contains(f); }
+};
+
+Columns columnsOf(const ColumnMapping &mapping)
+{
+    Columns c;
+    for (size_t i = 0; i < mapping.size(); ++i)
+        if (mapping[i] != ImportField::Ignore && !c.of.contains(mapping[i]))
+            c.of.insert(mapping[i], int(i));
+    return c;
+}
+
+// The row's values, or its error. Existing products and families are resolved later.
+void readValues(Database &db, const SheetRow &src, const Columns &cols, const Catalogue &cat,
+                const ImportOptions &options, ImportRow &row, QSet<QString> &plannedFamilies, QStringList &newFamilies)
+{
+    const int codeCol = cols.has(ImportField::Code) ? cols[ImportField::Code] : cols[ImportField::Ean];
+    const QString typed = cellText(src, codeCol);
+    if (typed.isEmpty()) {
+        row.reason = QStringLiteral("código vazio");
+        return;
+    }
+    row.codigo = normaliseProductCode(storedText(db, "CODIGO", typed, true, row.notes));
+    if (row.codigo.size() > 14) {
+        row.notes << QStringLiteral("CODIGO cortado para 14 caracteres");
+        row.codigo = row.codigo.left(14);
+    }
+    row.values.insert(QStringLiteral("CODIGO"), row.codigo);
+
+    const std::pair<ImportField, bool> texts[] = {
+        {ImportField::Name, true}, {ImportField::Unit, true}, {ImportField::Ncm, false}, {ImportField::Location, true}};
+    for (const auto &[field, upper] : texts) {
+        if (!cols.has(field))
+            continue;
+        const char *column = infoOf(field)->column;
+        const QString t = storedText(db, column, cellText(src, cols[field]), upper, row.notes);
+        if (!t.isEmpty()) // an empty cell leaves the stored value as it is
+            row.values.insert(QString::fromLatin1(column), t);
+    }
+    row.nome = row.values.value(QStringLiteral("NOME")).toString();
+
+    for (const ImportField field : {ImportField::Cost, ImportField::Price, ImportField::Minimum}) {
+        if (!cols.has(field))
+            continue;
+        const std::optional<double> v = figure(src, cols[field], QString(fieldCaption(field)), row.reason);
+        if (!row.reason.isEmpty())
+            return;
+        if (v)
+            row.values.insert(QString::fromLatin1(infoOf(field)->column), *v);
+    }
+    if (cols.has(ImportField::Stock)) {
+        row.stock = figure(src, cols[ImportField::Stock], QStringLiteral("Estoque"), row.reason);
+        if (!row.reason.isEmpty())
+            return;
+    }
+    if (cols.has(ImportField::Supplier)) {
+        const QString t = cellText(src, cols[ImportField::Supplier]);
+        if (!t.isEmpty()) {
+            bool ok = false;
+            const int code = t.toInt(&ok);
+            if (!ok) {
+                row.reason = QStringLiteral("fornecedor ilegível: %1").arg(t);
+                return;
+            }
+            if (!cat.suppliers.contains(code)) {
+                row.reason = QStringLiteral("fornecedor %1 não cadastrado").arg(code);
+                return;
+            }
+            row.values.insert(QStringLiteral("FORNECEDOR"), code);
+        }
+    }
+    if (cols.has(ImportField::Family)) {
+        const QString t = cellText(src, cols[ImportField::Family]);
+        if (!t.isEmpty()) {
+            bool ok = false;
+            const int code = t.toInt(&ok);
+            const QString name = storableText(t).toUpper().left(40);
+            if (ok && cat.familyCodes.contains(code)) {
+                row.values.insert(QStringLiteral("CLASSE"), cat.familyCodes.value(code));
+            } else if (cat.familyNames.contains(name)) {
+                row.values.insert(QStringLiteral("CLASSE"), cat.familyNames.value(name));
+            } else if (options.createFamilies && !ok) {
+                row.newFamily = name;
+                if (!plannedFamilies.contains(name)) {
+                    plannedFamilies.insert(name);
+                    newFamilies << name;
+                }
+            } else {
+                row.reason = QStringLiteral("família não cadastrada: %1").arg(t);
+                return;
+            }
+        }
+    }
+}
+
+// A new product with its opening stock: the row with its ID drawn from the generator PRODUTO
+// in the same statement and ESTGERAL set, then its card row "Estoque Inicial", as the
+// initial stock writes them.
+void insertNewProduct(Tx &tx, const QVariantMap &values, std::optional<double> stock, const QDate &date)
+{
+    QStringList columns = values.keys(); // constant column names of the field table
+    QVariantList params = values.values();
+    if (stock) {
+        columns << QStringLiteral("ESTGERAL");
+        params << *stock;
+    }
+    tx.exec(QStringLiteral("INSERT INTO PRODUTOS (ID, %1) VALUES (GEN_ID(PRODUTO, 1)%2)")
+                .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
+            params);
+    if (!stock)
+        return;
+    CardRow card;
+    card.codigo = values.value(QStringLiteral("CODIGO")).toString();
+    card.data = date;
+    card.historico = QStringLiteral("Estoque Inicial");
+    card.entrada = *stock;
+    GravarFicha(tx, card);
+}
+
+class ImportCancelled : public Error {
+public:
+    ImportCancelled() : Error(QStringLiteral("Importação cancelada; nada foi gravado.")) {}
+};
+
+} // namespace
+
+const std::vector<ImportField> &importFields()
+{
+    static const std::vector<ImportField> fields = [] {
+        std::vector<ImportField> f{ImportField::Ignore};
+        for (const FieldInfo &i : fieldTable())
+            f.push_back(i.field);
+        return f;
+    }();
+    return fields;
+}
+
+QString fieldCaption(ImportField field)
+{
+    const FieldInfo *i = infoOf(field);
+    return i ? QString::fromUtf8(i->caption) : QStringLiteral("(ignorar)");
+}
+
+ImportField fieldForHeading(const QString &heading)
+{
+    const QString h = plainHeading(heading);
+    for (const FieldInfo &i : fieldTable())
+        for (const char *name : i.headings)
+            if (h == plainHeading(QString::fromUtf8(name)))
+                return i.field;
+    return ImportField::Ignore;
+}
+
+ColumnMapping mappingByHeadings(const QStringList &header)
+{
+    ColumnMapping m;
+    QSet<ImportField> taken;
+    for (const QString &h : header) {
+        ImportField f = fieldForHeading(h);
+        if (f != ImportField::Ignore && taken.contains(f))
+            f = ImportField::Ignore; // a second column of the same field is left out
+        taken.insert(f);
+        m.push_back(f);
+    }
+    return m;
+}
+
+ColumnMapping mappingFor(const Settings &settings, const QStringList &header)
+{
+    const QStringList stored = settings.value(settingsKey(header)).split(u',', Qt::SkipEmptyParts);
+    if (stored.size() == header.size()) {
+        ColumnMapping m;
+        for (const QString &s : stored) {
+            const int i = s.toInt();
+            if (i < 0 || size_t(i) >= importFields().size())
+                return mappingByHeadings(header);
+            m.push_back(importFields()[size_t(i)]);
+        }
+        return m;
+    }
+    return mappingByHeadings(header);
+}
+
+void rememberMapping(Settings &settings, const QStringList &header, const ColumnMapping &mapping)
+{
+    QStringList parts;
+    for (const ImportField f : mapping) {
+        const auto &all = importFields();
+        parts << QString::number(std::find(all.begin(), all.end(), f) - all.begin());
+    }
+    settings.setValue(settingsKey(header), parts.join(u','));
+}
+
+QString mappingText(const QStringList &header, const ColumnMapping &mapping)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < header.size() && size_t(i) < mapping.size(); ++i)
+        parts << QStringLiteral("%1 → %2").arg(header.at(i), fieldCaption(mapping[size_t(i)]));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString stateText(RowState state)
+{
+    switch (state) {
+    case RowState::New:
+        return QStringLiteral("novo");
+    case RowState::Update:
+        return QStringLiteral("atualizar");
+    case RowState::Keep:
+        return QStringLiteral("mantido");
+    case RowState::Error:
+        break;
+    }
+    return QStringLiteral("erro");
+}
+
+int ImportPlan::count(RowState state) const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [state](const ImportRow &r) { return r.state == state; }));
+}
+
+int ImportPlan::stockPosts() const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const ImportRow &r) { return r.postStock; }));
+}
+
+ImportPlan planImport(Database &db, const Sheet &sheet, const ColumnMapping &mapping, const ImportOptions &options)
+{
+    const Columns cols = columnsOf(mapping);
+    if (!cols.has(ImportField::Code) && !cols.has(ImportField::Ean))
+        throw Error(QStringLiteral("Nenhuma coluna da planilha foi indicada como Código (ou Código de barras)."));
+    ImportPlan plan;
+    plan.hasStockColumn = cols.has(ImportField::Stock);
+    db.unit([&](Tx &tx) {
+        const Catalogue cat = readCatalogue(tx);
+        QSet<QString> plannedFamilies;
+        QHash<QString, QList<int>> lines; // code → the rows (indexes) that name it
+        plan.rows.reserve(sheet.rows.size());
+        for (const SheetRow &src : sheet.rows) {
+            ImportRow row;
+            row.line = src.line;
+            readValues(db, src, cols, cat, options, row, plannedFamilies, plan.newFamilies);
+            if (!row.codigo.isEmpty())
+                lines[row.codigo] << int(plan.rows.size());
+            if (row.reason.isEmpty()) {
+                const auto existing = cat.products.constFind(row.codigo);
+                if (existing == cat.products.constEnd()) {
+                    row.state = RowState::New;
+                    row.postStock = options.postStock && row.stock.has_value();
+                } else {
+                    row.productId = existing.value();
+                    row.state = options.updateExisting ? RowState::Update : RowState::Keep;
+                    if (options.postStock && row.stock) {
+                        row.postStock = !hasCardRows(tx, row.codigo);
+                        if (!row.postStock)
+                            row.notes << QStringLiteral("tem movimentos na ficha: estoque mantido");
+                    }
+                }
+            }
+            plan.rows.push_back(std::move(row));
+        }
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            if (it.value().size() < 2)
+                continue;
+            QStringList where;
+            for (const int i : it.value())
+                where << QString::number(plan.rows[size_t(i)].line);
+            for (const int i : it.value()) {
+                ImportRow &r = plan.rows[size_t(i)];
+                r.state = RowState::Error;
+                r.postStock = false;
+                const QString repeated =
+                    QStringLiteral("código %1 repetido no arquivo (linhas %2)").arg(r.codigo, where.join(u','));
+                r.reason = r.reason.isEmpty() ? repeated : repeated + QStringLiteral("; ") + r.reason;
+            }
+        }
+    });
+    // A family only refused rows name is not created.
+    QStringList used;
+    for (const QString &f : plan.newFamilies)
+        if (std::any_of(plan.rows.begin(), plan.rows.end(),
+                        [&](const ImportRow &r) { return r.state != RowState::Error && r.newFamily == f; }))
+            used << f;
+    plan.newFamilies = used;
+    return plan;
+}
+
+ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions &options, const QString &operatorName,
+                       const QString &fileName, const std::function<bool(int, int)> &progress)
+{
+    return db.unit([&](Tx &tx) {
+        ImportResult result;
+        // Other stations' code creations wait for this import; what they created before it
+        // is seen below.
+        tx.exec(QStringLiteral("UPDATE GERAID SET ID = ID"));
+        const Catalogue now = readCatalogue(tx);
+        QHash<QString, QString> created;
+        if (!plan.newFamilies.isEmpty()) {
+            int next = tx.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM TIPOS")).toInt();
+            for (const QString &name : plan.newFamilies) {
+                if (now.familyNames.contains(name)) {
+                    created.insert(name, now.familyNames.value(name));
+                    continue;
+                }
+                ++next;
+                tx.insert(QStringLiteral("TIPOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Tipo"))},
+                                                    {QStringLiteral("CODIGO"), next},
+                                                    {QStringLiteral("NOME"), name}});
+                created.insert(name, QStringLiteral("%1").arg(next, 6, 10, QChar(u'0')).left(6));
+                ++result.familiesCreated;
+            }
+        }
+        const int total = int(plan.rows.size());
+        int done = 0;
+        for (const ImportRow &row : plan.rows) {
+            if (row.state == RowState::New || row.state == RowState::Update) {
+                QVariantMap values = row.values;
+                if (!row.newFamily.isEmpty())
+                    values.insert(QStringLiteral("CLASSE"), created.value(row.newFamily));
+                if (row.state == RowState::New) {
+                    if (now.products.contains(row.codigo))
+                        throw Error(QStringLiteral("O produto %1 foi cadastrado em outra estação depois da "
+                                                   "visualização; nada foi gravado. Visualize a planilha de novo.")
+                                        .arg(row.codigo));
+                    insertNewProduct(tx, values, row.postStock ? row.stock : std::nullopt, options.stockDate);
+                    ++result.added;
+                    if (row.postStock)
+                        ++result.stockPosted;
+                } else {
+                    values.remove(QStringLiteral("CODIGO"));
+                    if (!values.isEmpty())
+                        tx.update(QStringLiteral("PRODUTOS"), values, QStringLiteral("ID"), row.productId);
+                    ++result.updated;
+                }
+            }
+            if (row.postStock && row.state != RowState::Error && row.state != RowState::New) {
+                if (hasCardRows(tx, row.codigo))
+                    throw Error(QStringLiteral("O produto %1 recebeu movimentos em outra estação depois da "
+                                               "visualização; nada foi gravado. Visualize a planilha de novo.")
+                                    .arg(row.codigo));
+                DefinirEstoqueInicial(tx, row.codigo, *row.stock, options.stockDate);
+                ++result.stockPosted;
+            }
+            ++done;
+            if (progress && !progress(done, total))
+                throw ImportCancelled();
+        }
+        writeLog(db, QStringLiteral("Importou %1 produtos de %2").arg(result.added + result.updated).arg(fileName),
+                 operatorName);
+        return result;
+    });
+}
+
+} // namespace tavrin

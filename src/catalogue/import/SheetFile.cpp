@@ -1,0 +1,543 @@
+#include "catalogue/import/SheetFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <csv.h>
+#include <zip.h>
+
+#include <cmath>
+#include <memory>
+
+namespace tavrin {
+
+namespace {
+
+// What a workbook part may unpack to: a sheet of 100,000 products is a few tens of MB; past
+// this the file is no spreadsheet of products (or a compressed bomb).
+constexpr zip_uint64_t kMaxPartBytes = 512u * 1024u * 1024u;
+
+QString fileName(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).fileName());
+}
+
+// Windows-1252 places these characters at 0x80-0x9F; the five unused codes stay controls.
+constexpr char16_t kWin1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeWin1252(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.append(b >= 0x80 && b < 0xA0 ? QChar(kWin1252High[b - 0x80]) : QChar(char16_t(b)));
+    }
+    return out;
+}
+
+// The separator is the one of ";", tab and "," the header line holds most often, outside
+// quotes; ";" when there is a tie or none (one column).
+char detectSeparator(const QString &text)
+{
+    int semicolons = 0, tabs = 0, commas = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u';')
+            ++semicolons;
+        else if (!quoted && c == u'\t')
+            ++tabs;
+        else if (!quoted && c == u',')
+            ++commas;
+    }
+    if (tabs > semicolons && tabs >= commas)
+        return '\t';
+    if (commas > semicolons && commas > tabs)
+        return ',';
+    return ';';
+}
+
+struct CsvCollector {
+    Sheet *sheet = nullptr;
+    std::vector<SheetCell> cells;
+    int line = 0;
+    bool headerDone = false;
+};
+
+void csvField(void *data, size_t len, void *user)
+{
+    auto *c = static_cast<CsvCollector *>(user);
+    c->cells.push_back({QString::fromUtf8(static_cast<const char *>(data), qsizetype(len)), std::nullopt});
+}
+
+bool blank(const std::vector<SheetCell> &cells)
+{
+    for (const SheetCell &c : cells)
+        if (!c.text.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void keepRow(Sheet &sheet, std::vector<SheetCell> &&cells, int line, bool &headerDone)
+{
+    if (!headerDone) {
+        for (const SheetCell &c : cells)
+            sheet.header << c.text.trimmed();
+        headerDone = true;
+        return;
+    }
+    if (blank(cells))
+        return;
+    sheet.rows.push_back({line, std::move(cells)});
+}
+
+void csvRow(int, void *user)
+{
+    auto *c = static_cast<CsvCollector *>(user);
+    ++c->line;
+    keepRow(*c->sheet, std::move(c->cells), c->line, c->headerDone);
+    c->cells.clear();
+}
+
+int onlyBlank(unsigned char c)
+{
+    return c == ' ' ? 1 : 0;
+}
+
+// ---- .xlsx ----
+
+struct ZipCloser {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipHandle openWorkbook(const QString &path)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        throw SheetError(QStringLiteral("O arquivo %1 não é uma planilha .xlsx que se possa ler.").arg(fileName(path)));
+    return ZipHandle(z);
+}
+
+// One part of the workbook, empty when it is missing and `required` is false.
+QByteArray readPart(zip_t *z, const QString &name, const QString &path, bool required)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, name.toUtf8().constData(), 0, &st) != 0) {
+        if (required)
+            throw SheetError(QStringLiteral("A planilha %1 está incompleta (falta %2).").arg(fileName(path), name));
+        return {};
+    }
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartBytes)
+        throw SheetError(QStringLiteral("A planilha %1 é grande demais para ser lida.").arg(fileName(path)));
+    zip_file_t *f = zip_fopen(z, name.toUtf8().constData(), 0);
+    if (!f)
+        throw SheetError(QStringLiteral("A planilha %1 está danificada (%2).").arg(fileName(path), name));
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
+    zip_fclose(f);
+    if (got < 0 || zip_uint64_t(got) != st.size)
+        throw SheetError(QStringLiteral("A planilha %1 está danificada (%2).").arg(fileName(path), name));
+    return bytes;
+}
+
+void refuseDtd(QXmlStreamReader &xml, const QString &path)
+{
+    if (xml.tokenType() == QXmlStreamReader::DTD)
+        throw SheetError(
+            QStringLiteral("A planilha %1 traz uma declaração de documento e foi recusada.").arg(fileName(path)));
+}
+
+void checkXml(const QXmlStreamReader &xml, const QString &path, const QString &part)
+{
+    if (xml.hasError())
+        throw SheetError(
+            QStringLiteral("A planilha %1 está danificada (%2: %3).").arg(fileName(path), part, xml.errorString()));
+}
+
+struct WorkbookSheet {
+    QString name;
+    QString part; // "xl/worksheets/sheet1.xml"
+};
+
+struct Workbook {
+    std::vector<WorkbookSheet> sheets;
+    bool date1904 = false;
+};
+
+Workbook readWorkbook(zip_t *z, const QString &path)
+{
+    QHash<QString, QString> targets;
+    {
+        QXmlStreamReader xml(readPart(z, QStringLiteral("xl/_rels/workbook.xml.rels"), path, true));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            refuseDtd(xml, path);
+            if (xml.isStartElement() && xml.name() == u"Relationship") {
+                QString target = xml.attributes().value(QLatin1String("Target")).toString();
+                if (target.startsWith(u'/'))
+                    target = target.mid(1);
+                else
+                    target = QStringLiteral("xl/") + target;
+                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), QDir::cleanPath(target));
+            }
+        }
+        checkXml(xml, path, QStringLiteral("workbook.xml.rels"));
+    }
+    Workbook wb;
+    QXmlStreamReader xml(readPart(z, QStringLiteral("xl/workbook.xml"), path, true));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        refuseDtd(xml, path);
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const auto v = xml.attributes().value(QLatin1String("date1904"));
+            wb.date1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet") {
+            QString rid;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == u"id")
+                    rid = a.value().toString();
+            wb.sheets.push_back({xml.attributes().value(QLatin1String("name")).toString(), targets.value(rid)});
+        }
+    }
+    checkXml(xml, path, QStringLiteral("workbook.xml"));
+    if (wb.sheets.empty())
+        throw SheetError(QStringLiteral("A planilha %1 não tem nenhuma folha.").arg(fileName(path)));
+    return wb;
+}
+
+// The text of <si> or <is>: its <t> runs joined, phonetic runs left out.
+QString richText(QXmlStreamReader &xml, QStringView end)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"rPh") {
+            xml.skipCurrentElement();
+        } else if (xml.isStartElement() && xml.name() == u"t") {
+            text += xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == end) {
+            break;
+        }
+    }
+    return text;
+}
+
+QStringList readSharedStrings(zip_t *z, const QString &path)
+{
+    QStringList strings;
+    const QByteArray part = readPart(z, QStringLiteral("xl/sharedStrings.xml"), path, false);
+    if (part.isEmpty())
+        return strings;
+    QXmlStreamReader xml(part);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        refuseDtd(xml, path);
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings << richText(xml, u"si");
+    }
+    checkXml(xml, path, QStringLiteral("sharedStrings.xml"));
+    return strings;
+}
+
+bool isDateFormatCode(const QString &code)
+{
+    QString plain = code;
+    plain.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.")));
+    plain = plain.toLower();
+    return plain.contains(u'd') || plain.contains(u'y');
+}
+
+// Which cell styles show a date: the built-in date formats and custom ones with days or years.
+std::vector<bool> readDateStyles(zip_t *z, const QString &path)
+{
+    QHash<int, bool> customDate;
+    std::vector<bool> styles;
+    const QByteArray part = readPart(z, QStringLiteral("xl/styles.xml"), path, false);
+    if (part.isEmpty())
+        return styles;
+    QXmlStreamReader xml(part);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        refuseDtd(xml, path);
+        if (xml.isStartElement() && xml.name() == u"numFmt") {
+            customDate.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                              isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
+        } else if (xml.isStartElement() && xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        } else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf") {
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const bool builtinDate = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+            styles.push_back(builtinDate || customDate.value(id, false));
+        }
+    }
+    checkXml(xml, path, QStringLiteral("styles.xml"));
+    return styles;
+}
+
+// "C12" → 2 (columns from 0).
+int columnOf(QStringView ref)
+{
+    int col = 0;
+    for (const QChar c : ref) {
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c.unicode() - u'A' + 1);
+    }
+    return col - 1;
+}
+
+QString serialDate(double serial, bool date1904)
+{
+    const qint64 days = qint64(std::floor(serial));
+    QDate d;
+    if (date1904)
+        d = QDate(1904, 1, 1).addDays(days);
+    else if (days >= 61)
+        d = QDate(1899, 12, 30).addDays(days);
+    else
+        d = QDate(1899, 12, 31).addDays(days); // the 1900 system counts a 29 February 1900
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString numberText(double v, const QString &raw)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    QString t = raw.trimmed();
+    t.replace(u'.', u',');
+    return t;
+}
+
+struct CellReader {
+    const QStringList &shared;
+    const std::vector<bool> &dateStyles;
+    bool date1904;
+};
+
+SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &path)
+{
+    const QString type = xml.attributes().value(QLatin1String("t")).toString();
+    const int style = xml.attributes().value(QLatin1String("s")).toInt();
+    QString value;
+    QString inlineText;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"v")
+            value = xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == u"is")
+            inlineText = richText(xml, u"is");
+        else if (xml.isStartElement())
+            xml.skipCurrentElement(); // <f>: the cached value is what counts
+        else if (xml.isEndElement() && xml.name() == u"c")
+            break;
+    }
+    if (type == u"s") {
+        bool ok = false;
+        const int i = value.toInt(&ok);
+        if (!ok || i < 0 || i >= r.shared.size())
+            throw SheetError(
+                QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).").arg(fileName(path), value));
+        return {r.shared.at(i), std::nullopt};
+    }
+    if (type == u"inlineStr")
+        return {inlineText, std::nullopt};
+    if (type == u"str" || type == u"e")
+        return {value, std::nullopt};
+    if (type == u"b")
+        return {value == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO"), std::nullopt};
+    if (value.isEmpty())
+        return {};
+    bool ok = false;
+    const double v = value.toDouble(&ok); // the workbook writes numbers with a period, in C form
+    if (!ok)
+        return {value, std::nullopt};
+    if (style >= 0 && size_t(style) < r.dateStyles.size() && r.dateStyles[size_t(style)])
+        return {serialDate(v, r.date1904), std::nullopt};
+    return {numberText(v, value), v};
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes, QString *encoding)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        if (encoding)
+            *encoding = QStringLiteral("UTF-8");
+        return QString::fromUtf8(bytes.mid(3));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        if (encoding)
+            *encoding = QStringLiteral("UTF-8");
+        return text;
+    }
+    if (encoding)
+        *encoding = QStringLiteral("Windows-1252");
+    return decodeWin1252(bytes);
+}
+
+Sheet readCsv(const QByteArray &bytes)
+{
+    Sheet sheet;
+    const QString text = decodeText(bytes, &sheet.encoding);
+    sheet.separator = detectSeparator(text);
+    sheet.sheetNames << QStringLiteral("CSV");
+    const QByteArray utf8 = text.toUtf8();
+
+    csv_parser parser;
+    if (csv_init(&parser, CSV_APPEND_NULL) != 0)
+        throw SheetError(QStringLiteral("Memória insuficiente para ler a planilha."));
+    csv_set_delim(&parser, static_cast<unsigned char>(sheet.separator));
+    csv_set_space_func(&parser, onlyBlank);
+    CsvCollector collector;
+    collector.sheet = &sheet;
+    const size_t parsed = csv_parse(&parser, utf8.constData(), size_t(utf8.size()), csvField, csvRow, &collector);
+    const bool ok = parsed == size_t(utf8.size()) && csv_fini(&parser, csvField, csvRow, &collector) == 0;
+    csv_free(&parser);
+    if (!ok)
+        throw SheetError(QStringLiteral("A planilha não pôde ser lida perto da linha %1.").arg(collector.line + 1));
+    return sheet;
+}
+
+QStringList xlsxSheetNames(const QString &path)
+{
+    const ZipHandle z = openWorkbook(path);
+    QStringList names;
+    for (const WorkbookSheet &s : readWorkbook(z.get(), path).sheets)
+        names << s.name;
+    return names;
+}
+
+Sheet readXlsx(const QString &path, const QString &sheetName)
+{
+    const ZipHandle z = openWorkbook(path);
+    const Workbook wb = readWorkbook(z.get(), path);
+    Sheet sheet;
+    const WorkbookSheet *chosen = &wb.sheets.front();
+    for (const WorkbookSheet &s : wb.sheets) {
+        sheet.sheetNames << s.name;
+        if (!sheetName.isEmpty() && s.name == sheetName)
+            chosen = &s;
+    }
+    if (!sheetName.isEmpty() && chosen->name != sheetName)
+        throw SheetError(QStringLiteral("A planilha %1 não tem a folha %2.").arg(fileName(path), sheetName));
+    const QStringList shared = readSharedStrings(z.get(), path);
+    const std::vector<bool> dateStyles = readDateStyles(z.get(), path);
+    const CellReader reader{shared, dateStyles, wb.date1904};
+
+    QXmlStreamReader xml(readPart(z.get(), chosen->part, path, true));
+    bool headerDone = false;
+    int lastLine = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        refuseDtd(xml, path);
+        if (!(xml.isStartElement() && xml.name() == u"row"))
+            continue;
+        const int line = xml.attributes().hasAttribute(QLatin1String("r"))
+                             ? xml.attributes().value(QLatin1String("r")).toInt()
+                             : lastLine + 1;
+        lastLine = line;
+        std::vector<SheetCell> cells;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"c") {
+                const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+                const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
+                SheetCell cell = readCell(xml, reader, path);
+                if (col < 0 || col > 16383)
+                    continue;
+                if (size_t(col) >= cells.size())
+                    cells.resize(size_t(col) + 1);
+                cells[size_t(col)] = std::move(cell);
+            } else if (xml.isEndElement() && xml.name() == u"row") {
+                break;
+            }
+        }
+        keepRow(sheet, std::move(cells), line, headerDone);
+    }
+    checkXml(xml, path, chosen->part);
+    return sheet;
+}
+
+Sheet readSheet(const QString &path, const QString &sheetName)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw SheetError(QStringLiteral("O arquivo %1 não existe.").arg(QDir::toNativeSeparators(path)));
+    if (info.size() == 0)
+        throw SheetError(QStringLiteral("O arquivo %1 está vazio.").arg(fileName(path)));
+    const QString suffix = info.suffix().toLower();
+    if (suffix == u"xlsx")
+        return readXlsx(path, sheetName);
+    if (suffix != u"csv" && suffix != u"txt")
+        throw SheetError(QStringLiteral("O arquivo %1 não é uma planilha .csv ou .xlsx.").arg(fileName(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SheetError(QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(fileName(path), f.errorString()));
+    Sheet s = readCsv(f.readAll());
+    if (s.header.isEmpty())
+        throw SheetError(QStringLiteral("O arquivo %1 está vazio.").arg(fileName(path)));
+    return s;
+}
+
+std::optional<double> parseSheetNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QStringLiteral("R$")))
+        t = t.mid(2).trimmed();
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression withComma(
+        QStringLiteral("^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),\\d+$|^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),?$"));
+    static const QRegularExpression periodDecimal(QStringLiteral("^[+-]?\\d*\\.\\d+$"));
+    static const QRegularExpression periodThousands(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+$"));
+    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));
+    QString c;
+    if (plain.match(t).hasMatch()) {
+        c = t;
+    } else if (periodThousands.match(t).hasMatch()) {
+        c = t;
+        c.remove(u'.');
+    } else if (periodDecimal.match(t).hasMatch()) {
+        c = t;
+    } else if (t.contains(u',') && withComma.match(t).hasMatch()) {
+        c = t;
+        c.remove(u'.');
+        c.replace(u',', u'.');
+        if (c.endsWith(u'.'))
+            c.chop(1);
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace tavrin
