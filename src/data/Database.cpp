@@ -196,7 +196,7 @@ struct Prepared {
     std::vector<unsigned char> inBuffer;
     fb::IMessageMetadata *out = nullptr;
     std::vector<OutColumn> outColumns;
-    std::shared_ptr<const Columns> columns;
+    std::shared_ptr<const ColumnNames> columns;
     std::vector<unsigned char> outBuffer;
     std::vector<QVariant> row;
     bool busy = false;
@@ -544,7 +544,7 @@ private:
             names << QString::fromUtf8(alias ? alias : "");
         }
         p.outBuffer.assign(p.out->getMessageLength(&st), 0);
-        p.columns = std::make_shared<Columns>(names);
+        p.columns = std::make_shared<ColumnNames>(names);
         p.row.assign(n, QVariant());
         if (st.failed())
             fail(st);
@@ -1133,7 +1133,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 namespace {
 int runStatement(Database &db, Connection *c, const QString &sql, const QVariantList &params,
-                 const std::function<bool(const RowView &)> &row, std::shared_ptr<const Columns> *columns = nullptr)
+                 const std::function<bool(const RowView &)> &row, std::shared_ptr<const ColumnNames> *columns = nullptr)
 {
     if (!c || !c->attachment || !c->transaction)
         throw DbError(QStringLiteral("O banco de dados não está conectado."));
@@ -1170,7 +1170,7 @@ int Tx::exec(const QString &sql, const QVariantList &params)
 std::vector<Record> Tx::select(const QString &sql, const QVariantList &params)
 {
     std::vector<Record> rows;
-    std::shared_ptr<const Columns> columns;
+    std::shared_ptr<const ColumnNames> columns;
     runStatement(
         db_, db_.connection_.get(), sql, params,
         [&](const RowView &r) {
@@ -1188,7 +1188,7 @@ std::vector<Record> Tx::select(const QString &sql, const QVariantList &params)
 RowTable Tx::table(const QString &sql, const QVariantList &params)
 {
     RowTable t;
-    std::shared_ptr<const Columns> columns;
+    std::shared_ptr<const ColumnNames> columns;
     runStatement(
         db_, db_.connection_.get(), sql, params,
         [&](const RowView &r) {

@@ -10,9 +10,9 @@
 namespace tavrin {
 
 // The column names of a statement's rows, shared by all of its rows.
-class Columns {
+class ColumnNames {
 public:
-    explicit Columns(QStringList names) : names_(std::move(names))
+    explicit ColumnNames(QStringList names) : names_(std::move(names))
     {
         for (int i = names_.size() - 1; i >= 0; --i) // a repeated name finds its first column
             index_.insert(names_[i].toUpper(), i);
@@ -45,7 +45,7 @@ public:
     using RowReading<Record>::value;
     using RowReading<Record>::isNull;
     Record() = default;
-    Record(std::shared_ptr<const Columns> columns, QVariantList values)
+    Record(std::shared_ptr<const ColumnNames> columns, QVariantList values)
         : columns_(std::move(columns)), values_(std::move(values))
     {
     }
@@ -59,7 +59,7 @@ public:
     const QVariantList &values() const { return values_; }
 
 private:
-    std::shared_ptr<const Columns> columns_;
+    std::shared_ptr<const ColumnNames> columns_;
     QVariantList values_;
 };
 
@@ -69,7 +69,7 @@ class RowView : public RowReading<RowView> {
 public:
     using RowReading<RowView>::value;
     using RowReading<RowView>::isNull;
-    RowView(const Columns &columns, const QVariant *values) : columns_(columns), values_(values) {}
+    RowView(const ColumnNames &columns, const QVariant *values) : columns_(columns), values_(values) {}
     QVariant value(int i) const { return i >= 0 && i < columns_.count() ? values_[i] : QVariant(); }
     // The value without a copy; `i` must be a valid position.
     const QVariant &at(int i) const { return values_[i]; }
@@ -78,7 +78,7 @@ public:
     int indexOf(const QString &name) const { return columns_.indexOf(name); }
 
 private:
-    const Columns &columns_;
+    const ColumnNames &columns_;
     const QVariant *values_;
 };
 
