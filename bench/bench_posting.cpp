@@ -185,8 +185,29 @@ void timeTrigger(Database &db, const QString &where, const QStringList &codes, i
             postBare(db, list[i]);
         offNs += timer.nsecsElapsed();
     }
+    // The trigger's own work, without the commits that dominate a posting: card rows written
+    // in one transaction with the trigger on and off (rolled back).
+    const auto rowsNs = [&](bool active) {
+        setTrigger(active);
+        QElapsedTimer t;
+        try {
+            db.unit([&](Tx &tx) {
+                t.start();
+                for (const Move &m : list)
+                    GravarFicha(tx, cardRow(m));
+                throw Error(QStringLiteral("rolled back"));
+            });
+        } catch (const Error &) {
+        }
+        return t.nsecsElapsed();
+    };
+    const qint64 withRows = std::min(rowsNs(true), rowsNs(true)), withoutRows = std::min(rowsNs(false), rowsNs(false));
     setTrigger(true);
     db.unit([](Tx &tx) { rebuildCardTotals(tx); });
+    out() << where << ": the trigger's work per card row "
+          << QString::number((withRows - withoutRows) / 1e3 / postings, 'f', 0) << " us (" << postings
+          << " rows in one transaction: " << QString::number(withRows / 1e6, 'f', 0) << " ms with it, "
+          << QString::number(withoutRows / 1e6, 'f', 0) << " ms without)" << Qt::endl;
     const double half = postings / 2.0;
     out() << where << ": keeping the card's sums costs " << QString::number((onNs - offNs) / 1e6 / half, 'f', 3)
           << " ms per posting (bare SQL " << QString::number(half / (onNs / 1e9), 'f', 0)

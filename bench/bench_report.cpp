@@ -266,9 +266,9 @@ int runReport(const QStringList &args)
 
         // The stock card of the long card, over its whole life.
         const QString codigo = longCardProduct(db, cardRows);
-        WorkingTable ficha = makeFichaTable();
+        WorkingTable ficha = makeStockCardTable();
         const double queryMs = bestMs(1, [&] {
-            fillFicha(db, {codigo, cardStartDate(), QDate::currentDate(), 0, 0}, ficha);
+            fillStockCard(db, {codigo, cardStartDate(), QDate::currentDate(), 0, 0}, ficha);
         });
         out() << "stock card of " << codigo << ": " << ficha.rowCount() << " rows read in "
               << QString::number(queryMs, 'f', 1) << " ms" << Qt::endl;

@@ -91,7 +91,14 @@ QString Settings::calculatorCommand() const
 #ifdef Q_OS_WIN
     const QString def = QStringLiteral("calc.exe");
 #else
-    const QString def = QStringLiteral("gnome-calculator");
+    // The first desktop calculator this computer has; the package recommends the first.
+    QString def = QStringLiteral("gnome-calculator");
+    for (const char *name : {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "xcalc"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty()) {
+            def = QString::fromLatin1(name);
+            break;
+        }
+    }
 #endif
     return value(QStringLiteral("Sistema/Calculadora"), def);
 }

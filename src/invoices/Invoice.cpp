@@ -78,7 +78,7 @@ void deleteOrder(Tx &tx, int codigo)
 
 } // namespace
 
-double totalCusto(const std::vector<InvoiceItem> &items)
+double totalCost(const std::vector<InvoiceItem> &items)
 {
     double sum = 0;
     for (const InvoiceItem &i : items)
@@ -86,9 +86,9 @@ double totalCusto(const std::vector<InvoiceItem> &items)
     return sum;
 }
 
-QString totalCustoText(const std::vector<InvoiceItem> &items)
+QString totalCostText(const std::vector<InvoiceItem> &items)
 {
-    return FormatRight(QStringLiteral("#0.00"), 12, totalCusto(items));
+    return FormatRight(QStringLiteral("#0.00"), 12, totalCost(items));
 }
 
 std::optional<InvoiceItem> itemFromBoxes(ItemBoxes &boxes, bool withSalePrice)

@@ -27,8 +27,8 @@ struct InvoiceItem {
 };
 
 // The sum of the items' totals, and the "Total Custo" label: "#0.00" left-padded to 12.
-double totalCusto(const std::vector<InvoiceItem> &items);
-QString totalCustoText(const std::vector<InvoiceItem> &items);
+double totalCost(const std::vector<InvoiceItem> &items);
+QString totalCostText(const std::vector<InvoiceItem> &items);
 
 // The item boxes as typed. "&Confirme" sets an unreadable cost or sale price box to "0"
 // (the boxes show it) and refuses an empty product box or an unreadable quantity.

@@ -9,7 +9,7 @@ namespace tavrin {
 
 using namespace report;
 
-WorkingTable makeFichaTable()
+WorkingTable makeStockCardTable()
 {
     using T = WorkingTable::Type;
     WorkingTable t({{QStringLiteral("Codigo"), T::Text, 14},
@@ -25,7 +25,7 @@ WorkingTable makeFichaTable()
     return t;
 }
 
-void fillFicha(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
+void fillStockCard(Database &db, const StockCardFilter &filter, WorkingTable &ficha)
 {
     QString conditions;
     QVariantList params{filter.codigo, filter.from, filter.to};

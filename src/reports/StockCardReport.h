@@ -23,10 +23,10 @@ struct StockCardFilter {
 
 // The working table TabFicha: Codigo, Data, Historico, entrada, saida, NFiscal, Fornec,
 // Cliente, CCusto; indexed by Data, rows of one date in the order they were added.
-report::WorkingTable makeFichaTable();
+report::WorkingTable makeStockCardTable();
 // Empties `ficha` and fills it with the card rows the filter selects, in database order
 // (ID). The integer columns are copied as integers, an empty one as 0.
-void fillFicha(Database &db, const StockCardFilter &filter, report::WorkingTable &ficha);
+void fillStockCard(Database &db, const StockCardFilter &filter, report::WorkingTable &ficha);
 
 // The document over a filled TabFicha (Letter portrait).
 class TFormFicQui {

@@ -79,6 +79,17 @@ QString composeDatabaseName(const QString &address, const QString &file)
     return file;
 }
 
+QString stationServerAddress(const Settings &settings)
+{
+    return shownServerAddress(settings.filePath(QStringLiteral("SetupRede.Ini")), settings.defaultServerAddress())
+        .trimmed();
+}
+
+QString stationDatabaseName(const Settings &settings)
+{
+    return composeDatabaseName(stationServerAddress(settings), settings.databaseFile());
+}
+
 Session::Session(Settings &settings, Database &db) : settings_(settings), db_(db)
 {
     connector = [this](Database &d, const QString &name) {

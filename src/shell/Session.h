@@ -20,6 +20,12 @@ QString shownServerAddress(const QString &setupFile, const QString &defaultAddre
 void writeServerAddress(const QString &setupFile, const QString &address);
 // "address:file" when the trimmed address is not empty, else the file alone.
 QString composeDatabaseName(const QString &address, const QString &file);
+// The server address this computer uses, trimmed (SetupRede.Ini, else Banco/ServidorPadrao);
+// empty for the local file. Creates no file.
+QString stationServerAddress(const Settings &settings);
+// The database as this computer opens it: the installation's file on that server, or the
+// local file.
+QString stationDatabaseName(const Settings &settings);
 
 // The local database file cannot be used; the text says which file and why, in Portuguese.
 // The program ends after showing it.

@@ -13,7 +13,8 @@ QString statusBarText(const QString &operatorName);
 // Qt's application display name, which the platforms append to every window's caption.
 inline const QString kApplicationTitle = QStringLiteral("Controle de Estoque / Brenvik - Firebird");
 inline const QString kBackupReminder = QStringLiteral(
-    "** Faça backup do sistema regularmente **\n** Utilize o aplicativo instalado junto com o programa  **");
+    "** Faça backup do sistema regularmente **\n** Utilize o aplicativo instalado junto com o programa  **\n"
+    "** Menu \"6-Setup\", \"Cópia de segurança\", ou o comando: tavrin-admin backup **");
 inline const QString kExitLogText = QStringLiteral("Saiu do sistema nessa data e hora ");
 inline const QString kBackupMessage = QStringLiteral("**     Utilize o Aplicativo instalado          /\n"
                                                      "**     junto com o programa\n"

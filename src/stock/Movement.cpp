@@ -232,7 +232,7 @@ MovementResult postMovement(Database &db, const MovementInput &in, const QString
     }
 
     if (saida && warn) {
-        const QString aviso = avisoEstoqueMinimo(db, codigo, in.saldoMostrado, quantidade);
+        const QString aviso = minimumStockWarning(db, codigo, in.saldoMostrado, quantidade);
         if (!aviso.isEmpty())
             warn(aviso);
     }

@@ -259,7 +259,7 @@ int LancarSaida(Database &db, const CardRow &row, double quantidade)
     return postingUnit(db, row.codigo, [&](Tx &tx) { return LancarSaida(tx, row, quantidade); });
 }
 
-QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade)
+QString minimumStockWarning(double minimo, double saldo, double quantidade)
 {
     const double resultante = saldo - quantidade;
     if (!(minimo > 0) || !(resultante < minimo))
@@ -268,17 +268,17 @@ QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade)
            QStringLiteral("   Estoque atual: ") + formatNumber(QStringLiteral("0"), resultante);
 }
 
-QString avisoEstoqueMinimo(Database &db, const QString &codigo, double saldo, double quantidade)
+QString minimumStockWarning(Database &db, const QString &codigo, double saldo, double quantidade)
 {
     const QVariant minimo = db.unit([&](Tx &tx) {
         if (!fits(tx, "PRODUTOS", "CODIGO", codigo))
             return QVariant();
         return tx.scalar(QStringLiteral("SELECT FIRST 1 MINIMO FROM PRODUTOS WHERE CODIGO = ? ORDER BY ID"), {codigo});
     });
-    return avisoEstoqueMinimo(numberOr0(minimo), saldo, quantidade);
+    return minimumStockWarning(numberOr0(minimo), saldo, quantidade);
 }
 
-std::vector<KitComponent> componentesDoKit(Database &db, const QString &kit, double quantidade)
+std::vector<KitComponent> kitComponents(Database &db, const QString &kit, double quantidade)
 {
     return db.unit([&](Tx &tx) { return readKit(tx, kit, quantidade); });
 }

@@ -115,8 +115,8 @@ int LancarSaida(Tx &tx, const CardRow &row, double quantidade);
 
 // The warning shown before an exit, or "" when there is none: only when MINIMO > 0 and
 // S − q < MINIMO. It refuses nothing. A code longer than any product code has no minimum.
-QString avisoEstoqueMinimo(double minimo, double saldo, double quantidade);
-QString avisoEstoqueMinimo(Database &db, const QString &codigo, double saldo, double quantidade);
+QString minimumStockWarning(double minimo, double saldo, double quantidade);
+QString minimumStockWarning(Database &db, const QString &codigo, double saldo, double quantidade);
 
 enum class Movimento { Saida = 0, Entrada = 1 };
 
@@ -129,7 +129,7 @@ struct KitComponent {
 };
 
 // The components of a kit in the order they are read.
-std::vector<KitComponent> componentesDoKit(Database &db, const QString &kit, double quantidade);
+std::vector<KitComponent> kitComponents(Database &db, const QString &kit, double quantidade);
 
 // Posts a kit as one card row per component, in one transaction: ENTRADA or SAIDA =
 // QUANT × q, VALOR = the component's CUSTO, the other columns from `base`. No product

@@ -25,10 +25,10 @@ QString picture(const QTemporaryDir &dir, const QString &name, int w, int h, con
     return path;
 }
 
-void cadFoto(Fixture &f, const QString &code)
+void registerPhoto(Fixture &f, const QString &code)
 {
     TFormCaptura w(f.ctx);
-    w.setCodigo(code);
+    w.setCode(code);
     w.show();
     QTest::mouseClick(child<QPushButton>(w, "BtnCadFoto"), Qt::LeftButton);
     QVERIFY(!w.isVisible()); // closes whatever happened
@@ -65,7 +65,7 @@ private slots:
         f.product("000003");
         QTemporaryDir dir;
         f.prompt.answerOpenFile(picture(dir, "foto.jpg", 1600, 1200, "JPG"));
-        cadFoto(f, " 000003 ");
+        registerPhoto(f, " 000003 ");
         QCOMPARE(f.prompt.unexpected, QStringList());
         QCOMPARE(f.count("SELECT COUNT(*) FROM FOTOS WHERE CODIGO = '000003'"), 1);
         const QByteArray stored = f.db().scalar("SELECT FOTO FROM FOTOS").toByteArray();
@@ -97,17 +97,17 @@ private slots:
         bad.close();
         const QString photoRows = "SELECT COUNT(*) FROM FOTOS WHERE CODIGO = '000003'";
         f.prompt.answerOpenFile(bmp);
-        cadFoto(f, "000003");
+        registerPhoto(f, "000003");
         f.prompt.answerOpenFile(bmp);
-        cadFoto(f, "000003");
+        registerPhoto(f, "000003");
         QCOMPARE(f.count(photoRows), 1);
         f.prompt.answerOpenFile(QString());
-        cadFoto(f, "000003");
+        registerPhoto(f, "000003");
         QCOMPARE(f.count(photoRows), 0);
         f.prompt.answerOpenFile(bmp);
-        cadFoto(f, "000003");
+        registerPhoto(f, "000003");
         f.prompt.answerOpenFile(bad.fileName());
-        cadFoto(f, "000003");
+        registerPhoto(f, "000003");
         QCOMPARE(f.count("SELECT COUNT(*) FROM FOTOS"), 0);
         QCOMPARE(f.prompt.messages, QStringList());
         QCOMPARE(f.prompt.unexpected, QStringList());

@@ -64,18 +64,18 @@ private slots:
             return false;
         };
         f.prompt.answerSaveFile(QString()); // cancelled: nothing written
-        QVERIFY(!d.exportar(ExportKind::Suppliers));
+        QVERIFY(!d.runExport(ExportKind::Suppliers));
         QCOMPARE(opens, 0);
         const QString path = dir.filePath(QStringLiteral("fornecedores.xlsx"));
         f.prompt.answerSaveFile(path);
-        QVERIFY(d.exportar(ExportKind::Suppliers));
+        QVERIFY(d.runExport(ExportKind::Suppliers));
         QCOMPARE(opens, 1);
         QCOMPARE(readSheet(path).size(), 1); // headings only
         QCOMPARE(f.prompt.messages.size(), 1);
         QVERIFY(f.prompt.messages.front().startsWith(QStringLiteral("A planilha foi gravada em")));
         // A file that cannot be written: its message, nothing opened.
         f.prompt.answerSaveFile(dir.filePath(QStringLiteral("nao/existe.xlsx")));
-        QVERIFY(!d.exportar(ExportKind::Suppliers));
+        QVERIFY(!d.runExport(ExportKind::Suppliers));
         QCOMPARE(opens, 1);
         QVERIFY(f.prompt.messages.last().startsWith(QStringLiteral("Não foi possível criar o arquivo")));
     }

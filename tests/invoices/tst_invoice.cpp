@@ -158,7 +158,7 @@ private slots:
         const auto again = importOrder(db, box); // importing twice lists twice
         list.insert(list.end(), again->items.begin(), again->items.end());
         QCOMPARE(list.size(), size_t(4));
-        QCOMPARE(totalCustoText(list), QStringLiteral("       94,00"));
+        QCOMPARE(totalCostText(list), QStringLiteral("       94,00"));
 
         InvoiceHeader h = incoming();
         h.pedido = QStringLiteral("31");

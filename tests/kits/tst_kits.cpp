@@ -154,7 +154,7 @@ void TestKits::components()
     QCOMPARE(c.value(QStringLiteral("QUANT")).toDouble(), 1.5);
 
     // The stock posting of the kit reads the same rows.
-    const auto posted = componentesDoKit(db, QStringLiteral("K1"), 2);
+    const auto posted = kitComponents(db, QStringLiteral("K1"), 2);
     QCOMPARE(posted.size(), size_t(2));
     QCOMPARE(posted[0].quantidade, 3.0);
 

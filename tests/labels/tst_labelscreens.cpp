@@ -129,7 +129,7 @@ private slots:
         TFormEtiqsimples small(f.ctx);
         QCOMPARE(child<QLineEdit>(small, "EditCodigo2")->text(), QStringLiteral("abd"));
         child<QLineEdit>(small, "EditCodigo")->setText(QStringLiteral("abc"));
-        small.confirmar();
+        small.confirmChoice();
         QVERIFY(small.labelRows().rowCount() > 0);
         QVERIFY(capture.texts.join(u'|').contains(QStringLiteral("MINUSCULO 2")));
     }
@@ -145,7 +145,7 @@ private slots:
         child<QComboBox>(d, "ComboPorLinha")->setCurrentIndex(1);   // "2 p/linha"
         child<QComboBox>(d, "ComboQuantidade")->setCurrentIndex(2); // "08 de cada"
         child<QCheckBox>(d, "CheckPreco")->setChecked(true);
-        d.confirmar();
+        d.confirmChoice();
         QCOMPARE(d.labelRows().rowCount(), 6);
         QCOMPARE(capture.codes.count(QStringLiteral("000045")), 4);
         QCOMPARE(capture.codes.size(), 12);
@@ -185,7 +185,7 @@ private slots:
             if (!aju)
                 return int(QDialog::Rejected);
             aju->boxes().at(1)->setText(QStringLiteral("30"));
-            aju->confirmar();
+            aju->confirmChoice();
             return aju->result();
         };
         QTest::mouseClick(child<QPushButton>(d, "BtnAjustar"), Qt::LeftButton);
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(small.boxes().size(), 9);
         QCOMPARE(small.boxes().at(6)->text(), QStringLiteral("534"));
         QVERIFY(QDir(f.t.settings().dataDir()).mkdir(QStringLiteral("etiqueta2.INI"))); // a folder in its place
-        small.confirmar();
+        small.confirmChoice();
         QCOMPARE(f.prompt.messages.size(), 1);
         QVERIFY(f.prompt.messages.front().startsWith(QStringLiteral("Não foi possível gravar etiqueta2.INI")));
         QCOMPARE(small.result(), int(QDialog::Rejected));
@@ -224,7 +224,7 @@ private slots:
         }
         to->setText(QStringLiteral("000048"));
         child<QComboBox>(d, "ComboQuantidade")->setCurrentIndex(1); // "05 de cada": a row of five each
-        d.confirmar();
+        d.confirmChoice();
         QCOMPARE(d.labelRows().rowCount(), 4);
         QCOMPARE(capture.codes.size(), 20);
         QCOMPARE(capture.codes.mid(0, 5), QStringList(5, QStringLiteral("000045")));
@@ -283,10 +283,10 @@ private slots:
             return false;
         };
         child<QLineEdit>(d, "EditQuantidade")->setText(QStringLiteral("0"));
-        d.confirmar();
+        d.confirmChoice();
         QCOMPARE(printings, 0);
         child<QLineEdit>(d, "EditQuantidade")->setText(QStringLiteral("1"));
-        d.confirmar(); // the printer's failure is shown and the screen stays
+        d.confirmChoice(); // the printer's failure is shown and the screen stays
         QCOMPARE(printings, 1);
         QCOMPARE(f.prompt.messages.size(), 2);
         QCOMPARE(f.prompt.messages.last(), QStringLiteral("Nenhuma impressora padrão está instalada."));

@@ -178,7 +178,7 @@ private slots:
 
         // Nothing chosen: the message alone.
         TFormLimpa none(f.ctx);
-        none.confirmar();
+        none.confirmChoice();
         QCOMPARE(f.prompt.messages.size(), 2);
         QCOMPARE(none.result(), int(QDialog::Accepted));
     }
@@ -193,7 +193,7 @@ private slots:
         TFormLimpa d(f.ctx);
         child<QLineEdit>(d, "Edit4")->setText(QStringLiteral("S"));
         f.prompt.answerYes();
-        d.confirmar();
+        d.confirmChoice();
         QCOMPARE(f.prompt.messages.size(), 1);
         QVERIFY2(f.prompt.messages.front().contains(QStringLiteral("exclusão recusada")),
                  qPrintable(f.prompt.messages.front()));

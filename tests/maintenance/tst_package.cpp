@@ -1,5 +1,6 @@
 // The Debian package built from this build tree: its files, its control file's dependencies,
-// its desktop entry, and that the installed tavrin-admin finds its private libraries.
+// its desktop entry and metadata, lintian's verdict, the separate debugging symbols, and that
+// the installed programs find their private libraries and tell their version.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -31,6 +32,9 @@ class TestPackage : public QObject {
     Q_OBJECT
     QTemporaryDir work_;
     QString deb_;
+    QString root_; // the package unpacked
+
+    QString unpacked(const QString &path) const { return root_ + path; }
 
 private slots:
     void initTestCase()
@@ -46,6 +50,8 @@ private slots:
             QRegularExpression(QStringLiteral("^tavrin_\\d+\\.\\d+(\\.\\d+)?_amd64\\.deb$")).match(debs[0]).hasMatch(),
             qPrintable(debs[0]));
         deb_ = work_.filePath(debs[0]);
+        root_ = work_.filePath(QStringLiteral("root"));
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, root_}).code, 0);
     }
 
     void filesAreWhereDebianLooks()
@@ -59,12 +65,16 @@ private slots:
         for (const char *expected :
              {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/share/tavrin/schema.sql",
               "/usr/share/applications/tavrin.desktop", "/usr/share/icons/hicolor/scalable/apps/tavrin.svg",
-              "/usr/share/doc/tavrin/README.md"})
+              "/usr/share/icons/hicolor/16x16/apps/tavrin.png", "/usr/share/icons/hicolor/256x256/apps/tavrin.png",
+              "/usr/share/metainfo/br.com.tavrin.estoque.metainfo.xml", "/usr/share/man/man1/tavrin.1.gz",
+              "/usr/share/man/man1/tavrin-admin.1.gz", "/usr/share/doc/tavrin/README.md",
+              "/usr/share/doc/tavrin/copyright", "/usr/share/doc/tavrin/changelog.gz"})
             QVERIFY2(files.contains(QString::fromLatin1(expected)), expected);
         // One private library per layer.
         for (const char *layer : {"data", "engine", "shell", "partners", "labels", "purchasing", "maintenance", "stock",
                                   "catalogue", "reports", "invoices", "export", "kits", "ui", "screens"}) {
-            const QString lib = QStringLiteral("/usr/lib/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
+            const QString lib =
+                QStringLiteral("/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_%1.so").arg(QLatin1String(layer));
             QVERIFY2(files.contains(lib), qPrintable(lib));
         }
         for (const QString &f : files)
@@ -79,7 +89,9 @@ private slots:
         QVERIFY2(info.output.contains(QLatin1String("Package: tavrin\n")), qPrintable(info.output));
         QVERIFY(info.output.contains(QLatin1String("Architecture: amd64\n")));
         const QString depends = info.output.section(QStringLiteral("Depends: "), 1).trimmed();
-        const QStringList names = depends.split(QStringLiteral(", "));
+        QStringList names;
+        for (const QString &d : depends.split(QStringLiteral(", ")))
+            names << d.section(u' ', 0, 0); // "libc6 (>= 2.34)"
         for (const char *needed :
              {"libqt6widgets6", "libqt6sql6-ibase", "libfbclient2", "firebird3.0-server-core", "firebird3.0-utils",
               "libsodium23", "libxlsxwriter4", "libzint2.11", "qt6-qpa-plugins"})
@@ -92,10 +104,86 @@ private slots:
         }
     }
 
+    void lintianFindsNothing()
+    {
+        const Run lintian = run(QStringLiteral("lintian"), {QStringLiteral("--info"), QStringLiteral("--fail-on"),
+                                                            QStringLiteral("error,warning"), deb_});
+        QStringList tags;
+        for (const QString &line : lintian.output.split(u'\n'))
+            if (QRegularExpression(QStringLiteral("^[EWI]: ")).match(line).hasMatch())
+                tags << line;
+        QVERIFY2(lintian.code == 0 && tags.isEmpty(), qPrintable(lintian.output));
+    }
+
+    void metadataAndManualPages()
+    {
+        const Run appstream = run(QStringLiteral("appstreamcli"),
+                                  {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                   unpacked(QStringLiteral("/usr/share/metainfo/br.com.tavrin.estoque.metainfo.xml"))});
+        QVERIFY2(appstream.code == 0, qPrintable(appstream.output));
+        QVERIFY2(!appstream.output.contains(QLatin1String("W:")) && !appstream.output.contains(QLatin1String("E:")),
+                 qPrintable(appstream.output));
+        for (const char *page : {"tavrin", "tavrin-admin"}) {
+            const QString gz = unpacked(QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(QLatin1String(page)));
+            const Run text = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\""), gz});
+            QCOMPARE(text.code, 0);
+            QVERIFY2(text.output.startsWith(
+                         QStringLiteral(".TH %1 1")
+                             .arg(QString::fromLatin1(page).toUpper().replace(u'-', QStringLiteral("\\-")))),
+                     qPrintable(text.output.left(80)));
+        }
+    }
+
+    // One version everywhere: the package's, the changelog's latest entry, the programs'.
+    void versionIsTheProgramsOwn()
+    {
+        const Run version = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Version")});
+        const QString v = version.output.trimmed();
+        QVERIFY(!v.isEmpty());
+        const Run changelog =
+            run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | head -1"),
+                                       unpacked(QStringLiteral("/usr/share/doc/tavrin/changelog.gz"))});
+        QVERIFY2(changelog.output.startsWith(QStringLiteral("tavrin (%1)").arg(v)), qPrintable(changelog.output));
+        const Run admin = run(unpacked(QStringLiteral("/usr/bin/tavrin-admin")), {QStringLiteral("--version")});
+        QCOMPARE(admin.output.trimmed(), QStringLiteral("tavrin-admin ") + v);
+        const Run program = run(unpacked(QStringLiteral("/usr/bin/tavrin")), {QStringLiteral("--version")});
+        QCOMPARE(program.output.section(u'\n', 0, 0), QStringLiteral("tavrin ") + v);
+    }
+
+    // The binaries are stripped and hardened; their symbols are in the -dbgsym package,
+    // found by build id.
+    void strippedWithSeparateSymbols()
+    {
+        const QStringList ddebs = QDir(work_.path()).entryList({QStringLiteral("tavrin-dbgsym_*_amd64.ddeb")});
+        QCOMPARE(ddebs.size(), 1);
+        const QString symbols = work_.filePath(QStringLiteral("dbgsym"));
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), work_.filePath(ddebs[0]), symbols}).code, 0);
+        for (const char *binary :
+             {"/usr/bin/tavrin", "/usr/bin/tavrin-admin", "/usr/lib/x86_64-linux-gnu/tavrin/libtavrin_data.so"}) {
+            const QString path = unpacked(QString::fromLatin1(binary));
+            const Run file = run(QStringLiteral("file"), {QStringLiteral("-b"), path});
+            QVERIFY2(file.output.contains(QLatin1String(", stripped")), qPrintable(file.output));
+            const Run notes = run(QStringLiteral("readelf"), {QStringLiteral("-n"), QStringLiteral("-d"),
+                                                              QStringLiteral("-l"), QStringLiteral("-W"), path});
+            const auto id =
+                QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]{2})([0-9a-f]+)")).match(notes.output);
+            QVERIFY2(id.hasMatch(), binary);
+            QVERIFY2(QFile::exists(
+                         symbols +
+                         QStringLiteral("/usr/lib/debug/.build-id/%1/%2.debug").arg(id.captured(1), id.captured(2))),
+                     binary);
+            QVERIFY2(notes.output.contains(QLatin1String("GNU_RELRO")) && notes.output.contains(QLatin1String("NOW")),
+                     binary);
+        }
+        const Run header =
+            run(QStringLiteral("readelf"), {QStringLiteral("-h"), unpacked(QStringLiteral("/usr/bin/tavrin"))});
+        QVERIFY2(header.output.contains(QLatin1String("DYN (Position-Independent Executable")),
+                 qPrintable(header.output));
+    }
+
     void desktopEntryAndInstalledProgram()
     {
-        const QString root = work_.filePath(QStringLiteral("root"));
-        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, root}).code, 0);
+        const QString root = root_;
         const QString desktop = root + QStringLiteral("/usr/share/applications/tavrin.desktop");
         const Run valid = run(QStringLiteral("desktop-file-validate"), {desktop});
         QVERIFY2(valid.code == 0 && valid.output.trimmed().isEmpty(), qPrintable(valid.output));
@@ -111,11 +199,12 @@ private slots:
         QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("tavrin"));
         QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("tavrin"));
 
-        // The installed program finds its libraries in /usr/lib/tavrin through its RPATH, not
+        // The installed program finds its libraries in its private folder through its RUNPATH, not
         // the build tree's: run from the unpacked tree with that folder alone to look in.
         const Run rpath =
             run(QStringLiteral("readelf"), {QStringLiteral("-d"), root + QStringLiteral("/usr/bin/tavrin-admin")});
-        QVERIFY2(rpath.output.contains(QLatin1String("$ORIGIN/../lib/tavrin")), qPrintable(rpath.output));
+        QVERIFY2(rpath.output.contains(QLatin1String("$ORIGIN/../lib/x86_64-linux-gnu/tavrin")),
+                 qPrintable(rpath.output));
         QVERIFY(!rpath.output.contains(qEnvironmentVariable("TAVRIN_BIN_DIR")));
         QTemporaryDir home;
         const Run admin = run(root + QStringLiteral("/usr/bin/tavrin-admin"),

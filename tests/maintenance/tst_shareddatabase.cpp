@@ -158,6 +158,45 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("está como estava")), qPrintable(failure));
         QCOMPARE(SaldoEstoque(station, QStringLiteral("000001"), QDate::currentDate()), 9.0);
     }
+
+    // A station keeps no database of its own: every maintenance command goes to the server
+    // its SetupRede.Ini (or, without one, Banco/ServidorPadrao) names, as the program does.
+    void everyCommandFollowsTheStationsServer()
+    {
+        Regional::setCurrent(Regional::brazilian());
+        FirebirdServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString file = server.dataDir() + QStringLiteral("/ESTFBBREN12.FDB");
+        for (const bool setupFile : {true, false}) {
+            QTemporaryDir home;
+            Settings station(home.path());
+            writeIni(station, server, file);
+            if (setupFile)
+                writeServerAddress(station.filePath(QStringLiteral("SetupRede.Ini")), server.address());
+            else
+                station.setValue(QStringLiteral("Banco/ServidorPadrao"), server.address());
+            QFile::remove(file);
+            const QList<QStringList> commands = {
+                {QStringLiteral("create-database")},
+                {QStringLiteral("seed-demo")},
+                {QStringLiteral("verify-stock")},
+                {QStringLiteral("upgrade-database")},
+                {QStringLiteral("reset-password"), QStringLiteral("--user"), QStringLiteral("BRENVIK")},
+                {QStringLiteral("protect-passwords")},
+            };
+            for (const QStringList &command : commands) {
+                const AdminRun r = admin(home.path(), command);
+                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output));
+            }
+            QVERIFY(QFileInfo::exists(file));
+            QVERIFY2(!QFileInfo::exists(station.filePath(QStringLiteral("ESTFBBREN12.FDB"))), "a local database");
+            Database db;
+            db.open(server.address() + u':' + file, QStringLiteral("SYSDBA"), server.password());
+            QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt() > 0); // seed-demo went there
+            QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AJUDA")).toInt() > 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSharedDatabase)

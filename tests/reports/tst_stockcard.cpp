@@ -99,8 +99,8 @@ private slots:
         QFETCH(QStringList, totals);
         ReportFixture f;
         seedCard(f);
-        report::WorkingTable ficha = makeFichaTable();
-        fillFicha(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, fornecedor, cliente}, ficha);
+        report::WorkingTable ficha = makeStockCardTable();
+        fillStockCard(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, fornecedor, cliente}, ficha);
         TFormFicQui doc(ficha, readCompanyRow(f.db()));
         doc.setProduct(QStringLiteral("PARAFUSO 3MM"), QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
         const report::Document laid = doc.layout();
@@ -119,8 +119,8 @@ private slots:
     {
         ReportFixture f;
         seedCard(f);
-        report::WorkingTable ficha = makeFichaTable();
-        fillFicha(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, 0, 0}, ficha);
+        report::WorkingTable ficha = makeStockCardTable();
+        fillStockCard(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, 0, 0}, ficha);
         TFormFicQui doc(ficha, readCompanyRow(f.db()));
         doc.setProduct(QStringLiteral("PARAFUSO 3MM"), QStringLiteral("01/01/24"), QStringLiteral("31/01/24"));
         doc.report().printedAt = QDateTime({2024, 3, 4}, {15, 6, 7});
@@ -149,7 +149,7 @@ private slots:
     {
         ReportFixture f;
         f.db().exec(QStringLiteral("DELETE FROM EMPRESA"));
-        report::WorkingTable ficha = makeFichaTable();
+        report::WorkingTable ficha = makeStockCardTable();
         TFormFicQui doc(ficha, readCompanyRow(f.db()));
         const QList<QStringList> rows = pageRows(doc.layout(), 0);
         QVERIFY(rows.contains(QStringList({"CIDADE", "ESTADO"})));
@@ -193,7 +193,7 @@ private slots:
             // Unknown code: the cursor goes back to the code box; otherwise on to the period.
             QCOMPARE(d.focusWidget(), messages.isEmpty() ? child<QWidget>(d, "MaskInicio") : edit);
         } else {
-            d.leaveCodigo(); // no window focus on this platform
+            d.leaveCode(); // no window focus on this platform
         }
         QCOMPARE(edit->text(), code);
         QCOMPARE(child<QLineEdit>(d, "EditNome")->text(), name);
@@ -237,7 +237,7 @@ private slots:
     }
 
     // "&Localizar" opens the product search and takes the code it hands back.
-    void localizar()
+    void locateProduct()
     {
         ReportFixture f;
         seedCard(f);

@@ -1,5 +1,6 @@
 // tavrin-admin upgrade-database, run as the installer runs it, on a database made before
 // some of the schema's indexes.
+#include "maintenance/HelpTopics.h"
 #include "support/FixtureRows.h"
 #include "support/TestDatabase.h"
 
@@ -72,10 +73,15 @@ private slots:
         QVERIFY(first.out.contains("Índices: 2 criado(s)"));
         QCOMPARE(indexes(t.db()), complete);
         QCOMPARE(t.db().scalar("SELECT NOME FROM PRODUTOS WHERE CODIGO = '000001'").toString(), "MARTELO");
+        // An older database gets the help topics that come with the program.
+        const int topics = int(shippedHelpTopics().size());
+        QVERIFY(first.out.contains(QStringLiteral("Tópicos de ajuda: %1 acrescentado(s).").arg(topics)));
+        QCOMPARE(int(helpTopics(t.db()).size()), topics);
 
         const Run second = upgrade(t);
         QCOMPARE(second.code, 0);
         QVERIFY(second.out.contains("Índices: 0 criado(s)") && second.out.contains(" 0 com erro."));
+        QVERIFY(second.out.contains("Tópicos de ajuda: 0 acrescentado(s)."));
         QCOMPARE(indexes(t.db()), complete);
     }
 

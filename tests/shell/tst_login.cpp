@@ -253,8 +253,13 @@ void TestLogin::firstAccessHelp()
     f.db().exec(QStringLiteral("UPDATE BRENVIK SET SENHA = ? WHERE NOME = 'BRENVIK'"), {protectPassword("OUTRA")});
     click(login, "ajudaAcesso");
     QVERIFY(!shown.contains(QString::fromLatin1(TestDatabase::kInitialPassword)));
-    QVERIFY(shown.startsWith(QStringLiteral("Senha")));
-    QCOMPARE(f.opener.opened.count(QStringLiteral("TFormAjuAcesso")), 2);
+    QCOMPARE(shown, QStringLiteral("Senha  (já foi trocada; peça ao usuário MASTER)"));
+    // A station that did not create the database does not know the password: it does not
+    // claim it was changed.
+    f.t.settings().setValue(QStringLiteral("Sistema/SenhaInicial"), QString());
+    click(login, "ajudaAcesso");
+    QCOMPARE(shown, QStringLiteral("Senha  (mostrada no computador que criou o banco; peça ao usuário MASTER)"));
+    QCOMPARE(f.opener.opened.count(QStringLiteral("TFormAjuAcesso")), 3);
 }
 
 void TestLogin::helpButtonHiddenWhenFirstUserIsNotBrenvik()

@@ -71,7 +71,7 @@ const QList<QPair<QString, QStringList>> &expectedMenus()
         {"&6-Setup",
          {"&X-Altera o Logo da Empresa|TFormLogo", "&B-About Brenvik|TAboutBox", "&C-Ajuda / Manual|TFormAjuda", "—",
           "&E-Setup Configura Rede (IP Servidor)|TFormSetupRede", "—", "&D-Atualiza Preços (Custo/Venda)|TFormAtuPreco",
-          "—", "&H-Copia de Segurança (Backup)", "&J-Copia de Segurança (Restore)", "—",
+          "—", "&S-Cópia de segurança", "&H-Copia de Segurança (Backup)", "&J-Copia de Segurança (Restore)", "—",
           "&L-Inicializar todos os arquivos  (Zerar)|TFormLimpa"}},
         {"&7-Sair do Programa", {"&A-Sair do Programa"}},
     };
@@ -324,8 +324,10 @@ void TestMainWindow::backupAndClose()
     w.show();
     click(*w.buttonRow(), "AdvGlowButton7"); // Sair do Sistema
     QVERIFY(!w.isVisible());
-    QCOMPARE(f.prompt.messages.last(), QStringLiteral("** Faça backup do sistema regularmente **\n"
-                                                      "** Utilize o aplicativo instalado junto com o programa  **"));
+    QCOMPARE(f.prompt.messages.last(),
+             QStringLiteral("** Faça backup do sistema regularmente **\n"
+                            "** Utilize o aplicativo instalado junto com o programa  **\n"
+                            "** Menu \"6-Setup\", \"Cópia de segurança\", ou o comando: tavrin-admin backup **"));
     const auto rows = f.db().select(QStringLiteral("SELECT HISTORICO, USUARIO FROM LOGS ORDER BY ID"));
     QCOMPARE(int(rows.size()), 2);
     QCOMPARE(rows[1].value(0).toString(), QStringLiteral("Saiu do sistema nessa data e hora "));

@@ -261,7 +261,7 @@ void TestPosting::minimumWarning()
     QFETCH(double, saldo);
     QFETCH(double, quantity);
     QFETCH(QString, text);
-    QCOMPARE(avisoEstoqueMinimo(minimo, saldo, quantity), text);
+    QCOMPARE(minimumStockWarning(minimo, saldo, quantity), text);
 }
 
 // Like every other lookup of a product code, an overlong one matches nothing (the database
@@ -271,8 +271,8 @@ void TestPosting::minimumWarningOfAnOverlongCode()
     TestDatabase t;
     Database &db = t.db();
     addProduct(db, QStringLiteral("000001"), 0.0, 0.0, 0.0, 5.0);
-    QCOMPARE(avisoEstoqueMinimo(db, QString(15, u'0') + QStringLiteral("1"), 0, 1), QString());
-    QVERIFY(!avisoEstoqueMinimo(db, QStringLiteral("000001"), 0, 1).isEmpty());
+    QCOMPARE(minimumStockWarning(db, QString(15, u'0') + QStringLiteral("1"), 0, 1), QString());
+    QVERIFY(!minimumStockWarning(db, QStringLiteral("000001"), 0, 1).isEmpty());
 }
 
 // Each station's screen showed S = 10 before either posted; the average must weigh the

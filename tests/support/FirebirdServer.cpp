@@ -52,6 +52,34 @@ QProcessEnvironment serverEnvironment(const QString &root)
     env.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
     return env;
 }
+
+// Runs the engine's isql on the server's folder (the embedded engine, as SYSDBA) with
+// `script` as its input; false with `error` set when it fails.
+bool runIsql(const QString &root, const QStringList &database, const QString &script, QString *error)
+{
+    QProcess isql;
+    isql.setProcessEnvironment(serverEnvironment(root));
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-bail"),
+                                                      QStringLiteral("-user"), QStringLiteral("SYSDBA")} +
+                                              database);
+    if (!isql.waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("isql-fb did not start (firebird3.0-utils)");
+        return false;
+    }
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    const bool finished = isql.waitForFinished(30000);
+    const QString output = QString::fromLocal8Bit(isql.readAll()).trimmed();
+    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0 ||
+        output.contains(QLatin1String("Statement failed"))) {
+        if (error)
+            *error = QStringLiteral("isql-fb failed on the test server's security database: ") + output;
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 FirebirdServer::FirebirdServer() = default;
@@ -86,40 +114,21 @@ bool FirebirdServer::start(QString *error)
     QFile::copy(lib + QStringLiteral("/firebird.msg"), r.filePath(QStringLiteral("firebird.msg")));
     QFile::copy(QStringLiteral("/etc/firebird/3.0/plugins.conf"), r.filePath(QStringLiteral("plugins.conf")));
     writeFile(r.filePath(QStringLiteral("databases.conf")), QString());
+    // The server's own security database, made here with the engine's tools: the system's
+    // one is readable only by root and the firebird group, and the tests run as any user.
     const QString security = r.filePath(QStringLiteral("security3.fdb"));
-    if (!QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), security)) {
-        if (error)
-            *error = QStringLiteral("no security3.fdb to copy (is firebird3.0-server installed?)");
-        return false;
-    }
-    QFile::setPermissions(security, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     port_ = freeLoopbackPort();
     writeFile(r.filePath(QStringLiteral("firebird.conf")),
               QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
                   .arg(port_)
                   .arg(security));
-
+    if (!runIsql(root, {}, QStringLiteral("create database '%1'; commit;\n").arg(security), error))
+        return false;
+    QFile::setPermissions(security, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     password_ = QStringLiteral("t%1").arg(QRandomGenerator::global()->generate() % 1000000000u);
-    {
-        QProcess isql;
-        isql.setProcessEnvironment(serverEnvironment(root));
-        isql.start(QStringLiteral("isql-fb"),
-                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
-        if (!isql.waitForStarted(10000)) {
-            if (error)
-                *error = QStringLiteral("isql-fb did not start");
-            return false;
-        }
-        isql.write(QStringLiteral("create or alter user SYSDBA password '%1'; commit;\n").arg(password_).toUtf8());
-        isql.closeWriteChannel();
-        isql.waitForFinished(30000);
-        if (isql.exitCode() != 0) {
-            if (error)
-                *error = QStringLiteral("could not set the SYSDBA password: ") +
-                         QString::fromLocal8Bit(isql.readAllStandardError());
-            return false;
-        }
-    }
+    if (!runIsql(root, {security},
+                 QStringLiteral("create or alter user SYSDBA password '%1'; commit;\n").arg(password_), error))
+        return false;
 
     return launch(error);
 }

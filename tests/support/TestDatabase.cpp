@@ -11,6 +11,19 @@
 
 namespace tavrin::test {
 
+namespace {
+// Every test process takes the lock folder the programs take, before its first database
+// (a test may open a server's database before any fixture): the engine reads it once.
+const bool firebirdPrepared = [] {
+    try {
+        prepareFirebirdEnvironment();
+    } catch (const Error &e) {
+        qWarning("%s", qPrintable(e.text()));
+    }
+    return true;
+}();
+} // namespace
+
 QString templateDatabase()
 {
     static QTemporaryDir dir;

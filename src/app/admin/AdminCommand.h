@@ -15,6 +15,11 @@ struct CommandContext {
     Settings &settings;
     QStringList args; // the command's own arguments, --data-dir removed, command name first
     QString dbFile;   // --database, or the installation's database file
+    // The database as the program on this computer opens it: --database, else the
+    // installation's file on the server that SetupRede.Ini (or Banco/ServidorPadrao) names,
+    // the local file when they name none.
+    QString dbName;
+    QString serverAddress; // the address dbName goes through; empty for a local file or --database
 };
 
 using CommandFunction = std::function<int(CommandContext &)>;

@@ -6,6 +6,7 @@
 #include "data/DemoData.h"
 #include "data/Passwords.h"
 #include "maintenance/Backup.h"
+#include "maintenance/FirstStart.h"
 #include "stock/CardTotals.h"
 
 #include <QElapsedTimer>
@@ -23,46 +24,32 @@ int databasePath(CommandContext &ctx)
 
 int createDatabaseCommand(CommandContext &ctx)
 {
-    ctx.settings.writeDefaults();
-    QString initial = option(ctx.args, QStringLiteral("--initial-password"), ctx.settings.initialPassword());
-    bool generated = false;
-    if (initial.isEmpty()) {
-        initial = randomPassword();
-        generated = true;
-    }
-    // Through a server: the file is the installation's path on the server's computer.
-    const QString server = option(ctx.args, QStringLiteral("--server")).trimmed();
-    const QString name = server.isEmpty() ? ctx.dbFile : server + u':' + ctx.dbFile;
-    if (!server.isEmpty() && ctx.settings.databasePassword().isEmpty()) {
-        err() << "Para criar o banco pelo servidor, grave a senha do SYSDBA do servidor em " << ctx.settings.iniPath()
-              << " (Banco/Senha).\n";
-        return 1;
-    }
-    createDatabase(name, initial, ctx.settings.databaseUser(), ctx.settings.databasePassword());
-    ctx.settings.setValue(QStringLiteral("Sistema/SenhaInicial"), normalisePassword(initial));
-    out() << "Banco de dados criado: " << name << "\n";
+    // Through the server this computer uses, unless another is named.
+    const QString server = option(ctx.args, QStringLiteral("--server"), ctx.serverAddress).trimmed();
+    const NewDatabase made = createInstallationDatabase(ctx.settings, ctx.dbFile, server,
+                                                        option(ctx.args, QStringLiteral("--initial-password")));
+    out() << "Banco de dados criado: " << made.name << "\n";
     if (!server.isEmpty())
         out() << "Em cada terminal, informe " << server
               << " em \"Setup Configura Rede (IP Servidor)\" e a mesma senha do SYSDBA em Tavrin.ini.\n";
-    if (generated)
-        out() << "Usuário BRENVIK, senha inicial: " << normalisePassword(initial)
-              << " (guardada nas configurações da instalação)\n";
+    if (made.generated)
+        out() << initialPasswordNotice(made) << "\n";
     return 0;
 }
 
 int seedDemoCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     seedDemo(db);
-    out() << "Dados de demonstração gravados em " << ctx.dbFile << "\n";
+    out() << "Dados de demonstração gravados em " << ctx.dbName << "\n";
     return 0;
 }
 
 int buildBenchDatabaseCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     const int products = option(ctx.args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
     const int rows = option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
     QElapsedTimer t;
@@ -83,12 +70,12 @@ int buildBenchDatabaseCommand(CommandContext &ctx)
 int protectPasswordsCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     const int n = protectClearPasswords(db);
     db.close();
     out() << n << " senha(s) convertida(s) para a forma protegida\n";
     // The replaced clear texts stay in the file's free space until the file is rewritten.
-    DatabaseTarget target{ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword()};
+    DatabaseTarget target{ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword()};
     QString reason;
     if (rewriteDatabase(target, ctx.settings.dataDir(), &reason)) {
         out() << "Banco de dados reescrito por cópia e restauração: nada das senhas antigas ficou no arquivo\n";

@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
+#include "maintenance/HelpTopics.h"
 #include "stock/CardTotals.h"
 
 #include <QFile>
@@ -146,7 +147,7 @@ bool upgradeCardTotals(CommandContext &ctx, Database &db, const QStringList &sta
                 .replace(QStringLiteral("CODIGO      VARCHAR(14)"),
                          QStringLiteral("CODIGO      VARCHAR(%1)").arg(width));
         // The engine's own statement call: the procedure's ":NAME" variables stay as written.
-        executeStatements(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
+        executeStatements(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword(), {text});
         out() << "Criado: " << o.name << "\n";
     };
     try {
@@ -186,7 +187,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
     }
 
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
     failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
@@ -212,6 +213,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
         }
     }
     out() << "Índices: " << created << " criado(s), " << present << " já existente(s), " << failed << " com erro.\n";
+    out() << "Tópicos de ajuda: " << addShippedHelpTopics(db) << " acrescentado(s).\n";
     return failed > 0 ? 1 : 0;
 }
 

@@ -17,7 +17,7 @@ namespace {
 int verifyStockCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
     const StockReconciliation r = reconcileStock(db);
     for (const StockDifference &d : r.differences)
         out() << differenceLine(d) << "\n";

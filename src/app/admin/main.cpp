@@ -5,6 +5,8 @@
 #include "data/Errors.h"
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
+#include "shell/ProgramInfo.h"
+#include "shell/Session.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,12 +27,18 @@ std::map<QString, Entry> &commands()
     return map;
 }
 
+void listCommands(QTextStream &to)
+{
+    to << "uso: tavrin-admin [--data-dir PASTA] COMANDO [opções]\n";
+    for (const auto &[name, entry] : commands())
+        to << "  " << entry.usage << "\n";
+    to << "  --help | --version\n";
+    to.flush();
+}
+
 int usage()
 {
-    err() << "uso: tavrin-admin [--data-dir PASTA] COMANDO [opções]\n";
-    for (const auto &[name, entry] : commands())
-        err() << "  " << entry.usage << "\n";
-    err().flush();
+    listCommands(err());
     return 2;
 }
 } // namespace
@@ -98,10 +106,24 @@ int main(int argc, char **argv)
         args.remove(dd, qMin(2, static_cast<int>(args.size()) - dd));
     if (args.isEmpty())
         return usage();
+    if (args.first() == QLatin1String("--help")) {
+        listCommands(out());
+        return 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        out() << "tavrin-admin " << programVersion() << "\n";
+        out().flush();
+        return 0;
+    }
     const auto found = commands().find(args.first());
     if (found == commands().end())
         return usage();
-    CommandContext ctx{settings, args, option(args, QStringLiteral("--database"), settings.databaseFile())};
+    const QString given = option(args, QStringLiteral("--database"));
+    CommandContext ctx{settings, args, given.isEmpty() ? settings.databaseFile() : given, given, QString()};
+    if (given.isEmpty()) {
+        ctx.serverAddress = stationServerAddress(settings);
+        ctx.dbName = composeDatabaseName(ctx.serverAddress, ctx.dbFile);
+    }
     try {
         const int rc = found->second.fn(ctx);
         out().flush();

@@ -6,12 +6,14 @@
 #include "data/Regional.h"
 #include "data/Settings.h"
 #include "data/SharedDatasets.h"
+#include "shell/ProgramInfo.h"
 #include "shell/Session.h"
 #include "shell/StartupRules.h"
 #include "shell/screens/Startup.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/ProgramIcon.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/Translations.h"
@@ -89,6 +91,18 @@ int screenshot(const QString &className, const QString &file)
 
 int main(int argc, char **argv)
 {
+    {
+        QStringList early;
+        for (int i = 1; i < argc; ++i)
+            early << QString::fromLocal8Bit(argv[i]);
+        const CommandLineAnswer a =
+            answerCommandLine(early, [](const char *name) { return qEnvironmentVariable(name); });
+        if (a.answered) {
+            QTextStream(stdout) << a.out;
+            QTextStream(stderr) << a.err;
+            return a.exitCode;
+        }
+    }
     QString lockFolderProblem;
     try {
         prepareFirebirdEnvironment();
@@ -103,6 +117,7 @@ int main(int argc, char **argv)
     // name gives the window class "tavrin"/"Tavrin" that desktop files match. The program's
     // title captions untitled messages (a display name would be appended to every caption).
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    installProgramIcon();
     loadQtTranslations(app);
     installEnterClicksButtons(&app);
     const QStringList args = app.arguments();

@@ -62,9 +62,9 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
 
     new EnterChain(this, fields_->chain() << confirme);
 
-    connect(confirme, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirme(); }); });
-    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNovo(); }); });
-    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onExcluir(); }); });
+    connect(confirme, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirm(); }); });
+    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNew(); }); });
+    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onDelete(); }); });
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] {
@@ -81,7 +81,7 @@ void CodeScreen::showRow(bool formatted)
         editCodigo_->setText(formatted ? showCode(table_, intOr0(code)) : QString::number(intOr0(code)));
 }
 
-void CodeScreen::onNovo()
+void CodeScreen::onNew()
 {
     nav_->change([this] { ds_->open(); });
     fields_->clear();
@@ -89,7 +89,7 @@ void CodeScreen::onNovo()
     editCodigo_->setFocus();
 }
 
-void CodeScreen::onConfirme()
+void CodeScreen::onConfirm()
 {
     const QString code = editCodigo_->text();
     if (typedCode(code) == 0) {
@@ -115,7 +115,7 @@ void CodeScreen::onConfirme()
     fields_->markShown();
 }
 
-void CodeScreen::onExcluir()
+void CodeScreen::onDelete()
 {
     if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
         return;

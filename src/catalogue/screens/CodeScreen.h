@@ -23,9 +23,9 @@ protected:
 
 private:
     void showRow(bool formatted);
-    void onNovo();
-    void onConfirme();
-    void onExcluir();
+    void onNew();
+    void onConfirm();
+    void onDelete();
 
     AppContext &ctx_;
     CodeTable table_;

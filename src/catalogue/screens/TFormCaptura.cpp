@@ -38,13 +38,13 @@ TFormCaptura::TFormCaptura(AppContext &ctx, QWidget *parent)
     lay->addLayout(buttons);
 
     connect(cad, &QPushButton::clicked, this, [this] {
-        cadFoto();
+        registerPhoto();
         accept();
     });
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormCaptura::cadFoto()
+void TFormCaptura::registerPhoto()
 {
     // The old photo goes first: cancelling the file dialog is how a photo is removed.
     if (!guarded(ctx_.prompt, [this] { deletePhoto(ctx_.db, codigo_); }))

@@ -8,16 +8,16 @@ namespace tavrin {
 struct AppContext;
 
 // Replaces a product's photo by a picture read from a file. The product is the one named by
-// CodigoSelecionado() when the screen is made, or by setCodigo().
+// CodigoSelecionado() when the screen is made, or by setCode().
 class TFormCaptura : public QDialog {
     Q_OBJECT
 public:
     explicit TFormCaptura(AppContext &ctx, QWidget *parent = nullptr);
-    void setCodigo(const QString &codigo) { codigo_ = codigo.trimmed(); }
+    void setCode(const QString &codigo) { codigo_ = codigo.trimmed(); }
     const QString &codigo() const { return codigo_; }
 
 private:
-    void cadFoto();
+    void registerPhoto();
 
     AppContext &ctx_;
     QString codigo_;

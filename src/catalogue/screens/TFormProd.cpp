@@ -245,15 +245,15 @@ void TFormProd::buildUi()
     connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCode(); }); });
 
     auto run = [this](void (TFormProd::*f)()) { return [this, f] { guarded(ctx_.prompt, [&] { (this->*f)(); }); }; };
-    connect(btnNovo, &QPushButton::clicked, this, run(&TFormProd::onNovo));
+    connect(btnNovo, &QPushButton::clicked, this, run(&TFormProd::onNew));
     connect(btnAutomatico, &QPushButton::clicked, this, run(&TFormProd::onAutomatico));
-    connect(btnExcluir, &QPushButton::clicked, this, run(&TFormProd::onExcluir));
-    connect(btnLocNome, &QPushButton::clicked, this, run(&TFormProd::onLocNome));
-    connect(btnConfirme_, &QPushButton::clicked, this, run(&TFormProd::onConfirme));
-    connect(btnClonar_, &QPushButton::clicked, this, run(&TFormProd::onClonar));
-    connect(btnFoto, &QPushButton::clicked, this, run(&TFormProd::onFoto));
-    connect(btnAjudaFoto, &QPushButton::clicked, this, run(&TFormProd::onAjudaFoto));
-    connect(btnFornecedor, &QPushButton::clicked, this, run(&TFormProd::onEscolherFornecedor));
+    connect(btnExcluir, &QPushButton::clicked, this, run(&TFormProd::onDelete));
+    connect(btnLocNome, &QPushButton::clicked, this, run(&TFormProd::onFindByName));
+    connect(btnConfirme_, &QPushButton::clicked, this, run(&TFormProd::onConfirm));
+    connect(btnClonar_, &QPushButton::clicked, this, run(&TFormProd::onClone));
+    connect(btnFoto, &QPushButton::clicked, this, run(&TFormProd::onPhoto));
+    connect(btnAjudaFoto, &QPushButton::clicked, this, run(&TFormProd::onPhotoHelp));
+    connect(btnFornecedor, &QPushButton::clicked, this, run(&TFormProd::onChooseSupplier));
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -416,7 +416,7 @@ void TFormProd::leaveCode()
     }
 }
 
-void TFormProd::onNovo()
+void TFormProd::onNew()
 {
     stageEdits();
     nav_->change([this] { ds_->last(); });
@@ -433,7 +433,7 @@ void TFormProd::onAutomatico()
     editCodigo_->setFocus();
 }
 
-void TFormProd::onExcluir()
+void TFormProd::onDelete()
 {
     btnClonar_->setEnabled(false);
     if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
@@ -449,7 +449,7 @@ void TFormProd::onExcluir()
     showCurrent();
 }
 
-void TFormProd::onLocNome()
+void TFormProd::onFindByName()
 {
     CodigoSelecionado().clear();
     openScreen(ctx_, QStringLiteral("TFormLcPro"), this);
@@ -468,7 +468,7 @@ void TFormProd::openInitialStock()
     openScreen(ctx_, QStringLiteral("TFormEstIni"), this);
 }
 
-void TFormProd::onConfirme()
+void TFormProd::onConfirm()
 {
     btnClonar_->setEnabled(false);
     if (ds_->current() < 0)
@@ -501,7 +501,7 @@ void TFormProd::onConfirme()
     showCurrent();
 }
 
-void TFormProd::onClonar()
+void TFormProd::onClone()
 {
     if (ds_->current() < 0)
         return;
@@ -520,19 +520,19 @@ void TFormProd::onClonar()
     fields_->widget(QStringLiteral("EditReferencia"))->setFocus();
 }
 
-void TFormProd::onFoto()
+void TFormProd::onPhoto()
 {
     CodigoSelecionado() = editCodigo_->text().trimmed();
     openScreen(ctx_, QStringLiteral("TFormCaptura"), this);
     refreshSide();
 }
 
-void TFormProd::onAjudaFoto()
+void TFormProd::onPhotoHelp()
 {
     openScreen(ctx_, QStringLiteral("TFormAjuFoto"), this);
 }
 
-void TFormProd::onEscolherFornecedor()
+void TFormProd::onChooseSupplier()
 {
     QVector<QVariantList> rows;
     for (const SupplierRow &r : suppliersByName(ctx_.db))

@@ -44,15 +44,15 @@ private:
     void endNewProduct();
 
     void leaveCode();
-    void onNovo();
+    void onNew();
     void onAutomatico();
-    void onExcluir();
-    void onLocNome();
-    void onConfirme();
-    void onClonar();
-    void onFoto();
-    void onAjudaFoto();
-    void onEscolherFornecedor();
+    void onDelete();
+    void onFindByName();
+    void onConfirm();
+    void onClone();
+    void onPhoto();
+    void onPhotoHelp();
+    void onChooseSupplier();
     void chooseSupplier();
     void openInitialStock();
 

@@ -35,7 +35,7 @@ TFormforpro::TFormforpro(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     buttons->addWidget(excluir);
     buttons->addWidget(retornar);
     lay->addLayout(buttons);
-    connect(excluir, &QPushButton::clicked, this, &TFormforpro::excluir);
+    connect(excluir, &QPushButton::clicked, this, &TFormforpro::remove);
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
     guarded(ctx_.prompt, [this] { reload(0); });
 }
@@ -48,7 +48,7 @@ void TFormforpro::reload(int row)
     fitColumnsToText(grid_, 2);
 }
 
-void TFormforpro::excluir()
+void TFormforpro::remove()
 {
     const QModelIndex i = grid_->currentIndex();
     if (!i.isValid())

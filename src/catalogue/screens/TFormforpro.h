@@ -16,7 +16,7 @@ public:
 
 private:
     void reload(int row);
-    void excluir();
+    void remove();
 
     AppContext &ctx_;
     RowsModel *model_;

@@ -46,7 +46,7 @@ TFormExpExcel::TFormExpExcel(AppContext &ctx, QWidget *parent) : QDialog(parent)
     for (const auto &[caption, kind] : exports) {
         auto *b = commandButton(this, QString::fromUtf8(caption), QStringLiteral("BtnExportar%1").arg(++n));
         const ExportKind k = kind;
-        connect(b, &QPushButton::clicked, this, [this, k] { exportar(k); });
+        connect(b, &QPushButton::clicked, this, [this, k] { runExport(k); });
         buttons_ << b;
         v->addWidget(b);
     }
@@ -78,7 +78,7 @@ StockFilter TFormExpExcel::stockFilter() const
     return StockFilter::All;
 }
 
-bool TFormExpExcel::exportar(ExportKind kind)
+bool TFormExpExcel::runExport(ExportKind kind)
 {
     QString path =
         ctx_.prompt.saveFile(QStringLiteral("Exportar para planilha"), QStringLiteral("Planilha do Excel (*.xlsx)"),

@@ -22,7 +22,7 @@ public:
 
     // One export: asks where to write, writes the cells with the progress bar moving, opens
     // the file. False when nothing was written (cancelled or failed, with its message).
-    bool exportar(ExportKind kind);
+    bool runExport(ExportKind kind);
     StockFilter stockFilter() const;
 
     // Opens the written file in the desktop's program for it (replaceable for tests, which

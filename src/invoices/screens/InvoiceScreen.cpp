@@ -67,7 +67,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     connect(produto_, &CodeField::left, this, [this] {
         const bool byEnter = produto_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            if (leaveProduto() && byEnter)
+            if (leaveProduct() && byEnter)
                 quantidade_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -76,8 +76,8 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
         produto_->search();
     });
     searchOnF4(produto_, btnProduto_);
-    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
-    connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::estornar);
+    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
+    connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
 
     guarded(ctx_.prompt, [this] {
         priceFollowsCost_ = salePriceFollowsCost(ctx_.db);
@@ -172,7 +172,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == custo_ && event->type() == QEvent::FocusOut && isVisible() &&
         isRealFocusOut(static_cast<QFocusEvent *>(event)))
-        guarded(ctx_.prompt, [this] { leaveCusto(); });
+        guarded(ctx_.prompt, [this] { leaveCost(); });
     if (event->type() == QEvent::KeyPress && watched == lastHeaderBox_) {
         // Enter in the last header box walks on to the product box.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -184,7 +184,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool InvoiceScreen::leaveProduto()
+bool InvoiceScreen::leaveProduct()
 {
     produto_->setCode(normaliseProductCode(produto_->text()));
     const QString codigo = produto_->text();
@@ -203,13 +203,13 @@ bool InvoiceScreen::leaveProduto()
     return false;
 }
 
-void InvoiceScreen::leaveCusto()
+void InvoiceScreen::leaveCost()
 {
     if (priceFollowsCost_)
         venda_->setText(salePriceFromCost(custo_->text()));
 }
 
-void InvoiceScreen::confirme()
+void InvoiceScreen::confirmEntry()
 {
     ItemBoxes boxes{produto_->text(), nome_->text(), quantidade_->text(), custo_->text(), venda_->text()};
     const auto item = itemFromBoxes(boxes, kind_ == InvoiceKind::Entrada);
@@ -232,7 +232,7 @@ void InvoiceScreen::confirme()
     produto_->setFocus(Qt::OtherFocusReason);
 }
 
-void InvoiceScreen::estornar()
+void InvoiceScreen::reverse()
 {
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
     if (confirmDelete(ctx_.prompt) && row >= 0 && row < int(items_.size()))
@@ -254,7 +254,7 @@ void InvoiceScreen::refreshList()
                         formatNumber(QStringLiteral("0.00"), i.total())});
     model_->setRows(rows);
     fitColumnsToText(grid_, 1);
-    total_->setText(totalCustoText(items_));
+    total_->setText(totalCostText(items_));
 }
 
 void InvoiceScreen::listPosted()

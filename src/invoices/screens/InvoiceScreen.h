@@ -27,10 +27,10 @@ public:
     const std::vector<InvoiceItem> &items() const { return items_; }
 
     // What leaving the product and cost boxes do; "&Confirme" and "&Estornar".
-    bool leaveProduto(); // true when the product was found
-    void leaveCusto();
-    void confirme();
-    void estornar();
+    bool leaveProduct(); // true when the product was found
+    void leaveCost();
+    void confirmEntry();
+    void reverse();
 
 protected:
     InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent);

@@ -87,10 +87,10 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
             fornecedor_->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { verPedidos(); }); });
-    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importarPedido(); }); });
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
+    connect(btnVer, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { showOrders(); }); });
+    connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onImportOrder(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -98,11 +98,11 @@ bool TFormNFEntrada::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == fornecedor_ && event->type() == QEvent::FocusOut && isVisible() &&
         isRealFocusOut(static_cast<QFocusEvent *>(event)))
-        guarded(ctx_.prompt, [this] { leaveFornecedor(); });
+        guarded(ctx_.prompt, [this] { leaveSupplier(); });
     return InvoiceScreen::eventFilter(watched, event);
 }
 
-void TFormNFEntrada::leaveFornecedor()
+void TFormNFEntrada::leaveSupplier()
 {
     if (const auto nome = supplierName(ctx_.db, fornecedor_->text())) {
         fornecedorNome_->setText(*nome);
@@ -113,7 +113,7 @@ void TFormNFEntrada::leaveFornecedor()
     fornecedor_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFEntrada::verPedidos()
+void TFormNFEntrada::showOrders()
 {
     CodigoSelecionado().clear();
     openScreen(ctx_, QStringLiteral("TFormVerPedComp"), this);
@@ -121,7 +121,7 @@ void TFormNFEntrada::verPedidos()
         pedido_->setText(CodigoSelecionado().trimmed());
 }
 
-void TFormNFEntrada::importarPedido()
+void TFormNFEntrada::onImportOrder()
 {
     QString orderText = pedido_->text();
     const auto order = importOrder(ctx_.db, orderText);
@@ -136,12 +136,12 @@ void TFormNFEntrada::importarPedido()
     numero_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNFEntrada::imprimir()
+void TFormNFEntrada::printSheet()
 {
     showReport(ctx_, entrySheet(items(), readCompanyRow(ctx_.db)), this);
 }
 
-void TFormNFEntrada::processar()
+void TFormNFEntrada::process()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};

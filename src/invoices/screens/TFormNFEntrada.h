@@ -10,11 +10,11 @@ class TFormNFEntrada : public InvoiceScreen {
 public:
     explicit TFormNFEntrada(AppContext &ctx, QWidget *parent = nullptr);
 
-    void leaveFornecedor();
-    void verPedidos();
-    void importarPedido();
-    void imprimir();
-    void processar();
+    void leaveSupplier();
+    void showOrders();
+    void onImportOrder();
+    void printSheet();
+    void process();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

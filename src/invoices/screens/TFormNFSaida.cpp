@@ -81,10 +81,10 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     for (QWidget *w :
          {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
-    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    connect(btnCliente, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchClient(); }); });
     searchOnF4(cliente_, btnCliente);
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { processar(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { imprimir(); }); });
+    connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { ccustoList_->addItems(costCentreLines(ctx_.db)); });
@@ -104,28 +104,28 @@ bool TFormNFSaida::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusOut && isVisible() && isRealFocusOut(static_cast<QFocusEvent *>(event))) {
         if (watched == ccustoList_)
-            leaveCCustoList();
+            leaveCostCentreList();
         else if (watched == ccusto_)
-            guarded(ctx_.prompt, [this] { leaveCCusto(); });
+            guarded(ctx_.prompt, [this] { leaveCostCentre(); });
         else if (watched == cliente_)
-            guarded(ctx_.prompt, [this] { leaveCliente(); });
+            guarded(ctx_.prompt, [this] { leaveClient(); });
     }
     return InvoiceScreen::eventFilter(watched, event);
 }
 
-void TFormNFSaida::leaveCCustoList()
+void TFormNFSaida::leaveCostCentreList()
 {
     takeCostCentreOfList(ccustoList_, ccusto_);
 }
 
-void TFormNFSaida::leaveCCusto()
+void TFormNFSaida::leaveCostCentre()
 {
     checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
 }
 
 // No client (an empty box or 0) is an exit to nobody in particular; any other code must be
 // a client's, or the look-up opens.
-void TFormNFSaida::leaveCliente()
+void TFormNFSaida::leaveClient()
 {
     const QString code = cliente_->text().trimmed();
     if (code.isEmpty() || code == QLatin1String("0")) {
@@ -137,15 +137,15 @@ void TFormNFSaida::leaveCliente()
         return;
     }
     ctx_.prompt.message(kClientNotFound);
-    searchCliente();
+    searchClient();
 }
 
-void TFormNFSaida::searchCliente()
+void TFormNFSaida::searchClient()
 {
     searchClientInto(ctx_, this, cliente_, clienteNome_);
 }
 
-void TFormNFSaida::imprimir()
+void TFormNFSaida::printSheet()
 {
     ExitSheetHeader h;
     h.ccustoCode = ccusto_->text();
@@ -158,7 +158,7 @@ void TFormNFSaida::imprimir()
     showReport(ctx_, exitSheet(items(), readCompanyRow(ctx_.db), h), this);
 }
 
-void TFormNFSaida::processar()
+void TFormNFSaida::process()
 {
     InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
                     cliente_->text(),   ccusto_->text(),      {}};

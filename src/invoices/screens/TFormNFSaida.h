@@ -12,12 +12,12 @@ class TFormNFSaida : public InvoiceScreen {
 public:
     explicit TFormNFSaida(AppContext &ctx, QWidget *parent = nullptr);
 
-    void leaveCCustoList();
-    void leaveCCusto();
-    void leaveCliente();
-    void searchCliente();
-    void imprimir();
-    void processar();
+    void leaveCostCentreList();
+    void leaveCostCentre();
+    void leaveClient();
+    void searchClient();
+    void printSheet();
+    void process();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

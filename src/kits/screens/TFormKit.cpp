@@ -172,11 +172,11 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
         return [this, step] { guarded(ctx_.prompt, [this, step] { (this->*step)(); }); };
     };
     QMenu *manutencao = menu->addMenu(QStringLiteral("&1-Manutenção"));
-    manutencao->addAction(QStringLiteral("&A-Visualizar Arquivos"), this, guardedStep(&TFormKit::onVisualizar));
+    manutencao->addAction(QStringLiteral("&A-Visualizar Arquivos"), this, guardedStep(&TFormKit::onView));
     manutencao->addAction(QStringLiteral("&Z-Sair do Kits"), this, &QDialog::reject);
     QMenu *relatorios = menu->addMenu(QStringLiteral("&2-Relatórios"));
-    relatorios->addAction(QStringLiteral("&A-Relatorios dos Kits"), this, guardedStep(&TFormKit::onRelatorioKits));
-    relatorios->addAction(QStringLiteral("&B-Imprimir Composição"), this, guardedStep(&TFormKit::onImprimirComposicao));
+    relatorios->addAction(QStringLiteral("&A-Relatorios dos Kits"), this, guardedStep(&TFormKit::onKitReports));
+    relatorios->addAction(QStringLiteral("&B-Imprimir Composição"), this, guardedStep(&TFormKit::onPrintComposition));
     menu->addMenu(QStringLiteral("&3-Sair"))->addAction(QStringLiteral("&Z-Sair do Kits"), this, &QDialog::reject);
 
     new EnterChain(this, fields_->chain());
@@ -184,13 +184,13 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     // Enter in the product box skips the name.
     new EnterChain(this, {produto_, quantidade_, confirma});
 
-    connect(novoKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onNovoKit));
-    connect(confirmarNovo, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmarNovo));
+    connect(novoKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onNewKit));
+    connect(confirmarNovo, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmNew));
     connect(retornarNovo, &QPushButton::clicked, this, [this] {
         panel_->hide();
         guarded(ctx_.prompt, [this] { showCost(); }); // the kit on screen has its cost again
     });
-    connect(excluirKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onExcluirKit));
+    connect(excluirKit, &QPushButton::clicked, this, guardedStep(&TFormKit::onDeleteKit));
     connect(produto_, &CodeField::left, this, guardedStep(&TFormKit::componentLeft));
     connect(busca, &QPushButton::clicked, this, [this] {
         produto_->search(); // the chosen code is looked up at once
@@ -199,8 +199,8 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     });
     searchOnF4(produto_, busca);
     connect(novoProd, &QPushButton::clicked, this, [this] { produto_->setFocus(Qt::OtherFocusReason); });
-    connect(confirma, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmaComponente));
-    connect(excluirComp, &QPushButton::clicked, this, guardedStep(&TFormKit::onExcluirComponente));
+    connect(confirma, &QPushButton::clicked, this, guardedStep(&TFormKit::onConfirmComponent));
+    connect(excluirComp, &QPushButton::clicked, this, guardedStep(&TFormKit::onDeleteComponent));
 
     panel_->hide();
     guarded(ctx_.prompt, [this] {
@@ -272,7 +272,7 @@ bool TFormKit::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormKit::onNovoKit()
+void TFormKit::onNewKit()
 {
     novoCodigo_->clear();
     novoNome_->clear();
@@ -282,7 +282,7 @@ void TFormKit::onNovoKit()
     novoCodigo_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormKit::onConfirmarNovo()
+void TFormKit::onConfirmNew()
 {
     storeTyped(); // the kit shown changes
     std::optional<QString> codigo;
@@ -305,7 +305,7 @@ void TFormKit::onConfirmarNovo()
     fields_->edit(QStringLiteral("EditNome"))->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormKit::onExcluirKit()
+void TFormKit::onDeleteKit()
 {
     if (!confirmDelete(ctx_.prompt) || kits_->current() < 0)
         return;
@@ -333,7 +333,7 @@ void TFormKit::componentLeft()
     produto_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormKit::onConfirmaComponente()
+void TFormKit::onConfirmComponent()
 {
     if (!addComponent(ctx_.db, kitCode(), produto_->text(), nomeProduto_->text(), quantidade_->text()))
         return;
@@ -342,7 +342,7 @@ void TFormKit::onConfirmaComponente()
     clearComponentBoxes();
 }
 
-void TFormKit::onExcluirComponente()
+void TFormKit::onDeleteComponent()
 {
     if (!confirmDelete(ctx_.prompt))
         return;
@@ -354,7 +354,7 @@ void TFormKit::onExcluirComponente()
     showCost();
 }
 
-void TFormKit::onVisualizar()
+void TFormKit::onView()
 {
     storeTyped();
     TFormVerKits list(ctx_, *kits_, this);
@@ -363,14 +363,14 @@ void TFormKit::onVisualizar()
     showKit();
 }
 
-void TFormKit::onRelatorioKits()
+void TFormKit::onKitReports()
 {
     KitsReport report(ctx_.db);
     const report::Document doc = report.layout();
     showReport(ctx_, doc, this);
 }
 
-void TFormKit::onImprimirComposicao()
+void TFormKit::onPrintComposition()
 {
     if (kitCode().isEmpty())
         return;

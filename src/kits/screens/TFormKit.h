@@ -41,15 +41,15 @@ private:
     void storeTyped();
     void clearComponentBoxes();
 
-    void onNovoKit();
-    void onConfirmarNovo();
-    void onExcluirKit();
+    void onNewKit();
+    void onConfirmNew();
+    void onDeleteKit();
     void componentLeft();
-    void onConfirmaComponente();
-    void onExcluirComponente();
-    void onVisualizar();
-    void onRelatorioKits();
-    void onImprimirComposicao();
+    void onConfirmComponent();
+    void onDeleteComponent();
+    void onView();
+    void onKitReports();
+    void onPrintComposition();
 
     AppContext &ctx_;
     std::unique_ptr<TableDataset> ownKits_, ownComponents_;

@@ -49,12 +49,12 @@ LabelAdjustScreen::LabelAdjustScreen(AppContext &ctx, LabelSheet sheet, const QS
 
     QList<QWidget *> chain(boxes_.begin(), boxes_.end());
     new EnterChain(this, chain << confirm);
-    connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmar(); }); });
+    connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChoice(); }); });
     connect(restore, &QPushButton::clicked, this, &LabelAdjustScreen::restaurarPadrao);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void LabelAdjustScreen::confirmar()
+void LabelAdjustScreen::confirmChoice()
 {
     QStringList values;
     for (const QLineEdit *box : boxes_)

@@ -18,7 +18,7 @@ class LabelAdjustScreen : public QDialog {
 public:
     // "Confirmar": writes the boxes, trimmed, one a line, and closes; a file that cannot be
     // written is reported and the screen stays with what was typed.
-    void confirmar();
+    void confirmChoice();
     void restaurarPadrao();
     QList<QLineEdit *> boxes() const { return boxes_; }
 

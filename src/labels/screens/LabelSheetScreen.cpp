@@ -122,7 +122,7 @@ int LabelSheetScreen::quantityEntry() const
     return std::max(0, quantity_->currentIndex());
 }
 
-void LabelSheetScreen::confirmar()
+void LabelSheetScreen::confirmChoice()
 {
     runner_->run();
 }

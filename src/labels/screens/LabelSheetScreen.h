@@ -26,7 +26,7 @@ class LabelSheetScreen : public QDialog {
 public:
     const report::WorkingTable &labelRows() const { return rows_; }
     // "Confirmar": the report runner around build(); the screen closes once it was shown.
-    void confirmar();
+    void confirmChoice();
     // "Ajutar Etiqueta na folha".
     void ajustar();
 

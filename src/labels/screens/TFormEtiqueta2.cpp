@@ -93,11 +93,11 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     grid->addLayout(buttons, 4, 0, 1, 4);
 
     new EnterChain(this, {from_, to_, quantity_, confirm_});
-    connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(0); }); });
-    connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { buscar(1); }); });
+    connect(search1, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(0); }); });
+    connect(search2, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchByName(1); }); });
     searchOnF4(from_, search1);
     searchOnF4(to_, search2);
-    connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmar);
+    connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmChoice);
 }
 
 bool TFormEtiqueta2::eventFilter(QObject *watched, QEvent *event)
@@ -114,14 +114,14 @@ bool TFormEtiqueta2::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormEtiqueta2::buscar(int box)
+void TFormEtiqueta2::searchByName(int box)
 {
     CodeField *target = box == 0 ? from_ : to_;
     if (target->search())
         (box == 0 ? static_cast<QWidget *>(to_) : quantity_)->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormEtiqueta2::confirmar()
+void TFormEtiqueta2::confirmChoice()
 {
     confirm_->setEnabled(false);
     bool printed = false;

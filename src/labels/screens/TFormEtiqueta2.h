@@ -21,9 +21,9 @@ public:
     explicit TFormEtiqueta2(AppContext &ctx, QWidget *parent = nullptr);
 
     // "Confirmar": prints the labels straight to the printer, then closes the screen.
-    void confirmar();
+    void confirmChoice();
     // The two search buttons: the product search by name fills "Codigo" or "a".
-    void buscar(int box);
+    void searchByName(int box);
 
     // Sends the labels to the printer; false with the reason when it cannot (replaceable
     // for tests, which print nothing).

@@ -51,11 +51,11 @@ TFormEmpresa::TFormEmpresa(AppContext &ctx, QWidget *parent) : QDialog(parent), 
                                {"CNPJ", row.cnpj},
                                {"IESTADUAL", row.iestadual}});
     new EnterChain(this, binding_->chain() << back);
-    connect(back, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { retornar(); }); });
+    connect(back, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { goBack(); }); });
     setMinimumWidth(480);
 }
 
-void TFormEmpresa::retornar()
+void TFormEmpresa::goBack()
 {
     // Only what the operator changed: a box left alone keeps what is stored, whoever stored it.
     storeCompanyChanges(ctx_.db, binding_->changes()); // a refusal throws: shown, and the screen stays

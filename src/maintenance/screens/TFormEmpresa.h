@@ -14,7 +14,7 @@ public:
 
     // "Retornar": stores the row, copies it into the session and closes. A row the database
     // refuses is not taken: its message is shown and the typing stays on the screen.
-    void retornar();
+    void goBack();
 
 private:
     AppContext &ctx_;

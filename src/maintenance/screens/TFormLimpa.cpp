@@ -46,7 +46,7 @@ TFormLimpa::TFormLimpa(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
 
     QList<QWidget *> chain(boxes_.begin(), boxes_.end());
     new EnterChain(this, chain << confirm_);
-    connect(confirm_, &QPushButton::clicked, this, &TFormLimpa::confirmar);
+    connect(confirm_, &QPushButton::clicked, this, &TFormLimpa::confirmChoice);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -59,7 +59,7 @@ bool TFormLimpa::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormLimpa::confirmar()
+void TFormLimpa::confirmChoice()
 {
     confirm_->setEnabled(false);
     std::array<bool, kZeroGroups> choices{};

@@ -19,7 +19,7 @@ public:
     // "Confirmar" (disabled at once): asks and empties each chosen group, then
     // "|       Processo Concluindo       |" and the screen closes. A failure is shown and
     // stops there; the screen stays open with "Confirmar" disabled.
-    void confirmar();
+    void confirmChoice();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

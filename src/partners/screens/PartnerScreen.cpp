@@ -100,9 +100,9 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
 
     connect(codigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { codeLeft(); }); });
     connect(confirm, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onConfirm(); }); });
-    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNovo(); }); });
-    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onExcluir(); }); });
-    connect(localizar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onLocalizar(); }); });
+    connect(novo, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onNew(); }); });
+    connect(excluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onDelete(); }); });
+    connect(localizar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onLocate(); }); });
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] {
@@ -173,7 +173,7 @@ void PartnerScreen::focusName()
     fields_->widget(QStringLiteral("EditNome"))->setFocus(Qt::OtherFocusReason);
 }
 
-void PartnerScreen::onNovo()
+void PartnerScreen::onNew()
 {
     reload(); // changes not stored are dropped
     showCurrent();
@@ -192,7 +192,7 @@ void PartnerScreen::onConfirm()
     afterConfirm();
 }
 
-void PartnerScreen::onExcluir()
+void PartnerScreen::onDelete()
 {
     if (!confirmDelete(ctx_.prompt) || ds_->current() < 0)
         return;
@@ -206,7 +206,7 @@ void PartnerScreen::onExcluir()
     codigo_->setFocus(Qt::OtherFocusReason);
 }
 
-void PartnerScreen::onLocalizar()
+void PartnerScreen::onLocate()
 {
     CodigoSelecionado().clear();
     openScreen(ctx_, config_.searchScreen, this);

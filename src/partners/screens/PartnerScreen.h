@@ -73,10 +73,10 @@ protected:
     QWidget *codeRow_;
 
 private:
-    void onNovo();
+    void onNew();
     void onConfirm();
-    void onExcluir();
-    void onLocalizar();
+    void onDelete();
+    void onLocate();
 };
 
 } // namespace tavrin

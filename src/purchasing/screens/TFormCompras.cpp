@@ -166,13 +166,13 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     connect(forne_, &CodeField::left, this, run(&TFormCompras::supplierLeft));
     connect(busca, &QPushButton::clicked, this, [this] { forne_->search(); });
     searchOnF4(forne_, busca);
-    connect(novo, &QPushButton::clicked, this, run(&TFormCompras::onNovoPedido));
-    connect(ver, &QPushButton::clicked, this, run(&TFormCompras::onVerPedidos));
-    connect(excluirPedido, &QPushButton::clicked, this, run(&TFormCompras::onExcluirPedido));
-    connect(confirme, &QPushButton::clicked, this, run(&TFormCompras::onConfirme));
+    connect(novo, &QPushButton::clicked, this, run(&TFormCompras::onNewOrder));
+    connect(ver, &QPushButton::clicked, this, run(&TFormCompras::onShowOrders));
+    connect(excluirPedido, &QPushButton::clicked, this, run(&TFormCompras::onDeleteOrder));
+    connect(confirme, &QPushButton::clicked, this, run(&TFormCompras::onConfirm));
     connect(inserir_, &QPushButton::clicked, this, run(&TFormCompras::onInserir));
-    connect(alterar, &QPushButton::clicked, this, run(&TFormCompras::onAlterar));
-    connect(excluirItem, &QPushButton::clicked, this, run(&TFormCompras::onExcluirItem));
+    connect(alterar, &QPushButton::clicked, this, run(&TFormCompras::onChange));
+    connect(excluirItem, &QPushButton::clicked, this, run(&TFormCompras::onDeleteItem));
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] {
@@ -271,7 +271,7 @@ void TFormCompras::locateOrder(int orderId)
     showOrder();
 }
 
-void TFormCompras::onNovoPedido()
+void TFormCompras::onNewOrder()
 {
     if (!ctx_.prompt.question(QStringLiteral("Cadastrar um novo pedido de Compras ?"), QStringLiteral("Cadastrar"))) {
         showItems();
@@ -288,7 +288,7 @@ void TFormCompras::onNovoPedido()
     header_->edit(QStringLiteral("EditData"))->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormCompras::onVerPedidos()
+void TFormCompras::onShowOrders()
 {
     CodigoSelecionado().clear();
     openScreen(ctx_, QStringLiteral("TFormVerPedComp"), this);
@@ -300,7 +300,7 @@ void TFormCompras::onVerPedidos()
     showOrder();
 }
 
-void TFormCompras::onExcluirPedido()
+void TFormCompras::onDeleteOrder()
 {
     if (!hasOrder() || !ctx_.prompt.question(QStringLiteral("Deseja excluir este pedido?"), QStringLiteral("Excluir")))
         return;
@@ -311,7 +311,7 @@ void TFormCompras::onExcluirPedido()
     showOrder();
 }
 
-void TFormCompras::onConfirme()
+void TFormCompras::onConfirm()
 {
     if (!hasOrder())
         return;
@@ -346,7 +346,7 @@ void TFormCompras::onInserir()
     showItems();
 }
 
-void TFormCompras::onAlterar()
+void TFormCompras::onChange()
 {
     const int row = highlightedItem();
     if (!hasOrder() || row < 0)
@@ -358,7 +358,7 @@ void TFormCompras::onAlterar()
     grid_->setCurrentIndex(itemsModel_->index(qMin(row, itemsModel_->rowCount() - 1), 0));
 }
 
-void TFormCompras::onExcluirItem()
+void TFormCompras::onDeleteItem()
 {
     const int row = highlightedItem();
     if (!hasOrder() || row < 0 || !confirmDelete(ctx_.prompt))

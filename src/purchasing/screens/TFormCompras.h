@@ -43,13 +43,13 @@ private:
     bool storeTypedHeader();
     void locateOrder(int orderId);
 
-    void onNovoPedido();
-    void onVerPedidos();
-    void onExcluirPedido();
-    void onConfirme();
+    void onNewOrder();
+    void onShowOrders();
+    void onDeleteOrder();
+    void onConfirm();
     void onInserir();
-    void onAlterar();
-    void onExcluirItem();
+    void onChange();
+    void onDeleteItem();
     void supplierLeft();
     int highlightedItem() const;
 

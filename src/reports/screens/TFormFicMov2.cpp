@@ -36,7 +36,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &tooltip = 
 }
 } // namespace
 
-TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx), ficha_(makeFichaTable())
+TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx), ficha_(makeStockCardTable())
 {
     setObjectName(QStringLiteral("FormFicMov2"));
     setWindowTitle(QStringLiteral("Ficha de Movimento"));
@@ -108,12 +108,12 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     // second chain over the period start would swallow its Enter).
     editFornecedor_->installEventFilter(this);
     // Enter walks on and the focus leaving the box looks the product up.
-    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCodigo(); }); });
+    connect(editCodigo_, &CodeField::left, this, [this] { guarded(ctx_.prompt, [this] { leaveCode(); }); });
     // The chain ends on the print button, where Enter prints; a push button that is not
     // a dialog default ignores Enter on its own.
     btnImprimir_->installEventFilter(this);
 
-    connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { localizar(); }); });
+    connect(btnLocalizar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { locateProduct(); }); });
     setMinimumWidth(560);
 }
 
@@ -134,7 +134,7 @@ bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormFicMov2::leaveCodigo()
+void TFormFicMov2::leaveCode()
 {
     editCodigo_->setText(editCodigo_->code());
     if (editCodigo_->text().isEmpty())
@@ -147,14 +147,14 @@ void TFormFicMov2::leaveCodigo()
     editCodigo_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormFicMov2::localizar()
+void TFormFicMov2::locateProduct()
 {
     // The code chosen is shown and looked up as if typed.
     editCodigo_->search();
     editInicio_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormFicMov2::imprimir()
+void TFormFicMov2::printSheet()
 {
     runner_->run();
 }
@@ -177,7 +177,7 @@ std::optional<report::Document> TFormFicMov2::build()
     filter.to = *period->end;
     filter.fornecedor = wholeNumberOr0(editFornecedor_->text());
     filter.cliente = wholeNumberOr0(editCliente_->text());
-    fillFicha(ctx_.db, filter, ficha_);
+    fillStockCard(ctx_.db, filter, ficha_);
 
     TFormFicQui doc(ficha_, readCompanyRow(ctx_.db));
     // A code no product has still lists its rows; the name is then blank.

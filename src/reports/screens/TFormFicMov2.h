@@ -24,11 +24,11 @@ public:
     explicit TFormFicMov2(AppContext &ctx, QWidget *parent = nullptr);
 
     // What leaving the code box does: normalise the code, look the product up.
-    void leaveCodigo();
+    void leaveCode();
     // "&Localizar": the product search by name.
-    void localizar();
+    void locateProduct();
     // "&Imprimir": the report runner around build().
-    void imprimir();
+    void printSheet();
     const report::WorkingTable &ficha() const { return ficha_; }
 
 protected:

@@ -1,6 +1,8 @@
 #include "shell/screens/TAboutBox.h"
 
+#include "data/Database.h"
 #include "data/Settings.h"
+#include "shell/ProgramInfo.h"
 #include "ui/AppContext.h"
 #include "ui/CommandButton.h"
 #include "ui/ScreenRegistry.h"
@@ -24,6 +26,19 @@ TAboutBox::TAboutBox(AppContext &ctx, QWidget *parent) : QDialog(parent)
     f.setPointSize(f.pointSize() + 3);
     product->setFont(f);
     v->addWidget(product);
+    auto *version =
+        new QLabel(QStringLiteral("Versão ") + programVersion() + QStringLiteral(" — ") + programLicence(), this);
+    version->setObjectName(QStringLiteral("versao"));
+    v->addWidget(version);
+    // What the program runs on, for whoever gives support.
+    QStringList parts = libraryVersions();
+    if (ctx.db.isOpen())
+        if (const QString engine = engineVersion(ctx.db); !engine.isEmpty())
+            parts.insert(1, QStringLiteral("Firebird (banco) ") + engine);
+    auto *libraries = new QLabel(parts.join(u'\n'), this);
+    libraries->setObjectName(QStringLiteral("bibliotecas"));
+    libraries->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(libraries);
     auto *maker = new QLabel(ctx.settings.makerName(), this);
     maker->setObjectName(QStringLiteral("fabricante"));
     v->addWidget(maker);

@@ -7,6 +7,7 @@
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartupRules.h"
+#include "shell/screens/BackupNow.h"
 #include "shell/screens/HotKeys.h"
 #include "shell/screens/TFormAcessos.h"
 #include "shell/screens/TFormProtecao.h"
@@ -89,7 +90,7 @@ protected:
     }
 };
 
-enum class Act { Open, Close, Backup, Logo, Separator };
+enum class Act { Open, Close, Backup, BackupNow, Logo, Separator };
 
 struct Entry {
     const char *caption;
@@ -168,6 +169,7 @@ const std::vector<Menu> &menuTree()
           sep(),
           open("&D-Atualiza Preços (Custo/Venda)", "TFormAtuPreco"),
           sep(),
+          {"&S-Cópia de segurança", Act::BackupNow, "", {}},
           {"&H-Copia de Segurança (Backup)", Act::Backup, "", {}},
           {"&J-Copia de Segurança (Restore)", Act::Backup, "", {}},
           sep(),
@@ -263,6 +265,10 @@ void TForm1::buildMenu()
                 break;
             case Act::Backup:
                 connect(a, &QAction::triggered, this, [this] { ctx_.prompt.message(kBackupMessage); });
+                break;
+            case Act::BackupNow:
+                a->setObjectName(QStringLiteral("copiaSeguranca"));
+                connect(a, &QAction::triggered, this, [this] { runBackupNow(ctx_, this); });
                 break;
             case Act::Separator:
                 break;

@@ -29,10 +29,17 @@ TFormAjuAcesso::TFormAjuAcesso(AppContext &ctx, QWidget *parent) : QDialog(paren
     add(QStringLiteral("Nome  BRENVIK"));
     // The initial password is shown only while it still opens the first user: once it was
     // changed, showing it would hand out a dead password and hint at the old one.
+    // The database keeps only the password's protected form: the clear one is known on the
+    // computer that created the database. Elsewhere, say so instead of calling it changed.
+    const QString kept = ctx.settings.initialPassword();
     std::optional<QString> initial;
-    guarded(ctx.prompt, [&] { initial = initialPasswordStillValid(ctx.db, ctx.settings.initialPassword()); });
+    if (!kept.isEmpty())
+        guarded(ctx.prompt, [&] { initial = initialPasswordStillValid(ctx.db, kept); });
     if (initial)
         add(QStringLiteral("Senha  ") + *initial, QStringLiteral("senhaInicial"));
+    else if (kept.isEmpty())
+        add(QStringLiteral("Senha  (mostrada no computador que criou o banco; peça ao usuário MASTER)"),
+            QStringLiteral("senhaInicial"));
     else
         add(QStringLiteral("Senha  (já foi trocada; peça ao usuário MASTER)"), QStringLiteral("senhaInicial"));
     add(QStringLiteral("Apos o primeiro acesso,  essa senha pode ser"));

@@ -83,12 +83,12 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     connect(codigo_, &CodeField::left, this, [this] {
         const bool byEnter = codigo_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            if (leaveCodigo() && byEnter)
+            if (leaveCode() && byEnter)
                 usuario_->setFocus(Qt::TabFocusReason);
         });
     });
-    connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::localizar);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirma(); }); });
+    connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::locateProduct);
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     codigo_->setFocus(Qt::OtherFocusReason);
 }
@@ -105,7 +105,7 @@ bool TFormAltLan::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFormAltLan::leaveCodigo()
+bool TFormAltLan::leaveCode()
 {
     codigo_->setCode(normaliseProductCode(codigo_->text()));
     nome_->clear();
@@ -120,13 +120,13 @@ bool TFormAltLan::leaveCodigo()
     return false;
 }
 
-void TFormAltLan::localizar()
+void TFormAltLan::locateProduct()
 {
     codigo_->setFocus(Qt::OtherFocusReason);
     codigo_->search();
 }
 
-void TFormAltLan::confirma()
+void TFormAltLan::confirmChange()
 {
     if (!masterUserMatches(ctx_.db, usuario_->text(), senha_->text())) {
         ctx_.prompt.message(kNotAuthorised);

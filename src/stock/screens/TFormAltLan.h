@@ -15,9 +15,9 @@ class TFormAltLan : public QDialog {
 public:
     explicit TFormAltLan(AppContext &ctx, QWidget *parent = nullptr);
 
-    bool leaveCodigo(); // true when the product was found
-    void localizar();
-    void confirma();
+    bool leaveCode(); // true when the product was found
+    void locateProduct();
+    void confirmChange();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -95,9 +95,9 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     grid_->installEventFilter(this);
     for (QWidget *b : navigation_->findChildren<QPushButton *>())
         b->installEventFilter(this);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::alterar);
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirma(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { excluir(); }); });
+    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::changeEntry);
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmChange(); }); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { remove(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { reload(0); });
@@ -156,7 +156,7 @@ void TFormAltLan2::setEditing(bool on)
         e->setEnabled(on);
 }
 
-void TFormAltLan2::alterar()
+void TFormAltLan2::changeEntry()
 {
     if (rows_->current() < 0)
         return;
@@ -173,7 +173,7 @@ CardEdit TFormAltLan2::boxes() const
     return {dateFieldText(data_), historico_->text(), entrada_->text(), saida_->text(), ccusto_->text()};
 }
 
-void TFormAltLan2::confirma()
+void TFormAltLan2::confirmChange()
 {
     if (nothingToChange(oldEntrada_, oldSaida_, entrada_->text(), saida_->text())) {
         ctx_.prompt.message(kNothingToChange);
@@ -188,7 +188,7 @@ void TFormAltLan2::confirma()
     reload(rows_->current());
 }
 
-void TFormAltLan2::excluir()
+void TFormAltLan2::remove()
 {
     if (rows_->current() >= 0 && confirmDelete(ctx_.prompt)) {
         deleteCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt());

@@ -27,9 +27,9 @@ public:
     int current() const;
     int rowCount() const;
     void moveTo(int row); // the list or a navigation button: unconfirmed changes are dropped
-    void alterar();
-    void confirma();
-    void excluir();
+    void changeEntry();
+    void confirmChange();
+    void remove();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

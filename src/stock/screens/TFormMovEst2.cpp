@@ -184,7 +184,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     connect(codigo_, &CodeField::left, this, [this] {
         const bool byEnter = codigo_->hasFocus();
         guarded(ctx_.prompt, [&] {
-            if (leaveCodigo() && byEnter)
+            if (leaveCode() && byEnter)
                 data_->setFocus(Qt::TabFocusReason);
         });
     });
@@ -201,12 +201,12 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
             fornecedor_->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchCliente(); }); });
+    connect(btnCliente_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { searchClient(); }); });
     searchOnF4(codigo_, btnProduto_);
     searchOnF4(fornecedor_, btnFornecedor_);
     searchOnF4(cliente_, btnCliente_);
-    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirme(); }); });
-    connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::naoConfirmar);
+    connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
+    connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::discard);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnEntradas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFEntrada")); });
     connect(btnSaidas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFSaida")); });
@@ -256,7 +256,7 @@ bool TFormMovEst2::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool real = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (watched == codigo_ && real)
-            enterCodigo();
+            enterCode();
         if (watched == ccustoList_)
             ccustoList_->setFixedWidth(kListFocusedWidth);
         if (watched == fornecedor_)
@@ -269,21 +269,21 @@ bool TFormMovEst2::eventFilter(QObject *watched, QEvent *event)
             ccustoList_->setFixedWidth(kListWidth);
         if (isVisible() && isRealFocusOut(static_cast<QFocusEvent *>(event))) {
             if (watched == tipo_)
-                guarded(ctx_.prompt, [this] { leaveTipo(); });
+                guarded(ctx_.prompt, [this] { leaveFamily(); });
             else if (watched == fornecedor_)
-                guarded(ctx_.prompt, [this] { leaveFornecedor(); });
+                guarded(ctx_.prompt, [this] { leaveSupplier(); });
             else if (watched == ccustoList_)
-                leaveCCustoList();
+                leaveCostCentreList();
             else if (watched == ccusto_)
-                guarded(ctx_.prompt, [this] { leaveCCusto(); });
+                guarded(ctx_.prompt, [this] { leaveCostCentre(); });
             else if (watched == cliente_)
-                guarded(ctx_.prompt, [this] { leaveCliente(); });
+                guarded(ctx_.prompt, [this] { leaveClient(); });
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormMovEst2::enterCodigo()
+void TFormMovEst2::enterCode()
 {
     for (QLabel *l : {locacao_, clienteNome_, ccustoNome_})
         l->clear();
@@ -298,7 +298,7 @@ void TFormMovEst2::enterCodigo()
     custo_->setEnabled(true);
 }
 
-bool TFormMovEst2::leaveCodigo()
+bool TFormMovEst2::leaveCode()
 {
     tipoCaption_->setText(kTypeCaption);
     for (QLineEdit *e : {historico_, quantidade_, custo_, tipo_})
@@ -343,7 +343,7 @@ bool TFormMovEst2::leaveCodigo()
     return found;
 }
 
-void TFormMovEst2::leaveTipo()
+void TFormMovEst2::leaveFamily()
 {
     const QString tipo = tipo_->text();
     if (tipo == QLatin1String("1")) {
@@ -364,7 +364,7 @@ void TFormMovEst2::leaveTipo()
     }
 }
 
-void TFormMovEst2::leaveFornecedor()
+void TFormMovEst2::leaveSupplier()
 {
     fornecedor_->setText(wholeNumberText(fornecedor_->text()));
     if (supplierName(ctx_.db, fornecedor_->text()))
@@ -374,17 +374,17 @@ void TFormMovEst2::leaveFornecedor()
     fornecedor_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormMovEst2::leaveCCustoList()
+void TFormMovEst2::leaveCostCentreList()
 {
     takeCostCentreOfList(ccustoList_, ccusto_);
 }
 
-void TFormMovEst2::leaveCCusto()
+void TFormMovEst2::leaveCostCentre()
 {
     checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
 }
 
-void TFormMovEst2::leaveCliente()
+void TFormMovEst2::leaveClient()
 {
     cliente_->setText(wholeNumberText(cliente_->text()));
     if (cliente_->text() == QLatin1String("0"))
@@ -394,15 +394,15 @@ void TFormMovEst2::leaveCliente()
         return;
     }
     ctx_.prompt.message(kClientNotFound);
-    searchCliente();
+    searchClient();
 }
 
-void TFormMovEst2::searchCliente()
+void TFormMovEst2::searchClient()
 {
     searchClientInto(ctx_, this, cliente_, clienteNome_);
 }
 
-void TFormMovEst2::confirme()
+void TFormMovEst2::confirmEntry()
 {
     codigo_->setCode(normaliseMovementCode(codigo_->text()));
     MovementInput in;
@@ -435,11 +435,11 @@ void TFormMovEst2::confirme()
         e->clear();
     // The code box's reset is done here, not left to its focus: after a message (the minimum
     // warning) the focus comes back with the window, which does not count as entering.
-    enterCodigo();
+    enterCode();
     codigo_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormMovEst2::naoConfirmar()
+void TFormMovEst2::discard()
 {
     for (QLineEdit *e : {static_cast<QLineEdit *>(codigo_), historico_, quantidade_, custo_, data_, tipo_})
         e->clear();

@@ -20,17 +20,17 @@ public:
     explicit TFormMovEst2(AppContext &ctx, QWidget *parent = nullptr);
 
     // What entering and leaving the fields do.
-    void enterCodigo();
+    void enterCode();
     // True when the product or kit was found.
-    bool leaveCodigo();
-    void leaveTipo();
-    void leaveFornecedor();
-    void leaveCCustoList();
-    void leaveCCusto();
-    void leaveCliente();
+    bool leaveCode();
+    void leaveFamily();
+    void leaveSupplier();
+    void leaveCostCentreList();
+    void leaveCostCentre();
+    void leaveClient();
     // "Confirme", "Nao Confirmar".
-    void confirme();
-    void naoConfirmar();
+    void confirmEntry();
+    void discard();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,7 +38,7 @@ protected:
 private:
     QWidget *nextAfter(QWidget *from) const;
     void fillCostCentres();
-    void searchCliente();
+    void searchClient();
     void openInvoice(const QString &screenClass);
 
     AppContext &ctx_;
