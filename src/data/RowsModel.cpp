@@ -15,6 +15,31 @@ void RowsModel::setRows(QVector<QVariantList> rows)
     endResetModel();
 }
 
+void RowsModel::setRow(int row, QVariantList values)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    rows_[row] = std::move(values);
+    emit dataChanged(index(row, 0), index(row, int(headers_.size()) - 1));
+}
+
+void RowsModel::insertRowAt(int row, QVariantList values)
+{
+    row = qBound(0, row, int(rows_.size()));
+    beginInsertRows({}, row, row);
+    rows_.insert(row, std::move(values));
+    endInsertRows();
+}
+
+void RowsModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    beginRemoveRows({}, row, row);
+    rows_.removeAt(row);
+    endRemoveRows();
+}
+
 QVariant RowsModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rows_.size())

@@ -15,6 +15,7 @@
 #include "ui/report/ReportPreview.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -197,6 +198,35 @@ private slots:
         expectTexts(text, {"Controle de Estoque - Inventário", "INVENTÁRIO :31/01/24", "Pagina :0002", "Venda",
                            "TOTAL GERAL 0,00"});
         QVERIFY(!text.contains("PARAFUSO"));
+    }
+
+    // The accountant's file from the inventory screen: written where the operator chose, its
+    // total beside the report's (MEDIO empty on one product: the file takes its cost), and no
+    // counter changed.
+    void inventoryWritesSpedFile()
+    {
+        ReportFixture f;
+        seed(f);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("bloco-h.txt");
+        f.prompt.answerSaveFile(file);
+        TFormInve d(f.ctx);
+        d.show();
+        QVERIFY(child<QRadioButton>(d, "RadioSpedMedio")->isChecked());
+        setDate(d, "MaskData", "31/03/24");
+        QTest::mouseClick(child<QPushButton>(d, "BtnSped"), Qt::LeftButton);
+        QVERIFY(f.prompt.done());
+        QCOMPARE(f.prompt.messages.size(), 1);
+        QVERIFY2(f.prompt.messages[0].startsWith("Arquivo gravado: " + file), qPrintable(f.prompt.messages[0]));
+        QVERIFY(f.prompt.messages[0].contains("O total difere do relatório de inventário (19,80)"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        QVERIFY(bytes.contains("|H005|31032024|49,80|01|\r\n"));
+        QVERIFY(bytes.contains("|H010|000002|LT|3,000|10,000000|30,00|0||||30,00|\r\n"));
+        QVERIFY(child<QPlainTextEdit>(d, "MemoSped")->toPlainText().contains("49,80"));
+        QCOMPARE(value(f.db(), "ESTGERAL", "000001"), 99.0);
+        QVERIFY(d.isVisible());
     }
 
     // The count sheet by name, only products with card rows; the screen closes.

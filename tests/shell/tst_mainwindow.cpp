@@ -37,8 +37,8 @@ const QList<QPair<QString, QStringList>> &expectedMenus()
     static const QList<QPair<QString, QStringList>> menus = {
         {"&1-Arquivos",
          {"&A-Movimenta Estoque|TFormMovEst2", "—", "&B-Manual / Ajuda|TFormAjuda", "&C-Altera Lançamento|TFormAltLan",
-          "&D-Arquivo de Log do Sistema|TFormLogs", "—", "Importar Produtos (planilha)|TFormImportar", "—",
-          "&E-Sair do Programa"}},
+          "&D-Arquivo de Log do Sistema|TFormLogs", "Contagem de Estoque (leitor)|TFormContagem", "—",
+          "Importar Produtos (planilha)|TFormImportar", "—", "&E-Sair do Programa"}},
         {"&2-Relatorios",
          {"&A-Posição do Estoque Atual|TFormImpRap",
           "&B-Balancete mensal p/mês|TFormBalMen",

@@ -6,6 +6,7 @@
 #include "data/Regional.h"
 #include "data/Settings.h"
 #include "data/SharedDatasets.h"
+#include "maintenance/HelpTopics.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Session.h"
 #include "shell/StartupRules.h"
@@ -66,6 +67,7 @@ int screenshot(const QString &className, const QString &file)
     Database db;
     db.open(dbFile, settings.databaseUser(), settings.databasePassword());
     seedDemo(db);
+    addShippedHelpTopics(db);
     QtUserPrompt prompt;
     prompt.setDefaultTitle(kApplicationTitle);
     ScreenshotOpener opener;

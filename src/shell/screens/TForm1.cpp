@@ -122,6 +122,7 @@ const std::vector<Menu> &menuTree()
           open("&B-Manual / Ajuda", "TFormAjuda"),
           open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(rights::movement)),
           open("&D-Arquivo de Log do Sistema", "TFormLogs"),
+          open("Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(2)),
           sep(),
           open("Importar Produtos (planilha)", "TFormImportar", GuardRule::right(1)),
           sep(),
