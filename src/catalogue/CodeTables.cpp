@@ -35,8 +35,31 @@ int typedCode(const QString &text)
     return ok ? n : 0;
 }
 
+QString codeEntryError(const QString &codeText, const QString &name)
+{
+    if (typedCode(codeText) < 0)
+        return QStringLiteral("O código deve ser um número inteiro positivo.");
+    if (typedCode(codeText) > 0 && name.trimmed().isEmpty())
+        return QStringLiteral("Informe o nome.");
+    return QString();
+}
+
+int productsInFamily(Database &db, int code)
+{
+    int n = 0;
+    // One row per distinct CLASSE: the codes are compared as numbers, as the reports read them.
+    for (const auto &r : db.select(QStringLiteral("SELECT CLASSE, COUNT(*) FROM PRODUTOS GROUP BY CLASSE"))) {
+        bool ok = false;
+        if (r.value(0).toString().trimmed().toInt(&ok) == code && ok)
+            n += r.value(1).toInt();
+    }
+    return n;
+}
+
 bool saveCode(Database &db, const CodeTable &t, TableDataset &ds, const QString &codeText, const QString &name)
 {
+    if (const QString why = codeEntryError(codeText, name); !why.isEmpty())
+        throw Error(why);
     const int code = typedCode(codeText);
     if (code == 0)
         return false;

@@ -28,9 +28,18 @@ QString proposeCode(const CodeTable &t, const TableDataset &ds);
 // The code typed, read as a whole number; 0 when it is not one.
 int typedCode(const QString &text);
 
+// Why a typed code and name cannot be saved, empty when they can: a negative code, an empty
+// name. (A code that is not a number reads as 0 and saves nothing, without a message.)
+QString codeEntryError(const QString &codeText, const QString &name);
+
+// How many products name the family with this code in CLASSE (as a number: "000003" and "3"
+// both name family 3).
+int productsInFamily(Database &db, int code);
+
 // Saves the code and name typed: an existing code gets the name, a new one becomes a new
 // row with its ID from the table's generator. A code that is not a number, or 0, saves
-// nothing (returns false). The dataset stands on the row saved.
+// nothing (returns false); one codeEntryError refuses throws Error with its text. The dataset
+// stands on the row saved.
 // A code the list does not hold is checked in the database inside the inserting unit, with
 // the other stations' inserts of codes held off, so two stations cannot both create it: a
 // code another station created since the list was read is refused (Error), the list reread.

@@ -49,8 +49,10 @@ bool storePhotoFromFile(Database &db, const QString &codigo, const QString &pict
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
-    // The row is written whole in one statement: no row without its picture.
+    // Only a picture replaces the stored photo, and in one transaction: the old one is never
+    // lost to a file that fails, and the row is written whole, never without its picture.
     db.unit([&](Tx &tx) {
+        tx.exec(QStringLiteral("DELETE FROM FOTOS WHERE CODIGO = ?"), {codigo.trimmed()});
         tx.insert(QStringLiteral("FOTOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("Foto"))},
                                             {QStringLiteral("CODIGO"), codigo.trimmed()},
                                             {QStringLiteral("FOTO"), bytes}});

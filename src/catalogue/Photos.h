@@ -25,8 +25,9 @@ QImage makePhotoBitmap(const QImage &picture, const QColor &background);
 void deletePhoto(Database &db, const QString &codigo);
 
 // Reads the picture file, makes the bitmap, writes it to the working file `workFile`
-// (overwritten each time) and stores that file's content as the product's photo. A file
-// that is not a readable picture stores nothing and answers false.
+// (overwritten each time) and stores that file's content as the product's photo, in place of
+// the one it had, in one transaction. A file that is not a readable picture changes nothing
+// (the stored photo stays) and answers false.
 bool storePhotoFromFile(Database &db, const QString &codigo, const QString &pictureFile, const QString &workFile,
                         const QColor &background);
 

@@ -313,18 +313,17 @@ QString renderGridLine(const GridLine &line, double marginLeft, const TextGrid &
             break;
         }
         c = std::max(c, 0);
-        // Never write over (or into the blanks of) what is already on the line: move after it.
+        // Never write over (or into the blanks of) what is already on the line, nor right
+        // against it: texts of different columns keep at least one blank between them.
         int used = int(taken.size());
         while (used > 0 && !taken[size_t(used - 1)])
             --used;
-        if (c < used + (used > 0 ? 1 : 0) && used > 0) {
-            bool clash = false;
-            for (int i = c; i < std::min(used, c + len); ++i)
-                if (taken[size_t(i)])
-                    clash = true;
-            if (clash)
-                c = used + 1;
-        }
+        bool clash = false;
+        for (int i = std::max(0, c - 1); i < std::min(used, c + len + 1); ++i)
+            if (taken[size_t(i)])
+                clash = true;
+        if (clash)
+            c = used + 1;
         if (s.size() < c + len)
             s = s.leftJustified(c + len, u' ');
         s.replace(c, len, text);

@@ -50,6 +50,24 @@ QString cellText(const QVariant &v)
     }
 }
 
+bool isFigure(const QString &column)
+{
+    return column == QLatin1String("VALOR") || column == QLatin1String("CUSTO") || column == QLatin1String("MINIMO");
+}
+
+// A number as a person reads it: its decimal form at 15 significant digits, so that a sum
+// of card rows (6,500000000000001) is the 6,5 the screens show.
+double asRead(double v)
+{
+    return QString::number(v, 'g', 15).toDouble();
+}
+
+// A number cell; an empty field stays empty.
+QVariant numberCell(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(asRead(numberOr0(v)));
+}
+
 // Every product's stock over the whole card, whatever the dates, in one grouped read.
 QHash<QString, double> cardStock(Tx &tx)
 {
@@ -86,9 +104,12 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
             tx.forEach(QStringLiteral("SELECT ") + selectList(productColumns()) + QStringLiteral(" FROM PRODUTOS"), {},
                        [&](const QSqlQuery &q) {
                            QVariantList row{QStringLiteral("Cod:") + cellText(q.value(0))};
+                           // Prices, costs and quantities are number cells (a sum in the sheet
+                           // adds them); codes and texts stay text, leading zeros and all.
                            for (int c = 1; c < productColumns().size(); ++c)
-                               row << cellText(q.value(c));
-                           row << formatGeneral(stock.value(q.value(1).toString(), 0.0));
+                               row << (isFigure(productColumns().at(c)) ? numberCell(q.value(c))
+                                                                        : cellText(q.value(c)));
+                           row << asRead(stock.value(q.value(1).toString(), 0.0));
                            sheet.rows.push_back(std::move(row));
                            return true;
                        });

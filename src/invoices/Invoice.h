@@ -23,6 +23,7 @@ struct InvoiceItem {
     double quantidade = 0;
     double valor = 0;               // unit cost
     std::optional<double> vendedor; // new sale price (incoming, typed items only)
+    int origem = 0;                 // its place (1, 2, ...) in an imported NF-e; 0 when typed
     double total() const { return quantidade * valor; }
 };
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace tavrin {
 
 namespace {
@@ -60,6 +62,36 @@ QString adjustmentFileName(LabelSheet sheet)
 QString adjustmentFilePath(const Settings &settings, LabelSheet sheet)
 {
     return settings.filePath(adjustmentFileName(sheet));
+}
+
+QString adjustmentError(LabelSheet sheet, const QStringList &values, int *line)
+{
+    const auto &defs = adjustmentLines(sheet);
+    const auto number = [&](int i) {
+        bool ok = false;
+        const int v = values.value(i).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    };
+    const auto refuse = [&](int i, const char *why) {
+        if (line)
+            *line = i;
+        return QString::fromUtf8(defs[size_t(i)].caption) + QStringLiteral(": ") + QString::fromUtf8(why);
+    };
+    // Line 0 is the row height; lines 1.. the left edges of the places the report reads (a
+    // report default of 0 marks a line kept for the screen only).
+    if (const auto h = number(0); h && *h <= 0)
+        return refuse(0, "o valor deve ser maior que zero.");
+    std::optional<int> previous;
+    for (int i = 1; i < int(defs.size()) && defs[size_t(i)].reportDefault > 0; ++i) {
+        if (QString::fromUtf8(defs[size_t(i)].caption).startsWith(QLatin1String("Alinhamento")))
+            break;
+        const auto left = number(i);
+        if (left && previous && *left <= *previous)
+            return refuse(i, "a etiqueta deve ficar à direita da anterior (valor maior que o da linha de cima).");
+        if (left)
+            previous = left;
+    }
+    return QString();
 }
 
 std::vector<int> reportAdjustments(const QString &path, LabelSheet sheet)

@@ -32,6 +32,10 @@ std::vector<int> reportAdjustments(const QString &path, LabelSheet sheet);
 // defaults when there is no file.
 QStringList screenAdjustments(const QString &path, LabelSheet sheet);
 QStringList screenDefaults(LabelSheet sheet);
+// Why the values typed cannot be stored, empty when they can: a row height of 0 or below, or
+// a label that does not stand to the right of the one before it (every row or label would
+// print on top of another). The message names the field; `line` is set to its index.
+QString adjustmentError(LabelSheet sheet, const QStringList &values, int *line = nullptr);
 // Writes the values, trimmed, one a line. False, with `error` set, when the file cannot be
 // written; an earlier file is then left as it was.
 bool writeAdjustments(const QString &path, const QStringList &values, QString *error = nullptr);

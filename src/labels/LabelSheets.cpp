@@ -203,6 +203,19 @@ const BarSymbol &SymbolCache::get(const QString &code, double points, double max
     return it->second;
 }
 
+QString labelsWithoutBarsMessage(const std::vector<LabelProduct> &products)
+{
+    QStringList without;
+    for (const LabelProduct &p : products)
+        if (!p.codigo.trimmed().isEmpty() && code39Modules(p.codigo.trimmed()).isEmpty())
+            without << (p.codigo.trimmed() + QStringLiteral(" ") + p.nome.trimmed()).trimmed();
+    if (without.isEmpty())
+        return QString();
+    return QStringLiteral("Estas etiquetas saem sem código de barras (o código tem caracteres que o Code 39 não "
+                          "representa): %1. As demais saem normalmente.")
+        .arg(without.join(QStringLiteral("; ")));
+}
+
 TFormEtiqBar::TFormEtiqBar(const Source &rows, const LargeLabelSetup &setup, int perRow)
 {
     Band &d = sheetBand(report_, QStringLiteral("Etiquetas Codigo de Barra"), rows, setup.topMm, setup.rowHeight);

@@ -29,6 +29,9 @@ struct LabelProduct {
 // The products whose code lies between `from` and `to` (text comparison, both included),
 // in code order.
 std::vector<LabelProduct> productsInRange(Database &db, const QString &from, const QString &to);
+// What the label screens say before printing when some codes cannot be drawn in Code 39
+// (their labels print without bars, the others as always); empty when every code can.
+QString labelsWithoutBarsMessage(const std::vector<LabelProduct> &products);
 // The first and the last product code, for the range boxes of a label screen.
 std::pair<QString, QString> firstAndLastCode(Database &db);
 

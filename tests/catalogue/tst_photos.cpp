@@ -1,5 +1,5 @@
-// The photo window: the stored bitmap's geometry, one photo per product, removal by
-// cancelling, and a file that is no picture.
+// The photo window: the stored bitmap's geometry, one photo per product, a photo kept through
+// a file that is no picture and a cancelled dialog, and its own removal command.
 #include "CatalogueFixture.h"
 
 #include "catalogue/Photos.h"
@@ -84,32 +84,54 @@ private slots:
         QVERIFY(f.count("SELECT ID FROM FOTOS") > 0);
     }
 
-    // Each choice replaces the photo; cancelling, or a file that is no picture, leaves none.
-    void replaceAndRemove()
+    // Each picture replaces the photo; a file that is no picture and a cancelled dialog keep
+    // it (the bytes unchanged), the first with a message; "Excluir Foto" removes it after
+    // asking.
+    void replaceKeepAndRemove()
     {
         Fixture f;
         f.product("000003");
         QTemporaryDir dir;
         const QString bmp = picture(dir, "a.bmp", 40, 30, "BMP");
+        const QString jpg = picture(dir, "b.jpg", 60, 30, "JPG");
         QFile bad(dir.filePath("falso.jpg"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
         bad.close();
         const QString photoRows = "SELECT COUNT(*) FROM FOTOS WHERE CODIGO = '000003'";
+        const auto stored = [&] {
+            return f.db().scalar("SELECT FOTO FROM FOTOS WHERE CODIGO = '000003'").toByteArray();
+        };
         f.prompt.answerOpenFile(bmp);
         registerPhoto(f, "000003");
-        f.prompt.answerOpenFile(bmp);
+        f.prompt.answerOpenFile(jpg);
         registerPhoto(f, "000003");
         QCOMPARE(f.count(photoRows), 1);
-        f.prompt.answerOpenFile(QString());
-        registerPhoto(f, "000003");
-        QCOMPARE(f.count(photoRows), 0);
-        f.prompt.answerOpenFile(bmp);
-        registerPhoto(f, "000003");
+        const QByteArray photo = stored();
+        QVERIFY(photo.startsWith("BM"));
+
         f.prompt.answerOpenFile(bad.fileName());
         registerPhoto(f, "000003");
-        QCOMPARE(f.count("SELECT COUNT(*) FROM FOTOS"), 0);
-        QCOMPARE(f.prompt.messages, QStringList());
+        QCOMPARE(f.prompt.messages,
+                 QStringList{"O arquivo escolhido não é uma imagem (falso.jpg); a foto atual foi mantida."});
+        QCOMPARE(stored(), photo);
+        f.prompt.answerOpenFile(QString());
+        registerPhoto(f, "000003");
+        QCOMPARE(stored(), photo);
+        QCOMPARE(f.count(photoRows), 1);
+
+        TFormCaptura w(f.ctx);
+        w.setCode("000003");
+        QCOMPARE(w.windowTitle(), QStringLiteral(".: Foto do Produto :."));
+        w.show();
+        f.prompt.answerNo();
+        QTest::mouseClick(child<QPushButton>(w, "BtnExcluirFoto"), Qt::LeftButton);
+        QCOMPARE(f.prompt.questions.last(), QStringLiteral("Excluir a foto deste produto?"));
+        QCOMPARE(f.count(photoRows), 1);
+        f.prompt.answerYes();
+        QTest::mouseClick(child<QPushButton>(w, "BtnExcluirFoto"), Qt::LeftButton);
+        QCOMPARE(f.count(photoRows), 0);
+        QVERIFY(!w.isVisible());
         QCOMPARE(f.prompt.unexpected, QStringList());
     }
 

@@ -126,6 +126,82 @@ private slots:
         }
     }
 
+    // A negative code and an empty name are refused with a message naming the field; the
+    // typing stays and nothing is stored.
+    void refusedEntries_data()
+    {
+        QTest::addColumn<bool>("families");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString negative = "O código deve ser um número inteiro positivo.", noName = "Informe o nome.";
+        QTest::newRow("family -3") << true << "-3"
+                                   << "fixacao" << negative << "EditCodigo";
+        QTest::newRow("family without a name") << true << "7"
+                                               << "" << noName << "EditNome";
+        QTest::newRow("family, blanks for a name") << true << "7"
+                                                   << "   " << noName << "EditNome";
+        QTest::newRow("cost centre -3") << false << "-3"
+                                        << "fixacao" << negative << "EditCodigo";
+        QTest::newRow("cost centre without a name") << false << "7"
+                                                    << "" << noName << "EditNome";
+    }
+    void refusedEntries()
+    {
+        QFETCH(bool, families);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Fixture f;
+        const QString table = families ? "TIPOS" : "GENERO";
+        addCodes(f, table, families ? "NOME" : "GENERO", families ? "TIPO" : "GENERO", {2});
+        auto s = codeScreen(f, families);
+        click(*s, "BtnNovo");
+        type(*s, "EditCodigo", code);
+        type(*s, "EditNome", name);
+        click(*s, "BtnConfirme");
+        QCOMPARE(f.prompt.messages, QStringList{message});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM " + table), 1);
+        QCOMPARE(child<QLineEdit>(*s, "EditCodigo")->text(), code);
+        QCOMPARE(child<QLineEdit>(*s, "EditNome")->text(), name.toUpper());
+        QCOMPARE(s->focusWidget()->objectName(), focus);
+    }
+
+    // Deleting a family that products still name asks first; the products keep their CLASSE.
+    void deleteFamilyInUse_data()
+    {
+        QTest::addColumn<int>("users");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("unused") << 0 << true;
+        QTest::newRow("two products, Sim") << 2 << true;
+        QTest::newRow("two products, Não") << 2 << false;
+    }
+    void deleteFamilyInUse()
+    {
+        QFETCH(int, users);
+        QFETCH(bool, yes);
+        Fixture f;
+        addCodes(f, "TIPOS", "NOME", "TIPO", {3});
+        f.product("000001", {{"CLASSE", "000003"}});
+        f.product("000002", {{"CLASSE", users > 0 ? "3" : "000004"}});
+        if (users == 0)
+            f.db().exec("UPDATE PRODUTOS SET CLASSE = '000004'");
+        auto s = codeScreen(f, true);
+        f.prompt.answerYes();
+        if (users > 0)
+            yes ? f.prompt.answerYes() : f.prompt.answerNo();
+        click(*s, "BtnExcluir");
+        QStringList asked{"Deseja Excluir Este Registro ?"};
+        if (users > 0)
+            asked << QStringLiteral("%1 produtos usam esta família. Excluir assim mesmo?").arg(users);
+        QCOMPARE(f.prompt.questions, asked);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM TIPOS"), yes ? 0 : 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM PRODUTOS WHERE CLASSE IN ('000003', '3')"), users);
+        QVERIFY(f.prompt.done());
+    }
+
     void navigationAndDelete()
     {
         Fixture f;

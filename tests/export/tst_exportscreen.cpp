@@ -39,7 +39,7 @@ private slots:
         const QJsonArray rows = readSheet(opened.front());
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(1).toArray().at(0).toString(), QStringLiteral("Cod:57"));
-        QCOMPARE(rows.at(1).toArray().at(11).toString(), QStringLiteral("2,5"));
+        QCOMPARE(rows.at(1).toArray().at(11).toDouble(), 2.5);
         QCOMPARE(child<QProgressBar>(d, "ProgressBar1")->value(), 0);
 
         // The short export under "Est. Negativo".

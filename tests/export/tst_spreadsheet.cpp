@@ -1,5 +1,5 @@
 // The three register exports written to .xlsx and read back with openpyxl: the headings,
-// the cells in their text form with the decimal comma, "Cod:" + ID, the stock column over
+// texts and codes as text cells, prices, costs and stock as number cells, "Cod:" + ID, the stock column over
 // the whole card, the short export's trimmed texts, numeric stock and stock filter.
 #include "ExportFixture.h"
 
@@ -72,11 +72,14 @@ private slots:
         QJsonArray first = rows.at(1).toArray(), second = rows.at(2).toArray();
         if (first.at(0).toString() != QLatin1String("Cod:57"))
             std::swap(first, second);
-        QCOMPARE(first, jsonRow({"Cod:57", "000045", "  PARAFUSO 8MM  ", "AZUL", "3,5", "PC", "12", QVariant(), "T18",
-                                 "A-01", "REF 1", "6,5"}));
+        // Prices, costs and the stock are numbers a sum in the sheet adds; codes stay text.
+        QCOMPARE(first, jsonRow({"Cod:57", "000045", "  PARAFUSO 8MM  ", "AZUL", 3.5, "PC", 12.0, QVariant(), "T18",
+                                 "A-01", "REF 1", 6.5}));
         QCOMPARE(second.at(0).toString(), QStringLiteral("Cod:58"));
-        QCOMPARE(second.at(4).toString(), QStringLiteral("1234,567"));
-        QCOMPARE(second.at(11).toString(), QStringLiteral("0"));
+        QVERIFY(second.at(4).isDouble());
+        QCOMPARE(second.at(4).toDouble(), 1234.567);
+        QVERIFY(second.at(11).isDouble());
+        QCOMPARE(second.at(11).toDouble(), 0.0);
     }
 
     void suppliersAsStored()

@@ -77,10 +77,7 @@ std::vector<ItemMatch> operatorMatches(Database &db, const NfeDocument &doc)
 
 std::vector<InvoiceItem> itemsOf(const NfeDocument &doc, const std::vector<ItemMatch> &m)
 {
-    std::vector<InvoiceItem> out;
-    for (size_t i = 0; i < doc.items.size(); ++i)
-        out.push_back(invoiceItemOf(InvoiceKind::Entrada, doc.items[i], m[i]));
-    return out;
+    return invoiceItemsOf(InvoiceKind::Entrada, doc, m);
 }
 
 // A database with the supplier and the products, and the fixture invoice matched by the operator.

@@ -258,6 +258,43 @@ private slots:
         QVERIFY(TFormArgQui(p, 0, QString()).layout().pages[0].items.empty());
     }
 
+    // A row height of 0 or below, or a label left of (or on) the one before it, would print
+    // rows or labels on top of each other: refused with the field named.
+    void adjustmentsRefused_data()
+    {
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("refused"); // the line named, -1 when accepted
+        QTest::newRow("large row height 0") << int(LabelSheet::Large) << 0 << "0" << 0;
+        QTest::newRow("large row height -5") << int(LabelSheet::Large) << 0 << "-5" << 0;
+        QTest::newRow("large label 2 on label 1") << int(LabelSheet::Large) << 2 << "10" << 2;
+        QTest::newRow("large label 4 left of 3") << int(LabelSheet::Large) << 4 << "300" << 4;
+        QTest::newRow("small row height 0") << int(LabelSheet::Small) << 0 << "0" << 0;
+        QTest::newRow("small label 5 on 4") << int(LabelSheet::Small) << 5 << "322" << 5;
+        QTest::newRow("defaults") << int(LabelSheet::Large) << 0 << "69" << -1;
+        QTest::newRow("small screen-only line 0") << int(LabelSheet::Small) << 6 << "0" << -1;
+        QTest::newRow("top margin 0") << int(LabelSheet::Large) << 5 << "0" << -1;
+        QTest::newRow("not a number (report default)") << int(LabelSheet::Large) << 0 << "abc" << -1;
+    }
+    void adjustmentsRefused()
+    {
+        QFETCH(int, sheet);
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(int, refused);
+        QStringList values = screenDefaults(LabelSheet(sheet));
+        values[line] = value;
+        int named = -1;
+        const QString why = adjustmentError(LabelSheet(sheet), values, &named);
+        QCOMPARE(why.isEmpty(), refused < 0);
+        if (refused >= 0) {
+            QCOMPARE(named, refused);
+            QVERIFY2(why.startsWith(QString::fromUtf8(adjustmentLines(LabelSheet(sheet))[size_t(refused)].caption)),
+                     qPrintable(why));
+        }
+    }
+
     void adjustmentFiles()
     {
         QTemporaryDir dir;

@@ -134,6 +134,30 @@ private slots:
         QVERIFY(capture.texts.join(u'|').contains(QStringLiteral("MINUSCULO 2")));
     }
 
+    // Codes Code 39 cannot carry: the screen says which labels go without bars, and prints
+    // every label.
+    void labelsWithoutBarsAreNamed()
+    {
+        ReportFixture f;
+        labelProduct(f.db(), QStringLiteral("A_B"), QStringLiteral("SUBLINHADO"));
+        labelProduct(f.db(), QString::fromUtf8("AÇO-1"), QStringLiteral("ACO"));
+        labelProduct(f.db(), QStringLiteral("AB1"), QStringLiteral("BOM"));
+        PreviewCapture capture;
+        capture.attach(f.opener);
+        TFormEtiqsimples d(f.ctx);
+        child<QLineEdit>(d, "EditCodigo")->setText(QStringLiteral("A"));
+        child<QLineEdit>(d, "EditCodigo2")->setText(QStringLiteral("B"));
+        d.confirmChoice();
+        QCOMPARE(f.prompt.messages.size(), 1);
+        const QString said = f.prompt.messages.front();
+        QVERIFY2(said.contains(QStringLiteral("A_B SUBLINHADO")) && said.contains(QString::fromUtf8("AÇO-1 ACO")),
+                 qPrintable(said));
+        QVERIFY(!said.contains(QStringLiteral("AB1")));
+        QCOMPARE(capture.codes, QStringList{"AB1"}); // the one that has bars
+        QVERIFY(capture.texts.join(u'|').contains(QStringLiteral("SUBLINHADO")));
+        QCOMPARE(f.opener.opened, QStringList{"ReportPreview"});
+    }
+
     void largeLabelsWithPrices()
     {
         ReportFixture f;

@@ -612,6 +612,40 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("AB          CD XY"));
     }
 
+    // Texts of different columns that meet (one starts where the other ends) keep a blank
+    // between them in the plain-text and RTF exports; texts already apart keep their places.
+    void textGridKeepsABlankBetweenColumns_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("columns"); // where each text starts, in characters
+        QTest::addColumn<QString>("line");
+        QTest::newRow("caption after caption")
+            << QStringList{"ICMs", "UNID", "PRODUTO"} << QList<int>{0, 4, 8} << "ICMs UNID PRODUTO";
+        QTest::newRow("code against its class") << QStringList{"73181500", "T18"} << QList<int>{0, 8} << "73181500 T18";
+        QTest::newRow("name against a number")
+            << QStringList{"150MM AZ", "3,00"} << QList<int>{0, 8} << "150MM AZ 3,00";
+        QTest::newRow("already apart") << QStringList{"AB", "CD"} << QList<int>{0, 5} << "AB   CD";
+    }
+    void textGridKeepsABlankBetweenColumns()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, columns);
+        QFETCH(QString, line);
+        Document doc;
+        doc.fonts.push_back(Font());
+        doc.pages.emplace_back();
+        const TextGrid grid;
+        for (int i = 0; i < texts.size(); ++i) {
+            DocItem item;
+            item.rect =
+                QRectF(doc.setup.marginLeft + columns[i] * grid.charWidthMm, 20, texts[i].size() * grid.charWidthMm, 4);
+            item.text = texts[i];
+            doc.pages[0].items.push_back(item);
+        }
+        QCOMPARE(pageLines(doc, 0, grid), QStringList{line});
+        QVERIFY(documentRtf(doc, grid).contains(line.toLatin1()));
+    }
+
     void paintsAPage()
     {
         const QueryResult q = classRows({{QStringLiteral("000001"), 3}});

@@ -83,7 +83,8 @@ int createMissingTables(Database &db, const QStringList &statements)
     int created = 0, failed = 0;
     for (const ObjectStatement &o : objectStatements(statements)) {
         const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
-        if (existing.contains(o.name))
+        // The card's sums are made, at the card's code width, and filled by their own step.
+        if (existing.contains(o.name) || o.name == QLatin1String("ESTMES") || o.name == QLatin1String("ESTSALDO"))
             continue;
         try {
             db.unit([&](Tx &tx) { tx.exec(o.sql); });

@@ -97,6 +97,13 @@ void CodeScreen::onConfirm()
         editCodigo_->setText(QStringLiteral("0"));
         return;
     }
+    QLineEdit *nome = fields_->edit(QStringLiteral("EditNome"));
+    if (const QString why = codeEntryError(code, nome->text()); !why.isEmpty()) {
+        // Refused before anything changes: the typing stays, the cursor in the field named.
+        ctx_.prompt.message(why);
+        (typedCode(code) < 0 ? editCodigo_ : nome)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     nav_->change([&] {
         try {
             if (!saveCode(ctx_.db, table_, *ds_, code, fields_->edit(QStringLiteral("EditNome"))->text()))
@@ -119,6 +126,14 @@ void CodeScreen::onDelete()
 {
     if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
         return;
+    if (table_.padded) {
+        // A family products still name: the products keep their CLASSE (reports show "-").
+        const int users = productsInFamily(ctx_.db, intOr0(ds_->value(QStringLiteral("CODIGO"))));
+        if (users > 0 &&
+            !ctx_.prompt.question(QStringLiteral("%1 produtos usam esta família. Excluir assim mesmo?").arg(users),
+                                  QStringLiteral("Excluir")))
+            return;
+    }
     nav_->change([this] { ds_->remove(); });
     showRow(table_.padded);
 }

@@ -18,6 +18,7 @@ public:
 
 private:
     void registerPhoto();
+    bool removePhoto(); // asks first (No preselected); true when the photo was deleted
 
     AppContext &ctx_;
     QString codigo_;

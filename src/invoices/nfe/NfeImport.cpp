@@ -4,6 +4,7 @@
 #include "data/CompanyRow.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
+#include "data/NumberFormat.h"
 #include "partners/Partners.h"
 #include "partners/UniqueCode.h"
 #include "reports/ProductLookup.h"
@@ -346,6 +347,24 @@ InvoiceItem invoiceItemOf(InvoiceKind kind, const NfeItem &item, const ItemMatch
         out.valor = match.custo;
     }
     return out;
+}
+
+std::vector<InvoiceItem> invoiceItemsOf(InvoiceKind kind, const NfeDocument &doc, const std::vector<ItemMatch> &matches)
+{
+    std::vector<InvoiceItem> out;
+    out.reserve(doc.items.size());
+    for (size_t i = 0; i < doc.items.size() && i < matches.size(); ++i) {
+        out.push_back(invoiceItemOf(kind, doc.items[i], matches[i]));
+        out.back().origem = int(i) + 1;
+    }
+    return out;
+}
+
+QString nfeTotalsText(const NfeTotals &t)
+{
+    const QString pattern = QStringLiteral("#,##0.00");
+    return QStringLiteral("NF-e: Produtos ") + formatNumber(pattern, t.vProd) + QStringLiteral("  IPI ") +
+           formatNumber(pattern, t.vIPI) + QStringLiteral("  Valor da NF ") + formatNumber(pattern, t.vNF);
 }
 
 std::optional<ImportedBy> findImported(Database &db, const QString &chave)

@@ -79,6 +79,13 @@ ItemMatch registerProductFromItem(Database &db, const NfeItem &item);
 // landed cost over that quantity, unrounded; outgoing: the product's cost, for the total.
 // No sale price: posting leaves the product's VALOR as it is.
 InvoiceItem invoiceItemOf(InvoiceKind kind, const NfeItem &item, const ItemMatch &match);
+// Every item of the document with its match, `origem` its place in the document.
+std::vector<InvoiceItem> invoiceItemsOf(InvoiceKind kind, const NfeDocument &doc,
+                                        const std::vector<ItemMatch> &matches);
+
+// What the document says it totals, to set beside the list's total:
+// "NF-e: Produtos 200,00  IPI 12,00  Valor da NF 217,50".
+QString nfeTotalsText(const NfeTotals &t);
 
 // --- The imported keys and the links -----------------------------------------------------
 

@@ -1,5 +1,9 @@
 #include "invoices/screens/InvoiceScreen.h"
 
+#include "invoices/screens/NfeItemChoice.h"
+#include "shell/OperatorSession.h"
+#include "stock/screens/PostingBoxes.h"
+
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/RowsModel.h"
@@ -37,6 +41,8 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     estoque_->setObjectName(QStringLiteral("LabelEstoque"));
     total_ = new QLabel(QStringLiteral("0,00"), this);
     total_->setObjectName(QStringLiteral("LabelTotal"));
+    totalNote_ = new QLabel(QString(), this);
+    totalNote_->setObjectName(QStringLiteral("LabelTotalDocumento"));
     QFont bold = total_->font();
     bold.setBold(true);
     for (QLabel *l : {nome_, estoque_, total_})
@@ -52,6 +58,9 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
     btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
     btnEstornar_ = commandButton(this, QStringLiteral("&Estornar"), QStringLiteral("BtnEstornar"));
+    btnTrocar_ = commandButton(this, QStringLiteral("&V-Trocar Produto"), QStringLiteral("BtnTrocarProduto"));
+    btnTrocar_->setToolTip(QStringLiteral("Escolher outro produto para o item da NF-e destacado na lista"));
+    btnTrocar_->setEnabled(false);
 
     model_ = new RowsModel({QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Quantidade"),
                             QStringLiteral("Custo"), QStringLiteral("Total")},
@@ -78,6 +87,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     searchOnF4(produto_, btnProduto_);
     connect(btnConfirme_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { confirmEntry(); }); });
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
+    connect(btnTrocar_, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { changeProduct(); }); });
 
     guarded(ctx_.prompt, [this] {
         priceFollowsCost_ = salePriceFollowsCost(ctx_.db);
@@ -124,6 +134,7 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     itemButtons->addWidget(btnConfirme_);
     itemButtons->addWidget(btnEstornar_);
     itemButtons->addStretch();
+    itemButtons->addWidget(totalNote_);
     itemButtons->addWidget(caption(QStringLiteral("Total Custo")));
     itemButtons->addWidget(total_);
 
@@ -234,8 +245,8 @@ void InvoiceScreen::confirmEntry()
 
 void InvoiceScreen::reverse()
 {
-    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
-    if (confirmDelete(ctx_.prompt) && row >= 0 && row < int(items_.size()))
+    const int row = currentRow();
+    if (confirmDelete(ctx_.prompt) && row >= 0)
         items_.erase(items_.begin() + row);
     refreshList();
 }
@@ -244,6 +255,26 @@ void InvoiceScreen::appendItems(const std::vector<InvoiceItem> &more)
 {
     items_.insert(items_.end(), more.begin(), more.end());
     refreshList();
+}
+
+void InvoiceScreen::setItems(std::vector<InvoiceItem> items)
+{
+    items_ = std::move(items);
+    refreshList();
+}
+
+void InvoiceScreen::replaceItem(int row, const InvoiceItem &item)
+{
+    if (row >= 0 && row < int(items_.size()))
+        items_[row] = item;
+    refreshList();
+    grid_->selectRow(row);
+}
+
+int InvoiceScreen::currentRow() const
+{
+    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    return row < int(items_.size()) ? row : -1;
 }
 
 void InvoiceScreen::refreshList()
@@ -262,9 +293,89 @@ void InvoiceScreen::listPosted()
     items_.clear();
     refreshList();
     total_->setText(QStringLiteral("0,00"));
+    totalNote_->clear();
     for (QLineEdit *e : {static_cast<QLineEdit *>(produto_), quantidade_, custo_})
         e->clear();
     nome_->clear();
+}
+
+bool InvoiceScreen::resolveItem(ImportedDocument &imp, size_t index, bool reported)
+{
+    const NfeItem &item = imp.doc.items[index];
+    auto match = askProduct(ctx_, this, item, kind_ == InvoiceKind::Entrada);
+    if (!match) {
+        if (reported)
+            ctx_.prompt.message(itemLeftWithoutProduct(item));
+        return false;
+    }
+    if (kind_ == InvoiceKind::Entrada)
+        match->fator = askFactor(ctx_.prompt, item, *match);
+    imp.matches[index] = *match;
+    return true;
+}
+
+bool InvoiceScreen::resolveOpenItems(ImportedDocument &imp)
+{
+    for (size_t i = 0; i < imp.matches.size(); ++i)
+        if (!imp.matches[i].matched() && !resolveItem(imp, i, true))
+            return false;
+    return true;
+}
+
+void InvoiceScreen::showImported(ImportedDocument imp)
+{
+    setItems(invoiceItemsOf(kind_, imp.doc, imp.matches));
+    totalNote_->setText(nfeTotalsText(imp.doc.totals));
+    imported_ = std::move(imp);
+    btnTrocar_->setEnabled(true);
+}
+
+void InvoiceScreen::changeProduct()
+{
+    const int row = currentRow();
+    if (!imported_ || row < 0 || items_[row].origem <= 0) {
+        ctx_.prompt.message(QStringLiteral("Destaque na lista um item importado do XML."));
+        return;
+    }
+    const int origem = items_[row].origem;
+    if (!resolveItem(*imported_, size_t(origem - 1), false))
+        return;
+    InvoiceItem item = invoiceItemOf(kind_, imported_->doc.items[origem - 1], imported_->matches[origem - 1]);
+    item.origem = origem;
+    replaceItem(row, item);
+}
+
+bool InvoiceScreen::postList(InvoiceHeader &h, QLineEdit *dateBox)
+{
+    // Links only for the document's items still in the list; with none left, the list is
+    // posted as typed and the document stays to be imported.
+    std::vector<ItemMatch> kept(imported_ ? imported_->matches.size() : 0);
+    bool fromDocument = false;
+    for (const InvoiceItem &i : items_)
+        if (imported_ && i.origem > 0) {
+            kept[i.origem - 1] = imported_->matches[i.origem - 1];
+            fromDocument = true;
+        }
+    const bool posted = postRefocusingBadBox(
+        ctx_.prompt,
+        [&] {
+            if (!fromDocument) {
+                postInvoice(ctx_.db, kind_, h, items_);
+                return;
+            }
+            const NfeDocument &doc = imported_->doc;
+            const std::vector<NfeLink> links =
+                kind_ == InvoiceKind::Entrada ? linksToStore(imported_->parceiro, doc, kept) : std::vector<NfeLink>{};
+            postImportedInvoice(
+                ctx_.db, kind_, h, items_,
+                {doc.chave, doc.numero, doc.serie, doc.emissao, OperatorSession::current().operatorName}, links);
+        },
+        dateBox);
+    if (!posted)
+        return false;
+    imported_.reset();
+    btnTrocar_->setEnabled(false);
+    return true;
 }
 
 } // namespace tavrin

@@ -1,9 +1,11 @@
 #pragma once
 #include "invoices/Invoice.h"
+#include "invoices/nfe/NfeImport.h"
 
 #include <QDialog>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -31,6 +33,8 @@ public:
     void leaveCost();
     void confirmEntry();
     void reverse();
+    // "&V-Trocar Produto": another product for the highlighted item of an imported NF-e.
+    void changeProduct();
 
 protected:
     InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent);
@@ -46,18 +50,42 @@ protected:
     void listPosted();
     void refreshList();
     void appendItems(const std::vector<InvoiceItem> &more);
+    void setItems(std::vector<InvoiceItem> items);
+    void replaceItem(int row, const InvoiceItem &item);
+    // The highlighted row of the list, -1 when none.
+    int currentRow() const;
     // The supplier of the product last found (of the first product before any was found).
     QString lastProductSupplier() const { return lastSupplier_; }
+
+    // The NF-e the list came from, until it is posted or another one is imported.
+    struct ImportedDocument {
+        NfeDocument doc;
+        int parceiro = 0;               // the supplier (incoming) or client (outgoing); 0: none
+        std::vector<ItemMatch> matches; // one per item of the document
+    };
+    // Asks the operator for the products the matching left open (incoming: a new product
+    // or the search, and the factor; outgoing: the search). False, with the message shown,
+    // when an item was left without one: the import stops.
+    bool resolveOpenItems(ImportedDocument &imp);
+    // Lists the document's items and sets its totals beside the list's.
+    void showImported(ImportedDocument imp);
+    // Posts the list: with the document's key (and, incoming, its links) when it came from
+    // one, else as typed. A date that is refused takes the focus to its box. True when posted.
+    bool postList(InvoiceHeader &h, QLineEdit *dateBox);
 
     AppContext &ctx_;
     InvoiceKind kind_;
     CodeField *produto_;
     QLabel *nome_, *estoque_, *total_;
+    QLabel *totalNote_; // beside "Total Custo": what an imported document says it totals
     QLineEdit *quantidade_, *custo_, *venda_;
     QPushButton *btnProduto_, *btnConfirme_, *btnEstornar_;
+    QPushButton *btnTrocar_; // "&V-Trocar Produto", enabled while the list holds an imported NF-e
     QTableView *grid_;
 
 private:
+    bool resolveItem(ImportedDocument &imp, size_t index, bool reported);
+    std::optional<ImportedDocument> imported_;
     QWidget *lastHeaderBox_ = nullptr;
     RowsModel *model_;
     std::vector<InvoiceItem> items_;

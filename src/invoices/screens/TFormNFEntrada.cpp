@@ -1,6 +1,8 @@
 #include "invoices/screens/TFormNFEntrada.h"
 
+#include "data/Helpers.h"
 #include "invoices/InvoiceSheets.h"
+#include "invoices/screens/NfeItemChoice.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
 #include "stock/screens/PostingBoxes.h"
@@ -47,6 +49,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     QPushButton *btnProcessar =
         commandButton(this, QStringLiteral("&Processar entrada"), QStringLiteral("BtnProcessar"));
     QPushButton *btnImprimir = commandButton(this, QStringLiteral("Imprimir Saida"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
     QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
@@ -72,7 +75,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     header->addLayout(order, 3, 1, 1, 5);
     header->setColumnStretch(5, 1);
     finish(QStringLiteral("| Entrada de Nota Fiscal |"), header, {numero_, data_, observacao_, fornecedor_},
-           {btnProcessar, btnImprimir, btnRetornar});
+           {btnProcessar, btnImprimir, btnXml, btnTrocar_, btnRetornar});
 
     fornecedor_->installEventFilter(this);
     searchOnF4(fornecedor_, btnFornecedor);
@@ -91,6 +94,7 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     connect(btnImportar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { onImportOrder(); }); });
     connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importXml(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -145,8 +149,7 @@ void TFormNFEntrada::process()
 {
     InvoiceHeader h{numero_->text(), dateFieldText(data_), observacao_->text(), fornecedor_->text(), {},
                     pedido_->text()};
-    if (!postRefocusingBadBox(
-            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Entrada, h, items()); }, data_))
+    if (!postList(h, data_))
         return;
     pedido_->setText(h.pedido);
     listPosted();
@@ -154,6 +157,34 @@ void TFormNFEntrada::process()
         e->clear();
     fornecedorNome_->clear();
     numero_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNFEntrada::importXml()
+{
+    const auto doc = pickNfeFile(ctx_.prompt);
+    if (!doc)
+        return;
+    refuseIfImported(ctx_.db, doc->chave);
+    const QString company = companyDocument(ctx_.db);
+    if (!company.isEmpty() && doc->destinatario.document() != company &&
+        !ctx_.prompt.question(notForThisCompanyQuestion(doc->destinatario), QStringLiteral("NF-e")))
+        return;
+    ImportedDocument imp{*doc, 0, {}};
+    if (const auto code = supplierByDocument(ctx_.db, doc->emitente.document()))
+        imp.parceiro = *code;
+    else if (ctx_.prompt.question(supplierNotRegisteredQuestion(doc->emitente), QStringLiteral("NF-e")))
+        imp.parceiro = registerSupplier(ctx_.db, doc->emitente, OperatorSession::current().operatorName);
+    else
+        return;
+    imp.matches = matchIncoming(ctx_.db, imp.parceiro, imp.doc);
+    if (!resolveOpenItems(imp))
+        return;
+    numero_->setText(QString::number(imp.doc.numero));
+    data_->setText(formatDate(imp.doc.emissao));
+    fornecedor_->setText(QString::number(imp.parceiro));
+    fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
+    showImported(std::move(imp));
+    observacao_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tavrin

@@ -15,6 +15,8 @@ public:
     void onImportOrder();
     void printSheet();
     void process();
+    // "&X-Importar XML": fills the screen from a supplier's NF-e file.
+    void importXml();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,8 @@
 #include "invoices/screens/TFormNFSaida.h"
 
+#include "data/Helpers.h"
 #include "invoices/InvoiceSheets.h"
+#include "invoices/screens/NfeItemChoice.h"
 #include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
@@ -49,6 +51,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     btnCliente->setToolTip(QStringLiteral("Localizar o cliente"));
     QPushButton *btnProcessar = commandButton(this, QStringLiteral("&Processar Saida"), QStringLiteral("BtnProcessar"));
     QPushButton *btnImprimir = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("BtnImprimir"));
+    QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
     QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
 
     auto *header = new QGridLayout;
@@ -75,7 +78,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     header->addWidget(pedido_, 4, 1);
     header->setColumnStretch(5, 1);
     finish(QStringLiteral("| Saida de Mercadoria l |"), header, {documento_, data_, historico_, ccusto_, cliente_},
-           {btnProcessar, btnImprimir, btnRetornar});
+           {btnProcessar, btnImprimir, btnXml, btnTrocar_, btnRetornar});
     setTabOrder(historico_, ccusto_);
 
     for (QWidget *w :
@@ -85,6 +88,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     searchOnF4(cliente_, btnCliente);
     connect(btnProcessar, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { process(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { printSheet(); }); });
+    connect(btnXml, &QPushButton::clicked, this, [this] { guarded(ctx_.prompt, [this] { importXml(); }); });
     connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded(ctx_.prompt, [this] { ccustoList_->addItems(costCentreLines(ctx_.db)); });
@@ -162,8 +166,7 @@ void TFormNFSaida::process()
 {
     InvoiceHeader h{documento_->text(), dateFieldText(data_), historico_->text(),
                     cliente_->text(),   ccusto_->text(),      {}};
-    if (!postRefocusingBadBox(
-            ctx_.prompt, [&] { postInvoice(ctx_.db, InvoiceKind::Saida, h, items()); }, data_))
+    if (!postList(h, data_))
         return;
     ccusto_->setText(h.ccusto);
     listPosted();
@@ -171,6 +174,34 @@ void TFormNFSaida::process()
         e->clear();
     clienteNome_->clear();
     documento_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNFSaida::importXml()
+{
+    const auto doc = pickNfeFile(ctx_.prompt);
+    if (!doc)
+        return;
+    refuseIfImported(ctx_.db, doc->chave);
+    if (const QString why = outgoingRefusal(*doc, companyDocument(ctx_.db)); !why.isEmpty()) {
+        ctx_.prompt.message(why);
+        return;
+    }
+    // A recipient not registered is offered for registration, or the exit goes to no client.
+    ImportedDocument imp{*doc, 0, {}};
+    if (const auto code = clientByDocument(ctx_.db, doc->destinatario.document()))
+        imp.parceiro = *code;
+    else if (!doc->destinatario.document().isEmpty() &&
+             ctx_.prompt.question(clientNotRegisteredQuestion(doc->destinatario), QStringLiteral("NF-e")))
+        imp.parceiro = registerClient(ctx_.db, doc->destinatario);
+    imp.matches = matchOutgoing(ctx_.db, imp.doc);
+    if (!resolveOpenItems(imp))
+        return;
+    documento_->setText(QString::number(imp.doc.numero));
+    data_->setText(formatDate(imp.doc.emissao));
+    cliente_->setText(imp.parceiro ? QString::number(imp.parceiro) : QString());
+    clienteNome_->setText(imp.parceiro ? clientName(ctx_.db, cliente_->text()).value_or(QString()) : QString());
+    showImported(std::move(imp));
+    historico_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tavrin

@@ -18,6 +18,8 @@ public:
     void searchClient();
     void printSheet();
     void process();
+    // "&X-Importar XML": fills the screen from an NF-e the company issued with another program.
+    void importXml();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -59,6 +59,12 @@ void LabelAdjustScreen::confirmChoice()
     QStringList values;
     for (const QLineEdit *box : boxes_)
         values << box->text();
+    int line = 0;
+    if (const QString why = adjustmentError(sheet_, values, &line); !why.isEmpty()) {
+        ctx_.prompt.message(why);
+        boxes_[line]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QString error;
     if (!writeAdjustments(adjustmentFilePath(ctx_.settings, sheet_), values, &error)) {
         ctx_.prompt.message(QStringLiteral("Não foi possível gravar %1\n%2").arg(adjustmentFileName(sheet_), error));

@@ -9,6 +9,7 @@
 #include "ui/Fields.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
+#include "ui/UserPrompt.h"
 #include "ui/report/ReportWidgets.h"
 
 #include <QComboBox>
@@ -90,7 +91,12 @@ LabelSheetScreen::LabelSheetScreen(AppContext &ctx, const Options &options, QWid
     v->addLayout(buttons);
 
     runner_ = new ReportRunner(ctx_, this, confirm_);
-    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> { return build(); };
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
+        if (const QString why = labelsWithoutBarsMessage(productsInRange(ctx_.db, fromCode(), toCode()));
+            !why.isEmpty())
+            ctx_.prompt.message(why);
+        return build();
+    };
     runner_->finished = [this](bool shown) {
         if (shown)
             accept();

@@ -132,6 +132,8 @@ void TFormEtiqueta2::confirmChoice()
             ctx_.prompt.message(QStringLiteral("Nenhuma etiqueta a imprimir: confira os códigos e a quantidade."));
             return;
         }
+        if (const QString why = labelsWithoutBarsMessage(products); !why.isEmpty())
+            ctx_.prompt.message(why);
         const report::Document doc = TFormArgQui(products, quantity, readCompanyRow(ctx_.db).empresa).layout();
         QString error;
         printed = print(doc, &error);
