@@ -48,8 +48,7 @@ int exportBench(const QStringList &args)
             << QString::number(writeS, 'f', 2) << " s (" << QFileInfo(xlsx).size() / 1024 << " KiB)" << Qt::endl;
 
         std::vector<QString> codes;
-        for (const QSqlRecord &rec :
-             db.select(QStringLiteral("SELECT FIRST ? CODIGO FROM PRODUTOS ORDER BY ID"), {sample}))
+        for (const Record &rec : db.select(QStringLiteral("SELECT FIRST ? CODIGO FROM PRODUTOS ORDER BY ID"), {sample}))
             codes.push_back(rec.value(0).toString());
         t.restart();
         for (const QString &c : codes)

@@ -1,6 +1,7 @@
 // tavrin-bench import: a spreadsheet of products with their opening stock imported into the
 // large database, from a .csv and from an .xlsx, beside the same rows inserted by bare SQL
 // with its statements prepared once; and the peak memory of importing a large file.
+#include "BareFirebird.h"
 #include "Bench.h"
 
 #include "catalogue/import/ProductImport.h"
@@ -11,8 +12,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -87,46 +86,29 @@ ImportResult importFile(Database &db, const QString &path)
     return runImport(db, plan, o, QStringLiteral("BENCH"), QStringLiteral("bench"));
 }
 
-[[noreturn]] void failed(const QSqlQuery &q)
-{
-    throw DbError(q.lastError().text());
-}
-
-// The same products and opening card rows, written straight on the connection in one
-// transaction, each statement prepared once.
+// The same products and opening card rows, written straight through the engine's API in
+// one transaction, each statement prepared once.
 void insertBare(Database &db, const std::vector<Item> &rows)
 {
-    QSqlDatabase c = db.connection();
-    if (!c.transaction())
-        throw DbError(c.lastError().text());
+    bench::BareConnection c(db.databaseName(), QStringLiteral("SYSDBA"), QString());
+    c.begin();
     try {
-        QSqlQuery product(c), card(c);
-        if (!product.prepare(QStringLiteral("INSERT INTO PRODUTOS (ID, CODIGO, NOME, UNIDADE, CUSTO, VALOR, ESTGERAL) "
-                                            "VALUES (GEN_ID(PRODUTO, 1), ?, ?, ?, ?, ?, ?)")))
-            failed(product);
-        if (!card.prepare(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA) "
-                                         "VALUES (GEN_ID(ESTFIC, 1), ?, ?, 'Estoque Inicial', ?)")))
-            failed(card);
+        bench::BareStatement &product =
+            c.statement(QStringLiteral("INSERT INTO PRODUTOS (ID, CODIGO, NOME, UNIDADE, CUSTO, VALOR, ESTGERAL) "
+                                       "VALUES (GEN_ID(PRODUTO, 1), ?, ?, ?, ?, ?, ?)"));
+        bench::BareStatement &card = c.statement(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, "
+                                                                "ENTRADA) VALUES (GEN_ID(ESTFIC, 1), ?, ?, "
+                                                                "'Estoque Inicial', ?)"));
         const QDate day(2026, 1, 2);
         for (const Item &i : rows) {
-            const QString nome = i.nome.toUpper().left(40);
-            for (const QVariant &v : {QVariant(i.codigo), QVariant(nome), QVariant(i.unidade), QVariant(i.custo),
-                                      QVariant(i.valor), QVariant(i.estoque)})
-                product.addBindValue(v);
-            if (!product.exec())
-                failed(product);
-            card.addBindValue(i.codigo);
-            card.addBindValue(day);
-            card.addBindValue(i.estoque);
-            if (!card.exec())
-                failed(card);
+            c.run(product, {i.codigo, i.nome.toUpper().left(40), i.unidade, i.custo, i.valor, i.estoque});
+            c.run(card, {i.codigo, day, i.estoque});
         }
     } catch (...) {
         c.rollback();
         throw;
     }
-    if (!c.commit())
-        throw DbError(c.lastError().text());
+    c.commit();
 }
 
 double peakRssMb()

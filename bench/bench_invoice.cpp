@@ -1,12 +1,13 @@
 // Incoming invoices of many items on a large database: posted through the invoice rules
 // the screen calls, against the same statements written straight on the connection in one
-// transaction (the identifier drawn inside the INSERT), prepared where they run and
-// prepared once; and one invoice through a server on loopback.
+// transaction through the engine's API (the identifier drawn inside the INSERT), prepared
+// once; and one invoice through a server on loopback.
 //
 //   tavrin-bench invoice [--database FILE] [--products N] [--rows N] [--items N]
 //                        [--invoices N] [--no-server]
 //
 // A given database is copied first: the benchmark posts into its copy only.
+#include "BareFirebird.h"
 #include "Bench.h"
 
 #if TAVRIN_BENCH_SERVER
@@ -23,8 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -33,6 +32,9 @@
 namespace {
 
 using namespace tavrin;
+using bench::BareConnection;
+using bench::BareRow;
+using bench::BareStatement;
 using bench::out;
 
 const QDate kDay = QDate::currentDate();
@@ -40,7 +42,7 @@ const QDate kDay = QDate::currentDate();
 QStringList productCodes(Database &db)
 {
     QStringList codes;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO FROM PRODUTOS ORDER BY ID ROWS 5000")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO FROM PRODUTOS ORDER BY ID ROWS 5000")))
         codes << r.value(0).toString();
     return codes;
 }
@@ -73,89 +75,60 @@ void postByRules(Database &db, int n, const std::vector<InvoiceItem> &items)
     postInvoice(db, InvoiceKind::Entrada, h, items, kDay);
 }
 
-[[noreturn]] void failed(const QSqlQuery &q)
+// The same rows and product changes, written straight through the engine's API in one
+// transaction, each statement prepared once on its connection.
+void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items)
 {
-    throw DbError(q.lastError().text());
-}
-
-// The statements of the bare posting, prepared once per transaction (`reuse`) or where
-// each one runs, as a loop written without reuse would.
-class Statements {
-public:
-    Statements(const QSqlDatabase &c, bool reuse) : c_(c), reuse_(reuse) {}
-    QSqlQuery &run(const QString &sql, const QVariantList &params)
-    {
-        auto it = cache_.find(sql);
-        if (it == cache_.end() || !reuse_) {
-            QSqlQuery q(c_);
-            q.setForwardOnly(true);
-            if (!q.prepare(sql))
-                failed(q);
-            it = cache_.insert_or_assign(sql, std::move(q)).first;
-        }
-        QSqlQuery &q = it->second;
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        if (!q.exec())
-            failed(q);
-        return q;
-    }
-
-private:
-    QSqlDatabase c_;
-    bool reuse_;
-    std::map<QString, QSqlQuery> cache_;
-};
-
-// The same rows and product changes, written straight on the connection in one transaction.
-void postBare(Database &db, int n, const std::vector<InvoiceItem> &items, bool reuse)
-{
-    QSqlDatabase c = db.connection();
-    if (!c.transaction())
-        throw DbError(c.lastError().text());
+    c.begin();
     try {
-        Statements st(c, reuse);
         const QString historico = (QStringLiteral("NF:") + QString::number(n) + QStringLiteral(" OBS:BENCH")).left(30);
+        BareStatement &lock = c.statement(QStringLiteral("SELECT ID, MEDIO FROM PRODUTOS WHERE CODIGO = ? "
+                                                         "ORDER BY ID ROWS 1 WITH LOCK"));
+        BareStatement &sum =
+            c.statement(QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"));
+        BareStatement &insert =
+            c.statement(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, "
+                                       "VALOR) VALUES (GEN_ID(ESTFIC, 1), ?, ?, ?, ?, ?, ?, ?)"));
+        BareStatement &update =
+            c.statement(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = COALESCE(ESTGERAL, 0) + ?, MEDIO = ?, "
+                                       "CUSTO = ?, VALOR = ? WHERE ID = ?"));
         for (const InvoiceItem &it : items) {
-            QSqlQuery &lock = st.run(QStringLiteral("SELECT ID, MEDIO FROM PRODUTOS WHERE CODIGO = ? "
-                                                    "ORDER BY ID ROWS 1 WITH LOCK"),
-                                     {it.codigo});
-            if (!lock.next())
+            int id = 0;
+            double medio = 0;
+            c.run(lock, {it.codigo}, [&](const BareRow &r) {
+                id = static_cast<int>(r.number(0));
+                medio = r.isNull(1) ? 0 : r.number(1);
+            });
+            if (id == 0)
                 continue;
-            const int id = lock.value(0).toInt();
-            double medio = numberOr0(lock.value(1));
-            lock.finish();
-            QSqlQuery &sum =
-                st.run(QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"), {it.codigo});
-            sum.next();
-            const double saldo = roundDecimal(numberOr0(sum.value(0)) - numberOr0(sum.value(1)), 3);
-            sum.finish();
-            st.run(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, VALOR) "
-                                  "VALUES (GEN_ID(ESTFIC, 1), ?, ?, ?, ?, ?, ?, ?)"),
-                   {it.codigo, kDay, historico, it.quantidade, n, 7, it.valor});
+            double entradas = 0, saidas = 0;
+            c.run(sum, {it.codigo}, [&](const BareRow &r) {
+                entradas = r.isNull(0) ? 0 : r.number(0);
+                saidas = r.isNull(1) ? 0 : r.number(1);
+            });
+            const double saldo = roundDecimal(entradas - saidas, 3);
+            c.run(insert, {it.codigo, kDay, historico, it.quantidade, n, 7, it.valor});
             if (it.quantidade + saldo != 0)
                 medio = (medio * saldo + it.quantidade * it.valor) / (it.quantidade + saldo);
-            st.run(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = COALESCE(ESTGERAL, 0) + ?, MEDIO = ?, CUSTO = ?, "
-                                  "VALOR = ? WHERE ID = ?"),
-                   {it.quantidade, medio, it.valor, *it.vendedor, id});
+            c.run(update, {it.quantidade, medio, it.valor, *it.vendedor, id});
         }
     } catch (...) {
         c.rollback();
         throw;
     }
-    if (!c.commit())
-        throw DbError(c.lastError().text());
+    c.commit();
 }
 
-// The three ways in turn for each invoice, so that none gets the warmer cache. Returns
-// rules / bare with each statement prepared where it runs: the same statements as the
-// rules issue, without the wrapper and with the identifier drawn inside the INSERT.
-double measure(Database &db, const QString &where, const QStringList &codes, int itemCount, int invoices)
+// Both ways in turn for each invoice, so that neither gets the warmer cache. Returns rules /
+// bare: the same statements as the rules issue, without the data layer, prepared once, with
+// the identifier drawn inside the INSERT.
+double measure(Database &db, BareConnection &bare, const QString &where, const QStringList &codes, int itemCount,
+               int invoices)
 {
     const auto warm = invoiceItems(codes, 20, 1); // the statements and the cache
     postByRules(db, 0, warm);
-    postBare(db, 0, warm, true);
-    qint64 rulesNs = 0, reusedNs = 0, eachNs = 0;
+    postBare(bare, 0, warm);
+    qint64 rulesNs = 0, bareNs = 0;
     QElapsedTimer timer;
     for (int n = 1; n <= invoices; ++n) {
         const auto items = invoiceItems(codes, itemCount, 20090102 + n);
@@ -163,18 +136,14 @@ double measure(Database &db, const QString &where, const QStringList &codes, int
         postByRules(db, n, items);
         rulesNs += timer.nsecsElapsed();
         timer.start();
-        postBare(db, n, items, false);
-        eachNs += timer.nsecsElapsed();
-        timer.start();
-        postBare(db, n, items, true);
-        reusedNs += timer.nsecsElapsed();
+        postBare(bare, n, items);
+        bareNs += timer.nsecsElapsed();
     }
     auto ms = [&](qint64 ns) { return QString::number(ns / 1e6 / invoices, 'f', 1); };
-    const double ratio = double(rulesNs) / double(eachNs);
+    const double ratio = double(rulesNs) / double(bareNs);
     out() << where << ": " << invoices << " invoices of " << itemCount << " items, ms per invoice: rules "
-          << ms(rulesNs) << ", bare SQL " << ms(eachNs) << " (ratio " << QString::number(ratio, 'f', 2)
-          << "), bare SQL with its statements prepared once " << ms(reusedNs) << " (ratio "
-          << QString::number(double(rulesNs) / double(reusedNs), 'f', 2) << ")" << Qt::endl;
+          << ms(rulesNs) << ", bare SQL with its statements prepared once " << ms(bareNs) << " (ratio "
+          << QString::number(ratio, 'f', 2) << ")" << Qt::endl;
     return ratio;
 }
 
@@ -198,7 +167,8 @@ int runInvoice(const QStringList &args)
                 QTextStream(stderr) << "o banco não tem produtos\n";
                 return 1;
             }
-            ratio = measure(db, QStringLiteral("embedded"), codes, itemCount, invoices);
+            BareConnection bare(file, QStringLiteral("SYSDBA"), QString());
+            ratio = measure(db, bare, QStringLiteral("embedded"), codes, itemCount, invoices);
         }
 #if TAVRIN_BENCH_SERVER
         if (server) {

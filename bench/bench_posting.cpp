@@ -220,7 +220,7 @@ QStringList productCodes(Database &db)
     QStringList codes;
     db.unit([&](Tx &tx) {
         tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO <> ? ORDER BY ID ROWS 5000"),
-                   {QString::fromLatin1(kLongCard)}, [&](const QSqlQuery &q) {
+                   {QString::fromLatin1(kLongCard)}, [&](const RowView &q) {
                        codes << q.value(0).toString();
                        return true;
                    });

@@ -60,7 +60,7 @@ void readAll(Database &db, const QString &sql, const QVariantList &params)
 {
     db.unit([&](Tx &tx) {
         double sink = 0;
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        tx.forEach(sql, params, [&](const RowView &q) {
             sink += numberOr0(q.value(1));
             return true;
         });
@@ -374,7 +374,7 @@ double perProductLoopMs(Database &db, const QDate &ate, int limit, int *walked)
     QElapsedTimer t;
     t.start();
     std::vector<std::pair<int, QString>> products;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS ORDER BY ID")))
         if (limit <= 0 || int(products.size()) < limit)
             products.emplace_back(r.value(0).toInt(), r.value(1).toString());
     *walked = int(products.size());

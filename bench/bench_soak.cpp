@@ -159,7 +159,7 @@ int soakBench(const QStringList &args)
                                                        {QStringLiteral("NOME"), QStringLiteral("PRODUTO %1").arg(i)},
                                                        {QStringLiteral("ESTGERAL"), 100.0 * i}});
         });
-        for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, ESTGERAL FROM PRODUTOS")))
+        for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, ESTGERAL FROM PRODUTOS")))
             startStock.insert(r.value(0).toString().trimmed(), r.value(1).toDouble());
     } catch (const Error &e) {
         QTextStream(stderr) << e.text() << "\n";
@@ -231,8 +231,8 @@ int soakBench(const QStringList &args)
         db.open(name, server.user(), server.password());
         QHash<QString, int> onCard;
         QHash<QString, double> cardQty;
-        for (const QSqlRecord &r : db.select(QStringLiteral("SELECT HISTORICO, CODIGO, ENTRADA, SAIDA FROM ESTFIC "
-                                                            "WHERE HISTORICO STARTING WITH 'SOAK '"))) {
+        for (const Record &r : db.select(QStringLiteral("SELECT HISTORICO, CODIGO, ENTRADA, SAIDA FROM ESTFIC "
+                                                        "WHERE HISTORICO STARTING WITH 'SOAK '"))) {
             const QString key = r.value(0).toString().mid(5).trimmed();
             onCard[key] += 1;
             cardQty[key] = r.value(2).toDouble() - r.value(3).toDouble();
@@ -253,7 +253,7 @@ int soakBench(const QStringList &args)
                 differ(QStringLiteral("unacknowledged %1 is on the card").arg(it.key()));
             }
         }
-        for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, ESTGERAL FROM PRODUTOS"))) {
+        for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, ESTGERAL FROM PRODUTOS"))) {
             const QString code = r.value(0).toString().trimmed();
             if (roundDecimal(r.value(1).toDouble(), 6) != roundDecimal(expected.value(code), 6))
                 differ(QStringLiteral("%1: ESTGERAL %2, expected %3")

@@ -41,8 +41,7 @@ int verifyBench(const QStringList &args)
         out << summaryLine(r) << " in " << QString::number(groupedS, 'f', 2) << " s" << Qt::endl;
 
         std::vector<QString> codes;
-        for (const QSqlRecord &rec :
-             db.select(QStringLiteral("SELECT FIRST ? CODIGO FROM PRODUTOS ORDER BY ID"), {sample}))
+        for (const Record &rec : db.select(QStringLiteral("SELECT FIRST ? CODIGO FROM PRODUTOS ORDER BY ID"), {sample}))
             codes.push_back(rec.value(0).toString());
         t.restart();
         for (const QString &c : codes)

@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 
 namespace tavrin {
 
@@ -20,11 +20,11 @@ QString containsPattern(const QString &text)
 }
 
 namespace {
-QVector<QVariantList> rowsOf(const std::vector<QSqlRecord> &records)
+QVector<QVariantList> rowsOf(const std::vector<Record> &records)
 {
     QVector<QVariantList> out;
     out.reserve(int(records.size()));
-    for (const QSqlRecord &r : records) {
+    for (const Record &r : records) {
         QVariantList row;
         for (int i = 0; i < r.count(); ++i)
             row << r.value(i);

@@ -3,14 +3,14 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 
 namespace tavrin {
 
 QStringList priceFamilyEntries(Database &db)
 {
     QStringList out{QStringLiteral("000000 - Todos")};
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
         out << QStringLiteral("%1 - %2").arg(intOr0(r.value(0)), 6, 10, QChar(u'0')).arg(r.value(1).toString());
     return out;
 }

@@ -6,8 +6,6 @@
 #include "data/NumberFormat.h"
 #include "stock/Posting.h"
 
-#include <QSqlField>
-
 #include <limits>
 
 namespace tavrin {
@@ -39,7 +37,7 @@ QString nextAutomaticCode(Database &db)
     bool any = false;
     qint64 greatest = std::numeric_limits<qint64>::min();
     db.unit([&](Tx &tx) {
-        tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {}, [&](const QSqlQuery &q) {
+        tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {}, [&](const RowView &q) {
             bool ok = false;
             const int n = q.value(0).toString().trimmed().toInt(&ok);
             if (ok) {
@@ -52,7 +50,7 @@ QString nextAutomaticCode(Database &db)
     return any ? QString::number(greatest + 1) : QStringLiteral("1");
 }
 
-std::optional<QSqlRecord> findProduct(Database &db, const QString &codigo)
+std::optional<Record> findProduct(Database &db, const QString &codigo)
 {
     if (overlong(db, "PRODUTOS", "CODIGO", codigo))
         return std::nullopt;
@@ -92,7 +90,7 @@ QString marginText(double valor, double custo)
     return formatNumber(QStringLiteral("0.0%"), valor / custo * 100 - 100);
 }
 
-QVariantMap cloneValues(const QSqlRecord &source)
+QVariantMap cloneValues(const Record &source)
 {
     static const QStringList texts = {
         QStringLiteral("NOME"),    QStringLiteral("REFERENCIA"), QStringLiteral("CLASSE"),
@@ -112,7 +110,7 @@ QVariantMap cloneValues(const QSqlRecord &source)
 QStringList familyEntries(Database &db)
 {
     QStringList out;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
         out << QStringLiteral("%1 %2").arg(intOr0(r.value(0)), 6, 10, QChar(u'0')).arg(r.value(1).toString());
     return out;
 }
@@ -125,7 +123,7 @@ QString familyCodeOf(const QString &entry)
 QStringList linkedSupplierNames(Database &db, const QString &codigo)
 {
     QStringList out;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT NOME FROM FORNEPROD WHERE PROD = ? ORDER BY ID"), {codigo.trimmed()}))
         out << r.value(0).toString();
     return out;
@@ -134,8 +132,8 @@ QStringList linkedSupplierNames(Database &db, const QString &codigo)
 std::vector<SupplierRow> suppliersByName(Database &db)
 {
     std::vector<SupplierRow> out;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM FORNECEDOR ORDER BY ") +
-                                         brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM FORNECEDOR ORDER BY ") +
+                                     brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")))
         out.push_back({intOr0(r.value(0)), r.value(1).toString()});
     return out;
 }

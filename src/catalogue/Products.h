@@ -1,6 +1,6 @@
 #pragma once
+#include "data/Row.h"
 #include <QByteArray>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,7 +26,7 @@ QString nextAutomaticCode(Database &db);
 std::optional<QString> productName(Database &db, const QString &codigo);
 
 // The product row whose CODIGO equals the code, if any.
-std::optional<QSqlRecord> findProduct(Database &db, const QString &codigo);
+std::optional<Record> findProduct(Database &db, const QString &codigo);
 
 // Creates a product holding only its ID (generator PRODUTO) and its code; returns the ID.
 int createProduct(Database &db, const QString &codigo);
@@ -45,7 +45,7 @@ QString marginText(double valor, double custo);
 // The values a clone copies from another product: the texts as they stand, the numbers
 // and the date only where the source has them. MINIMO, MAXIMO, IPI, NCM, EXTENDIDA and
 // MEMO are never copied.
-QVariantMap cloneValues(const QSqlRecord &source);
+QVariantMap cloneValues(const Record &source);
 
 // The family entries of the product screen, TIPOS in table order: "000001 NAME".
 QStringList familyEntries(Database &db);

@@ -2,14 +2,14 @@
 
 #include "data/Database.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 
 namespace tavrin {
 
 QVector<QVariantList> listSupplierLinks(Database &db)
 {
     QVector<QVariantList> out;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT FORNE, PROD, NOME, ID FROM FORNEPROD ORDER BY PROD, FORNE, ID")))
         out << QVariantList{r.value(0), r.value(1), r.value(2), r.value(3)};
     return out;

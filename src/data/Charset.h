@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -12,5 +13,10 @@ bool isStorableCharacter(char32_t c);
 std::optional<char32_t> firstUnstorableCharacter(const QString &text);
 // `text` without the characters that cannot be stored.
 QString storableText(const QString &text);
+
+// The one conversion between the program's texts and the database's WIN1252 bytes (the
+// connection speaks the columns' own character set). A character WIN1252 lacks becomes "?".
+QString fromWin1252(const char *bytes, int size);
+QByteArray toWin1252(const QString &text);
 
 } // namespace tavrin

@@ -1,19 +1,87 @@
 #include "data/Database.h"
 
 #include "data/Charset.h"
-#include "data/TransactionStart.h"
+#include "data/EngineErrors.h"
 
-#include <QAtomicInt>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QThread>
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 
 namespace tavrin {
 
+namespace fb = Firebird;
+
 namespace {
-QAtomicInt connectionCounter;
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetWin1252 = 53;
+// ISC_DATE counts days from 17 Nov 1858, ISC_TIME ten-thousandths of a second.
+constexpr qint64 kJulianOfIscZero = 2400001;
+constexpr unsigned kTimeUnitsPerMs = 10;
+
+fb::IMaster *master()
+{
+    static fb::IMaster *m = fb::fb_get_master_interface();
+    return m;
+}
+
+fb::IUtil *util()
+{
+    static fb::IUtil *u = master()->getUtilInterface();
+    return u;
+}
+
+// A status of its own for every call: disposed when it goes.
+class Status {
+public:
+    Status() : raw_(master()->getStatus()), wrapper_(raw_) {}
+    ~Status() { raw_->dispose(); }
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+    fb::CheckStatusWrapper *operator&() { return &wrapper_; }
+    bool failed() const { return (wrapper_.getState() & fb::IStatus::STATE_ERRORS) != 0; }
+    void clear() { wrapper_.init(); }
+    EngineFailure failure() const
+    {
+        EngineFailure f;
+        const ISC_STATUS *v = wrapper_.getErrors();
+        for (int i = 0; v[i] != isc_arg_end;) {
+            const ISC_STATUS type = v[i];
+            if (type == isc_arg_gds)
+                f.codes << static_cast<long>(v[i + 1]);
+            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_number)
+                f.concurrentTransaction = static_cast<qint64>(v[i + 1]);
+            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_string)
+                f.concurrentTransaction = QByteArray(reinterpret_cast<const char *>(v[i + 1])).toLongLong();
+            else if (type == isc_arg_unix || type == isc_arg_win32)
+                f.osError = static_cast<int>(v[i + 1]);
+            i += type == isc_arg_cstring ? 3 : 2;
+        }
+        f.sqlcode = isc_sqlcode(v);
+        char text[4096];
+        const unsigned n = util()->formatStatus(text, sizeof text, const_cast<fb::CheckStatusWrapper *>(&wrapper_));
+        const QByteArray bytes(text, static_cast<int>(qMin<unsigned>(n, sizeof text)));
+        QString decoded = QString::fromUtf8(bytes);
+        if (decoded.contains(QChar::ReplacementCharacter))
+            decoded = fromWin1252(bytes.constData(), static_cast<int>(bytes.size()));
+        f.raw = decoded.trimmed();
+        return f;
+    }
+
+private:
+    fb::IStatus *raw_;
+    fb::CheckStatusWrapper wrapper_;
+};
 
 bool isIdentifier(const QString &name)
 {
@@ -38,50 +106,831 @@ void checkStorable(const QVariant &value)
                                      "retire-o e tente novamente. Nada foi gravado.")
                           .arg(text, QString::fromUcs4(&*c, 1)));
 }
+
+bool isText(unsigned type)
+{
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
+bool isInteger(unsigned type)
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+qint64 power10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// A figure as a person reads it, at `decimals` places: its decimal form at 15 significant
+// digits, rounded half away from zero (binary rounding would store 2.675 as 2.67).
+qint64 scaledDecimal(double v, int decimals)
+{
+    QString digits = QString::number(v, 'g', 15);
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    int exponent = 0;
+    if (const int e = digits.indexOf(u'e'); e >= 0) {
+        exponent = digits.mid(e + 1).toInt();
+        digits.truncate(e);
+    }
+    int point = digits.indexOf(u'.');
+    if (point < 0)
+        point = digits.size();
+    else
+        digits.remove(point, 1);
+    point += exponent + decimals; // digits before the point after scaling
+    while (point > digits.size())
+        digits.append(u'0');
+    while (point < 0) {
+        digits.prepend(u'0');
+        ++point;
+    }
+    qint64 whole = point > 0 ? digits.left(point).toLongLong() : 0;
+    if (point < digits.size() && digits.at(point) >= u'5')
+        ++whole;
+    return negative ? -whole : whole;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- the connection
+
+namespace {
+
+struct OutColumn {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charset = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    QVariant null;
+};
+
+struct InSlot {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charset = 0;
+    bool operator==(const InSlot &) const = default;
+};
+
+} // namespace
+
+// One prepared statement, kept on its connection.
+struct Prepared {
+    QString sql;
+    fb::IStatement *statement = nullptr;
+    unsigned type = 0;
+    fb::IMessageMetadata *declaredIn = nullptr;
+    std::vector<InSlot> declared;
+    fb::IMessageMetadata *in = nullptr; // the input message as the last call sent it
+    std::vector<InSlot> inSlots;
+    std::vector<unsigned> inOffsets, inNullOffsets;
+    std::vector<unsigned char> inBuffer;
+    fb::IMessageMetadata *out = nullptr;
+    std::vector<OutColumn> outColumns;
+    std::shared_ptr<const ColumnNames> columns;
+    std::vector<unsigned char> outBuffer;
+    std::vector<QVariant> row;
+    bool busy = false;
+    std::list<Prepared *>::iterator lru;
+
+    ~Prepared()
+    {
+        if (in)
+            in->release();
+        if (declaredIn)
+            declaredIn->release();
+        if (out)
+            out->release();
+        if (statement) {
+            Status st;
+            statement->free(&st);
+            if (st.failed())
+                statement->release();
+        }
+    }
+};
+
+struct Connection {
+    fb::IAttachment *attachment = nullptr;
+    fb::ITransaction *transaction = nullptr;
+    bool readOnly = false;
+    bool wrote = false;   // the running unit changed data
+    bool reading = false; // a statement is running (what cancel() may stop)
+    std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
+    std::list<Prepared *> recent; // most recently used first
+
+    ~Connection() { drop(); }
+    void dropStatements()
+    {
+        recent.clear();
+        statements.clear();
+    }
+    // Lets everything go without asking the engine for more than it can still do.
+    void drop()
+    {
+        dropStatements();
+        if (transaction) {
+            Status st;
+            transaction->rollback(&st);
+            if (st.failed())
+                transaction->release();
+            transaction = nullptr;
+        }
+        if (attachment) {
+            Status st;
+            attachment->detach(&st);
+            if (st.failed())
+                attachment->release();
+            attachment = nullptr;
+        }
+    }
+};
+
+namespace {
+
+std::vector<InSlot> shapesOf(fb::IMessageMetadata *meta)
+{
+    Status st;
+    std::vector<InSlot> shapes;
+    const unsigned n = meta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i) {
+        InSlot s;
+        s.type = meta->getType(&st, i) & ~1u;
+        s.subType = meta->getSubType(&st, i);
+        s.scale = meta->getScale(&st, i);
+        s.length = meta->getLength(&st, i);
+        s.charset = meta->getCharSet(&st, i);
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+
+QVariant nullOf(unsigned type, int scale, int subType, unsigned charset)
+{
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return charset == kCharsetOctets ? QVariant(QMetaType::fromType<QByteArray>())
+                                         : QVariant(QMetaType::fromType<QString>());
+    case SQL_SHORT:
+    case SQL_LONG:
+        return scale < 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<int>());
+    case SQL_INT64:
+        return scale < 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<qlonglong>());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QVariant(QMetaType::fromType<double>());
+    case SQL_TIMESTAMP:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case SQL_TYPE_DATE:
+        return QVariant(QMetaType::fromType<QDate>());
+    case SQL_TYPE_TIME:
+        return QVariant(QMetaType::fromType<QTime>());
+    case SQL_BLOB:
+        return subType == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant(QMetaType::fromType<QByteArray>());
+    case SQL_BOOLEAN:
+        return QVariant(QMetaType::fromType<bool>());
+    default:
+        return QVariant();
+    }
+}
+
+QDate dateOf(ISC_DATE d)
+{
+    return QDate::fromJulianDay(static_cast<qint64>(d) + kJulianOfIscZero);
+}
+QTime timeOf(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / kTimeUnitsPerMs));
+}
+ISC_DATE iscDate(const QDate &d)
+{
+    return static_cast<ISC_DATE>(d.toJulianDay() - kJulianOfIscZero);
+}
+ISC_TIME iscTime(const QTime &t)
+{
+    return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * kTimeUnitsPerMs;
+}
+
+template <typename T> T load(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T> void store(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the engine calls
+
+// What Database needs of the engine, in one place.
+class Engine {
+public:
+    Engine(Database &db, Connection &c) : db_(db), c_(c) {}
+
+    [[noreturn]] void fail(const Status &st) const
+    {
+        throw engineError(st.failure(), db_.throughServer(), db_.lockWaitSeconds);
+    }
+
+    // A kept statement, or one of its own (`owned`) when it is not to be kept.
+    struct Handle {
+        Prepared *p = nullptr;
+        std::unique_ptr<Prepared> owned;
+    };
+
+    Handle prepare(const QString &sql)
+    {
+        if (auto it = c_.statements.find(sql); it != c_.statements.end() && !it->second->busy) {
+            Prepared &p = *it->second;
+            c_.recent.splice(c_.recent.begin(), c_.recent, p.lru);
+            return {&p, nullptr};
+        }
+        auto p = std::make_unique<Prepared>();
+        p->sql = sql;
+        Status st;
+        const QByteArray text = toWin1252(sql);
+        p->statement = c_.attachment->prepare(&st, c_.transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                              SQL_DIALECT_V6, fb::IStatement::PREPARE_PREFETCH_METADATA);
+        if (st.failed()) {
+            p->statement = nullptr;
+            fail(st);
+        }
+        p->type = p->statement->getType(&st);
+        p->declaredIn = p->statement->getInputMetadata(&st);
+        p->out = p->statement->getOutputMetadata(&st);
+        if (st.failed())
+            fail(st);
+        p->declared = shapesOf(p->declaredIn);
+        describeOutput(*p);
+        if (p->type == isc_info_sql_stmt_ddl) {
+            // Statements prepared earlier may hold the tables the change needs.
+            c_.dropStatements();
+            return {p.get(), std::move(p)};
+        }
+        if (c_.statements.count(sql))
+            return {p.get(), std::move(p)}; // the kept one is busy (a read inside its own rows)
+        while (!c_.recent.empty() && static_cast<int>(c_.statements.size()) >= qMax(1, db_.statementCacheSize)) {
+            Prepared *oldest = c_.recent.back();
+            if (oldest->busy)
+                break;
+            c_.recent.pop_back();
+            c_.statements.erase(oldest->sql);
+        }
+        Prepared *kept = p.get();
+        c_.recent.push_front(kept);
+        kept->lru = c_.recent.begin();
+        c_.statements.emplace(sql, std::move(p));
+        return {kept, nullptr};
+    }
+
+    // Runs the statement and hands each row to `row` (false stops); returns the rows touched.
+    int run(Prepared &p, const QVariantList &params, const std::function<bool(const RowView &)> &row)
+    {
+        bind(p, params);
+        Status st;
+        const bool changes = p.type != isc_info_sql_stmt_select && p.type != isc_info_sql_stmt_select_for_upd;
+        if (changes)
+            c_.wrote = true;
+        Busy busy(p, c_);
+        const bool rows = !changes || !p.outColumns.empty();
+        if (p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd) {
+            fb::IResultSet *rs = p.statement->openCursor(&st, c_.transaction, p.in, p.inBuffer.data(), p.out, 0);
+            if (st.failed())
+                fail(st);
+            try {
+                for (;;) {
+                    const int r = rs->fetchNext(&st, p.outBuffer.data());
+                    if (st.failed())
+                        fail(st);
+                    if (r != fb::IStatus::RESULT_OK)
+                        break;
+                    convertRow(p);
+                    if (row && !row(RowView(*p.columns, p.row.data())))
+                        break;
+                }
+            } catch (...) {
+                Status closing;
+                rs->close(&closing);
+                if (closing.failed())
+                    rs->release();
+                throw;
+            }
+            rs->close(&st);
+            if (st.failed()) {
+                rs->release();
+                fail(st);
+            }
+            return 0;
+        }
+        p.statement->execute(&st, c_.transaction, p.in, p.inBuffer.data(), rows ? p.out : nullptr,
+                             rows ? p.outBuffer.data() : nullptr);
+        if (st.failed())
+            fail(st);
+        if (p.type == isc_info_sql_stmt_ddl) {
+            c_.dropStatements();
+            return 0;
+        }
+        const int touched = static_cast<int>(p.statement->getAffectedRecords(&st));
+        if (rows && row) {
+            convertRow(p);
+            row(RowView(*p.columns, p.row.data()));
+        }
+        return touched;
+    }
+
+    void begin(bool readOnly)
+    {
+        Status st;
+        fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        if (readOnly) {
+            tpb->insertTag(&st, isc_tpb_read);
+            tpb->insertTag(&st, isc_tpb_nowait);
+        } else {
+            tpb->insertTag(&st, isc_tpb_write);
+            tpb->insertTag(&st, isc_tpb_wait);
+            tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, db_.lockWaitSeconds));
+        }
+        c_.transaction = c_.attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
+        if (st.failed()) {
+            c_.transaction = nullptr;
+            fail(st);
+        }
+        c_.readOnly = readOnly;
+        c_.wrote = false;
+    }
+
+    void commit()
+    {
+        Status st;
+        c_.transaction->commit(&st);
+        if (!st.failed()) {
+            c_.transaction = nullptr;
+            return;
+        }
+        // Rolled back at once, so that the row locks go with it.
+        const EngineFailure failure = st.failure();
+        rollback();
+        throw engineError(failure, db_.throughServer(), db_.lockWaitSeconds);
+    }
+
+    // True when the transaction ended; false when the connection had to go with it.
+    bool rollback()
+    {
+        if (!c_.transaction)
+            return true;
+        Status st;
+        c_.transaction->rollback(&st);
+        if (!st.failed()) {
+            c_.transaction = nullptr;
+            return true;
+        }
+        // A transaction that cannot be ended keeps its locks while the attachment lives.
+        c_.transaction->release();
+        c_.transaction = nullptr;
+        c_.drop();
+        return false;
+    }
+
+private:
+    struct Busy {
+        Busy(Prepared &p, Connection &c) : p_(p), c_(c)
+        {
+            p_.busy = true;
+            c_.reading = true;
+        }
+        ~Busy()
+        {
+            p_.busy = false;
+            c_.reading = false;
+        }
+        Prepared &p_;
+        Connection &c_;
+    };
+
+    void describeOutput(Prepared &p)
+    {
+        Status st;
+        const unsigned n = p.out->getCount(&st);
+        QStringList names;
+        p.outColumns.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
+            OutColumn &c = p.outColumns[i];
+            c.type = p.out->getType(&st, i) & ~1u;
+            c.subType = p.out->getSubType(&st, i);
+            c.scale = p.out->getScale(&st, i);
+            c.length = p.out->getLength(&st, i);
+            c.charset = p.out->getCharSet(&st, i);
+            c.offset = p.out->getOffset(&st, i);
+            c.nullOffset = p.out->getNullOffset(&st, i);
+            c.null = nullOf(c.type, c.scale, c.subType, c.charset);
+            const char *alias = p.out->getAlias(&st, i);
+            names << QString::fromUtf8(alias ? alias : "");
+        }
+        p.outBuffer.assign(p.out->getMessageLength(&st), 0);
+        p.columns = std::make_shared<ColumnNames>(names);
+        p.row.assign(n, QVariant());
+        if (st.failed())
+            fail(st);
+    }
+
+    void convertRow(Prepared &p)
+    {
+        const unsigned char *b = p.outBuffer.data();
+        for (size_t i = 0; i < p.outColumns.size(); ++i) {
+            const OutColumn &c = p.outColumns[i];
+            QVariant &v = p.row[i];
+            if (load<ISC_SHORT>(b + c.nullOffset)) {
+                v = c.null;
+                continue;
+            }
+            const unsigned char *d = b + c.offset;
+            switch (c.type) {
+            case SQL_VARYING: {
+                const auto len = load<ISC_USHORT>(d);
+                const char *s = reinterpret_cast<const char *>(d + 2);
+                v = c.charset == kCharsetOctets ? QVariant(QByteArray(s, len)) : QVariant(fromWin1252(s, len));
+                break;
+            }
+            case SQL_TEXT: {
+                const char *s = reinterpret_cast<const char *>(d);
+                v = c.charset == kCharsetOctets ? QVariant(QByteArray(s, static_cast<int>(c.length)))
+                                                : QVariant(fromWin1252(s, static_cast<int>(c.length)));
+                break;
+            }
+            case SQL_SHORT:
+                v = c.scale < 0 ? QVariant(double(load<ISC_SHORT>(d)) / double(power10(-c.scale)))
+                                : QVariant(int(load<ISC_SHORT>(d)));
+                break;
+            case SQL_LONG:
+                v = c.scale < 0 ? QVariant(double(load<ISC_LONG>(d)) / double(power10(-c.scale)))
+                                : QVariant(int(load<ISC_LONG>(d)));
+                break;
+            case SQL_INT64:
+                v = c.scale < 0 ? QVariant(double(load<ISC_INT64>(d)) / double(power10(-c.scale)))
+                                : QVariant(qlonglong(load<ISC_INT64>(d)));
+                break;
+            case SQL_FLOAT:
+                v = double(load<float>(d));
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                v = load<double>(d);
+                break;
+            case SQL_TIMESTAMP: {
+                const auto ts = load<ISC_TIMESTAMP>(d);
+                v = QDateTime(dateOf(ts.timestamp_date), timeOf(ts.timestamp_time));
+                break;
+            }
+            case SQL_TYPE_DATE:
+                v = dateOf(load<ISC_DATE>(d));
+                break;
+            case SQL_TYPE_TIME:
+                v = timeOf(load<ISC_TIME>(d));
+                break;
+            case SQL_BOOLEAN:
+                v = *d != 0;
+                break;
+            case SQL_BLOB: {
+                const QByteArray bytes = blob(load<ISC_QUAD>(d));
+                v = c.subType == 1 ? QVariant(fromWin1252(bytes.constData(), static_cast<int>(bytes.size())))
+                                   : QVariant(bytes);
+                break;
+            }
+            default:
+                v = QVariant();
+            }
+        }
+    }
+
+public:
+    // True when the transaction `number` is still running: a conflict that names it was a
+    // lock wait that ran out, not a change another station committed.
+    bool transactionActive(qint64 number)
+    {
+        Status st;
+        fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        tpb->insertTag(&st, isc_tpb_read);
+        fb::ITransaction *tra = c_.attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
+        if (st.failed())
+            return false;
+        c_.transaction = tra;
+        bool active = false;
+        try {
+            Handle h = prepare(QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ? "
+                                              "AND MON$STATE = 1"));
+            run(*h.p, {number}, [&](const RowView &) {
+                active = true;
+                return false;
+            });
+        } catch (const DbError &) {
+        }
+        rollback();
+        return active;
+    }
+
+private:
+    QByteArray blob(ISC_QUAD id)
+    {
+        Status st;
+        fb::IBlob *b = c_.attachment->openBlob(&st, c_.transaction, &id, 0, nullptr);
+        if (st.failed())
+            fail(st);
+        QByteArray out;
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int r = b->getSegment(&st, sizeof chunk, chunk, &got);
+            if (st.failed()) {
+                b->release();
+                fail(st);
+            }
+            if (r == fb::IStatus::RESULT_NO_DATA)
+                break;
+            out.append(chunk, static_cast<int>(got));
+        }
+        b->close(&st);
+        if (st.failed()) {
+            b->release();
+            fail(st);
+        }
+        return out;
+    }
+
+    ISC_QUAD newBlob(const QByteArray &bytes)
+    {
+        Status st;
+        ISC_QUAD id{};
+        fb::IBlob *b = c_.attachment->createBlob(&st, c_.transaction, &id, 0, nullptr);
+        if (st.failed())
+            fail(st);
+        constexpr int kSegment = 32768;
+        for (qsizetype at = 0; at < bytes.size(); at += kSegment) {
+            b->putSegment(&st, static_cast<unsigned>(qMin<qsizetype>(kSegment, bytes.size() - at)),
+                          bytes.constData() + at);
+            if (st.failed()) {
+                b->release();
+                fail(st);
+            }
+        }
+        b->close(&st);
+        if (st.failed()) {
+            b->release();
+            fail(st);
+        }
+        return id;
+    }
+
+    static unsigned roomFor(qsizetype bytes, unsigned declared)
+    {
+        unsigned room = 16;
+        while (room < bytes)
+            room *= 2;
+        return qMin<unsigned>(qMax(room, declared), 32765);
+    }
+
+    // Fills the input message: each value in a type of its own (the engine converts it to
+    // the parameter's), the message described again only when the types change.
+    void bind(Prepared &p, const QVariantList &params)
+    {
+        const size_t n = p.declared.size();
+        if (static_cast<size_t>(params.size()) != n)
+            throw DbError(
+                QStringLiteral("O comando espera %1 valor(es) e recebeu %2: %3").arg(n).arg(params.size()).arg(p.sql));
+        std::vector<InSlot> shapes(n);
+        std::vector<QByteArray> texts(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = params[static_cast<qsizetype>(i)];
+            const InSlot &d = p.declared[i];
+            InSlot &s = shapes[i];
+            if (v.isNull() || d.type == SQL_NULL) {
+                s = d;
+                continue;
+            }
+            if (d.type == SQL_BLOB) {
+                s = d;
+                texts[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1252(v.toString());
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                s.type = d.type == SQL_BOOLEAN ? SQL_BOOLEAN : SQL_LONG;
+                s.length = d.type == SQL_BOOLEAN ? 1 : 4;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::Double:
+            case QMetaType::Float:
+                if (isInteger(d.type) && d.scale < 0) {
+                    s.type = SQL_INT64;
+                    s.length = 8;
+                    s.scale = d.scale;
+                } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                    s.type = SQL_DOUBLE;
+                    s.length = 8;
+                } else {
+                    s.type = SQL_INT64;
+                    s.length = 8;
+                }
+                break;
+            case QMetaType::QDate:
+                s.type = SQL_TYPE_DATE;
+                s.length = 4;
+                break;
+            case QMetaType::QTime:
+                s.type = SQL_TYPE_TIME;
+                s.length = 4;
+                break;
+            case QMetaType::QDateTime:
+                s.type = SQL_TIMESTAMP;
+                s.length = 8;
+                break;
+            case QMetaType::QByteArray:
+                texts[i] = v.toByteArray();
+                s.type = SQL_VARYING;
+                s.charset = d.charset == kCharsetOctets ? kCharsetOctets : kCharsetNone;
+                s.length = roomFor(texts[i].size(), isText(d.type) ? d.length : 0);
+                break;
+            default:
+                texts[i] = toWin1252(v.toString());
+                s.type = SQL_VARYING;
+                s.charset = d.charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1252;
+                s.length = roomFor(texts[i].size(), isText(d.type) ? d.length : 0);
+                break;
+            }
+        }
+        if (!p.in || shapes != p.inSlots)
+            describeInput(p, shapes);
+        unsigned char *b = p.inBuffer.data();
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = params[static_cast<qsizetype>(i)];
+            const InSlot &s = p.inSlots[i];
+            unsigned char *d = b + p.inOffsets[i];
+            const bool null = v.isNull() || s.type == SQL_NULL;
+            store<ISC_SHORT>(b + p.inNullOffsets[i], null ? -1 : 0);
+            if (null)
+                continue;
+            switch (s.type) {
+            case SQL_BLOB:
+                store<ISC_QUAD>(d, newBlob(texts[i]));
+                break;
+            case SQL_BOOLEAN:
+                *d = v.toBool() ? 1 : 0;
+                break;
+            case SQL_LONG:
+                store<ISC_LONG>(d, v.toBool() ? 1 : 0);
+                break;
+            case SQL_INT64:
+                if (s.scale < 0)
+                    store<ISC_INT64>(d, v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float
+                                            ? scaledDecimal(v.toDouble(), -s.scale)
+                                            : v.toLongLong() * power10(-s.scale));
+                else
+                    store<ISC_INT64>(d, v.toLongLong());
+                break;
+            case SQL_DOUBLE:
+                store<double>(d, v.toDouble());
+                break;
+            case SQL_TYPE_DATE:
+                store<ISC_DATE>(d, iscDate(v.toDate()));
+                break;
+            case SQL_TYPE_TIME:
+                store<ISC_TIME>(d, iscTime(v.toTime()));
+                break;
+            case SQL_TIMESTAMP: {
+                const QDateTime dt = v.toDateTime();
+                ISC_TIMESTAMP ts{iscDate(dt.date()), iscTime(dt.time())};
+                store<ISC_TIMESTAMP>(d, ts);
+                break;
+            }
+            case SQL_VARYING: {
+                const QByteArray &t = texts[i];
+                const auto len = static_cast<ISC_USHORT>(qMin<qsizetype>(t.size(), s.length));
+                store<ISC_USHORT>(d, len);
+                std::memcpy(d + 2, t.constData(), len);
+                break;
+            }
+            default:
+                throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
+            }
+        }
+    }
+
+    void describeInput(Prepared &p, const std::vector<InSlot> &shapes)
+    {
+        Status st;
+        fb::IMetadataBuilder *builder = p.declaredIn->getBuilder(&st);
+        if (st.failed())
+            fail(st);
+        for (unsigned i = 0; i < shapes.size(); ++i) {
+            const InSlot &s = shapes[i];
+            builder->setType(&st, i, s.type | 1u); // nullable
+            builder->setSubType(&st, i, s.subType);
+            builder->setLength(&st, i, s.length);
+            builder->setScale(&st, i, s.scale);
+            builder->setCharSet(&st, i, s.charset);
+        }
+        fb::IMessageMetadata *meta = builder->getMetadata(&st);
+        builder->release();
+        if (st.failed())
+            fail(st);
+        if (p.in)
+            p.in->release();
+        p.in = meta;
+        p.inSlots = shapes;
+        p.inOffsets.resize(shapes.size());
+        p.inNullOffsets.resize(shapes.size());
+        for (unsigned i = 0; i < shapes.size(); ++i) {
+            p.inOffsets[i] = meta->getOffset(&st, i);
+            p.inNullOffsets[i] = meta->getNullOffset(&st, i);
+        }
+        p.inBuffer.assign(meta->getMessageLength(&st), 0);
+        if (st.failed())
+            fail(st);
+    }
+
+    Database &db_;
+    Connection &c_;
+};
 
 // ---------------------------------------------------------------- Database
 
-Database::Database() : connectionName_(QStringLiteral("tavrin-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+Database::Database() = default;
 
 Database::~Database()
 {
     close();
 }
 
-QSqlDatabase Database::connection() const
+bool Database::throughServer() const
 {
-    return QSqlDatabase::database(connectionName_, false);
+    // server:path or server/port:path; a Windows drive letter ("C:\...") is a local file.
+    const int colon = databaseName_.indexOf(u':');
+    return colon > 1;
 }
 
 void Database::open(const QString &databaseName, const QString &user, const QString &password)
 {
     user_ = user;
     password_ = password;
-    connectAs(databaseName);
     databaseName_ = databaseName;
+    connectAs(databaseName);
     loadMetadata();
+    pruneTokens();
 }
 
 void Database::connectAs(const QString &databaseName)
 {
     close();
-    if (!transactionStartInPlace())
-        qWarning(
-            "tavrin: the bounded lock wait is not in force (the driver bypasses the data layer's transaction start)");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
-        db.setDatabaseName(databaseName);
-        db.setUserName(user_);
-        db.setPassword(password_);
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open()) {
-            const QSqlError err = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName_);
-            fail(err, QString());
-        }
+    auto c = std::make_unique<Connection>();
+    Status st;
+    fb::IXpbBuilder *dpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, user_.toUtf8().constData());
+    if (!password_.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, password_.toUtf8().constData());
+    // The columns' own character set: the texts cross without a conversion in the engine.
+    dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+    fb::IProvider *provider = master()->getDispatcher();
+    const QByteArray name = databaseName.toLocal8Bit();
+    c->attachment = provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    provider->release();
+    if (st.failed()) {
+        c->attachment = nullptr;
+        const QString saved = databaseName_;
+        databaseName_ = databaseName;
+        const DbError e = engineError(st.failure(), throughServer(), lockWaitSeconds);
+        databaseName_ = saved;
+        throw e;
     }
+    connection_ = std::move(c);
 }
 
 void Database::reconnect()
@@ -95,59 +944,31 @@ void Database::reconnect()
                                                     "e se o servidor está ligado, e tente novamente.\n")
                                              .arg(name) +
                                          e.text(),
-                                     e.sqlcode());
+                                     e.sqlcode(), e.codes());
     }
 }
 
 void Database::close()
 {
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
+    connection_.reset();
     depth_ = 0;
     undo_.clear();
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(connectionName_) && connection().isOpen();
+    return connection_ && connection_->attachment;
 }
 
-void Database::fail(const QSqlError &error, const QString &context) const
+void Database::cancel()
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("Erro no banco de dados");
-    Q_UNUSED(context);
-    throw DbError(text, ok ? code : 0);
+    if (!connection_ || !connection_->attachment || !connection_->reading)
+        return;
+    Status st;
+    connection_->attachment->cancelOperation(&st, fb_cancel_raise);
 }
 
-void Database::failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const
-{
-    try {
-        fail(error, sql);
-    } catch (const DbError &e) {
-        // The client library reports a lock wait that ran out as an ordinary update conflict;
-        // what tells them apart is that this one waited the whole time.
-        if (e.isConflict() && started.isValid() && started.elapsed() >= lockWaitSeconds * 1000 - 250)
-            throw RecordInUseError(QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; "
-                                                  "nada foi gravado. Tente novamente em instantes.")
-                                       .arg(lockWaitSeconds),
-                                   e.sqlcode());
-        throw;
-    }
-}
-
-void Database::begin()
+void Database::begin(bool readOnly)
 {
     if (!isOpen()) {
         if (databaseName_.isEmpty())
@@ -156,20 +977,12 @@ void Database::begin()
     }
     ++serial_;
     undo_.clear();
-    QSqlDatabase db = connection();
-    setLockWaitForThisThread(lockWaitSeconds);
-    if (!db.transaction())
-        fail(db.lastError(), QStringLiteral("begin"));
+    Engine(*this, *connection_).begin(readOnly);
 }
 
 void Database::commit()
 {
-    QSqlDatabase db = connection();
-    if (!db.commit()) {
-        const QSqlError err = db.lastError();
-        db.rollback();
-        fail(err, QStringLiteral("commit"));
-    }
+    Engine(*this, *connection_).commit();
     undo_.clear();
 }
 
@@ -192,7 +1005,7 @@ void Database::abandon()
 
 void Database::afterFailure(const DbError &error, int attempt, bool &reconnected)
 {
-    if (dynamic_cast<const RecordInUseError *>(&error))
+    if (dynamic_cast<const RecordInUseError *>(&error) || dynamic_cast<const CancelledError *>(&error))
         throw;
     if (error.isConnectionLost()) {
         if (reconnected)
@@ -201,35 +1014,39 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
                                                         "está ligado, e tente novamente.\n")
                                                  .arg(databaseName_) +
                                              error.text(),
-                                         error.sqlcode());
+                                         error.sqlcode(), error.codes());
         reconnected = true;
         reconnect();
         return;
     }
     if (!error.isConflict())
         throw;
+    // A committed change is seen by the rerun's snapshot and never blocks it again; the same
+    // holder blocking the rerun is still running (one the monitoring tables did not show).
+    if (attempt == 1)
+        lastHolder_ = 0;
+    if (error.concurrentTransaction() != 0 && error.concurrentTransaction() == lastHolder_)
+        throw RecordInUseError(recordInUseText(lockWaitSeconds), error.sqlcode(),
+                               QList<long>(error.codes()) << DbError::kLockTimeout);
+    lastHolder_ = error.concurrentTransaction();
     if (attempt >= maxAttempts)
         throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
-                                     "a operação não foi gravada. Tente novamente.\n") +
-                          error.text(),
-                      error.sqlcode());
+                                     "a operação não foi gravada. Tente novamente."),
+                      error.sqlcode(), error.codes());
     pauseAfterConflict(attempt);
 }
 
 void Database::rollback()
 {
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    QSqlDatabase db = connection();
-    if (db.isOpen())
-        db.rollback();
+    if (connection_)
+        Engine(*this, *connection_).rollback();
 }
 
 void Database::loadMetadata()
 {
     widths_.clear();
     columns_.clear();
-    unit([this](Tx &tx) {
+    readUnit([this](Tx &tx) {
         tx.forEach(QStringLiteral("SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
                                   "f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH "
                                   "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
@@ -237,7 +1054,7 @@ void Database::loadMetadata()
                                   "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
                                   "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 "
                                   "ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION"),
-                   {}, [this](const QSqlQuery &q) {
+                   {}, [this](const RowView &q) {
                        const QString table = q.value(0).toString().toUpper();
                        const QString column = q.value(1).toString().toUpper();
                        const int type = q.value(2).toInt();
@@ -250,6 +1067,8 @@ void Database::loadMetadata()
                    });
     });
 }
+
+void Database::pruneTokens() {}
 
 void Database::pauseAfterConflict(int attempt)
 {
@@ -290,7 +1109,7 @@ int Database::nextId(const QString &generator)
     return unit([&](Tx &tx) { return tx.nextId(generator); });
 }
 
-std::vector<QSqlRecord> Database::select(const QString &sql, const QVariantList &params)
+std::vector<Record> Database::select(const QString &sql, const QVariantList &params)
 {
     return unit([&](Tx &tx) { return tx.select(sql, params); });
 }
@@ -312,94 +1131,93 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 // ---------------------------------------------------------------- Tx
 
-QSqlQuery Tx::run(const QString &sql, const QVariantList &params)
+namespace {
+int runStatement(Database &db, Connection *c, const QString &sql, const QVariantList &params,
+                 const std::function<bool(const RowView &)> &row, std::shared_ptr<const ColumnNames> *columns = nullptr)
 {
-    QSqlQuery q(db_.connection());
-    q.setForwardOnly(true);
+    if (!c || !c->attachment || !c->transaction)
+        throw DbError(QStringLiteral("O banco de dados não está conectado."));
     for (const QVariant &p : params)
         checkStorable(p);
-    if (!q.prepare(sql))
-        db_.fail(q.lastError(), sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    statementStarted_.start();
-    if (!q.exec())
-        db_.failStatement(q.lastError(), sql, statementStarted_);
-    return q;
+    Engine engine(db, *c);
+    try {
+        const Engine::Handle h = engine.prepare(sql);
+        if (columns)
+            *columns = h.p->columns;
+        return engine.run(*h.p, params, row);
+    } catch (const DbError &e) {
+        // A wait that ran out, a conflict, a full disk or a broken connection end the
+        // transaction at once: its locks go before anything else happens.
+        if (e.isLockTimeout() || e.isConflict() || e.isConnectionLost() ||
+            e.text().startsWith(QLatin1String("Disco cheio")))
+            engine.rollback();
+        // The engine names the holder of the row in both cases; a holder still running kept
+        // the row for the whole wait.
+        if (e.isConflict() && e.concurrentTransaction() != 0 && c->attachment &&
+            engine.transactionActive(e.concurrentTransaction()))
+            throw RecordInUseError(recordInUseText(db.lockWaitSeconds), e.sqlcode(),
+                                   QList<long>(e.codes()) << DbError::kLockTimeout, e.concurrentTransaction());
+        throw;
+    }
 }
+} // namespace
 
 int Tx::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = run(sql, params);
-    // Only data changes have a row count; the driver complains when asked for others.
-    const QString head = sql.trimmed().left(7).toUpper();
-    if (head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE")) ||
-        head.startsWith(QLatin1String("DELETE")) || head.startsWith(QLatin1String("MERGE")))
-        return q.numRowsAffected();
-    return 0;
+    return runStatement(db_, db_.connection_.get(), sql, params, {});
 }
 
-std::vector<QSqlRecord> Tx::select(const QString &sql, const QVariantList &params)
+std::vector<Record> Tx::select(const QString &sql, const QVariantList &params)
 {
-    std::vector<QSqlRecord> rows;
-    QSqlQuery q = run(sql, params);
-    while (q.next())
-        rows.push_back(q.record());
-    if (q.lastError().isValid())
-        db_.failStatement(q.lastError(), sql, statementStarted_);
+    std::vector<Record> rows;
+    std::shared_ptr<const ColumnNames> columns;
+    runStatement(
+        db_, db_.connection_.get(), sql, params,
+        [&](const RowView &r) {
+            QVariantList values;
+            values.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i)
+                values << r.at(i);
+            rows.emplace_back(columns, std::move(values));
+            return true;
+        },
+        &columns);
     return rows;
 }
 
 RowTable Tx::table(const QString &sql, const QVariantList &params)
 {
     RowTable t;
-    QSqlQuery q = run(sql, params);
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    t.columns.reserve(n);
-    for (int i = 0; i < n; ++i)
-        t.columns << rec.fieldName(i);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        t.rows << std::move(row);
-    }
-    if (q.lastError().isValid())
-        db_.failStatement(q.lastError(), sql, statementStarted_);
+    std::shared_ptr<const ColumnNames> columns;
+    runStatement(
+        db_, db_.connection_.get(), sql, params,
+        [&](const RowView &r) {
+            QVariantList row;
+            row.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i)
+                row << r.at(i);
+            t.rows << std::move(row);
+            return true;
+        },
+        &columns);
+    t.columns = columns->names();
     return t;
 }
 
 QVariant Tx::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = run(sql, params);
-    if (q.next())
-        return q.value(0);
-    // A read that broke off is an error, never "no row".
-    if (q.lastError().isValid())
-        db_.failStatement(q.lastError(), sql, statementStarted_);
-    return QVariant();
+    QVariant v;
+    runStatement(db_, db_.connection_.get(), sql, params, [&](const RowView &r) {
+        v = r.value(0);
+        return false;
+    });
+    return v;
 }
 
-void Tx::forEach(const QString &sql, const QVariantList &params, const std::function<bool(const QSqlQuery &)> &row)
+void Tx::forEach(const QString &sql, const QVariantList &params, const std::function<bool(const RowView &)> &row)
 {
-    QSqlQuery q = run(sql, params);
-    while (q.next()) {
-        if (!row(q))
-            break;
-    }
-    if (q.lastError().isValid())
-        db_.failStatement(q.lastError(), sql, statementStarted_);
+    runStatement(db_, db_.connection_.get(), sql, params, row);
 }
-
-namespace {
-struct Statement {
-    QString columns;
-    QString marks;
-    QVariantList params;
-};
-} // namespace
 
 void Tx::insert(const QString &table, const QVariantMap &values)
 {

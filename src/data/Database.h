@@ -1,28 +1,26 @@
 #pragma once
 #include "data/Errors.h"
+#include "data/Row.h"
 #include "data/RowTable.h"
 
-#include <QElapsedTimer>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace tavrin {
 
 class Database;
+struct Connection;
 
-// The statements of one unit of work. Every query is created inside the transaction and
-// destroyed before it ends (the Firebird driver keeps a query's transaction open while the
-// query lives, and a query reused after commit fails). Typed values go only as parameters.
+// The statements of one unit of work. Typed values go only as parameters; the statements
+// stay prepared on the connection from one unit to the next.
 class Tx {
 public:
     explicit Tx(Database &db) : db_(db) {}
@@ -31,13 +29,13 @@ public:
     // Runs a statement; returns the number of rows it touched.
     int exec(const QString &sql, const QVariantList &params = {});
     // Runs a SELECT (or ... RETURNING) and returns all of its rows.
-    std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    std::vector<Record> select(const QString &sql, const QVariantList &params = {});
     // The same rows as values, the column names given even when there is no row.
     RowTable table(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Streams the rows of a SELECT to `row`; return false from it to stop.
-    void forEach(const QString &sql, const QVariantList &params, const std::function<bool(const QSqlQuery &)> &row);
+    void forEach(const QString &sql, const QVariantList &params, const std::function<bool(const RowView &)> &row);
 
     // INSERT of the given columns; text longer than its column is cut to the width.
     void insert(const QString &table, const QVariantMap &values);
@@ -50,9 +48,7 @@ public:
     int nextId(const QString &generator);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &params);
     Database &db_;
-    QElapsedTimer statementStarted_;
 };
 
 class Database {
@@ -69,7 +65,8 @@ public:
     // True while a unit of work is running on this connection.
     bool inUnit() const { return depth_ > 0; }
     const QString &databaseName() const { return databaseName_; }
-    QSqlDatabase connection() const;
+    // True when the database is reached through a server (server[/port]:path).
+    bool throughServer() const;
 
     // Runs `work(Tx&)` as one transaction: committed when it returns, rolled back when it
     // throws. One policy serves every unit:
@@ -80,7 +77,22 @@ public:
     //  - a lost connection is opened again once and the unit rerun; when that fails, a
     //    ServerUnreachableError says so.
     // A unit inside a unit joins the outer transaction.
-    template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>;
+    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); when its
+    // commit reply is lost, the token it wrote tells whether it was stored before it is run
+    // again.
+    template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>
+    {
+        return run(false, std::forward<F>(work));
+    }
+    // A unit that only reads (reports, searches, lookups): a read-only snapshot, one
+    // consistent picture that takes no lock.
+    template <typename F> auto readUnit(F &&work) -> std::invoke_result_t<F, Tx &>
+    {
+        return run(true, std::forward<F>(work));
+    }
+    // Asks the engine to stop the statement running on this connection (from a progress
+    // dialog's button); the unit ends with a CancelledError. Does nothing when idle.
+    void cancel();
 
     // Inside a unit: `undo` runs if the outermost transaction is rolled back (before a rerun,
     // too), so that what was changed in memory follows what the database holds. Forgotten
@@ -92,7 +104,7 @@ public:
 
     // Each of these is a unit of its own.
     int nextId(const QString &generator);
-    std::vector<QSqlRecord> select(const QString &sql, const QVariantList &params = {});
+    std::vector<Record> select(const QString &sql, const QVariantList &params = {});
     RowTable table(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     int exec(const QString &sql, const QVariantList &params = {});
@@ -108,12 +120,15 @@ public:
     // before its turn comes; each attempt is short and the pauses grow.
     int maxAttempts = 400;
     int lockWaitSeconds = 10;
+    // Statements kept prepared on one connection.
+    int statementCacheSize = 200;
     // Seam for tests: called inside every unit before it commits.
     std::function<void()> beforeCommit;
 
 private:
     friend class Tx;
-    void begin();
+    template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
+    void begin(bool readOnly);
     void commit();
     void rollback();
     // Ends a failed unit: rolls back and runs the undo steps.
@@ -123,23 +138,23 @@ private:
     void reconnect();
     void connectAs(const QString &databaseName);
     void loadMetadata();
+    void pruneTokens();
     // A short random pause, so that stations that collided do not collide again at once.
     static void pauseAfterConflict(int attempt);
-    [[noreturn]] void fail(const QSqlError &error, const QString &context) const;
-    [[noreturn]] void failStatement(const QSqlError &error, const QString &sql, const QElapsedTimer &started) const;
 
-    QString connectionName_;
+    std::unique_ptr<Connection> connection_;
     QString databaseName_;
     QString user_;
     QString password_;
     int depth_ = 0;
     quint64 serial_ = 0;
+    qint64 lastHolder_ = 0;
     std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;
 };
 
-template <typename F> auto Database::unit(F &&work) -> std::invoke_result_t<F, Tx &>
+template <typename F> auto Database::run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>
 {
     using R = std::invoke_result_t<F, Tx &>;
     if (depth_ > 0) {
@@ -149,7 +164,7 @@ template <typename F> auto Database::unit(F &&work) -> std::invoke_result_t<F, T
     bool reconnected = false;
     for (int attempt = 1;; ++attempt) {
         try {
-            begin();
+            begin(readOnly);
             ++depth_;
             Tx tx(*this);
             if constexpr (std::is_void_v<R>) {

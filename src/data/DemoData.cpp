@@ -223,7 +223,7 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
     const QDate start = QDate::currentDate().addDays(-1825);
     // The card's secondary indexes are rebuilt once at the end rather than row by row.
     QStringList cardIndexes;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'ESTFIC' "
                                   "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
                                   "AND RDB$FOREIGN_KEY IS NULL")))

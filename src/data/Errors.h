@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -18,38 +19,59 @@ private:
     std::string utf8_;
 };
 
-// A database failure, carrying the driver's message and Firebird's SQLCODE (0 when unknown).
+// A database failure: the text the operator reads, Firebird's SQLCODE (0 when unknown) and
+// the engine's status codes (isc_...), which tell the kinds of failure apart.
 class DbError : public Error {
 public:
-    DbError(QString text, int sqlcode = 0) : Error(std::move(text)), sqlcode_(sqlcode) {}
+    DbError(QString text, int sqlcode = 0, QList<long> codes = {}, qint64 concurrentTransaction = 0)
+        : Error(std::move(text)), sqlcode_(sqlcode), codes_(std::move(codes)),
+          concurrentTransaction_(concurrentTransaction)
+    {
+    }
     virtual ~DbError() = default;
     int sqlcode() const noexcept { return sqlcode_; }
+    const QList<long> &codes() const noexcept { return codes_; }
+    bool has(long code) const noexcept { return codes_.contains(code); }
+    // The transaction that held the row of a conflict, as the engine named it (0: none).
+    qint64 concurrentTransaction() const noexcept { return concurrentTransaction_; }
     // Update conflict or deadlock with another transaction: the unit of work may be retried.
+    // A lock wait that ran out is not one.
     bool isConflict() const noexcept
     {
-        return sqlcode_ == -913 || (sqlcode_ == -901 && (text().contains(QLatin1String("lock conflict")) ||
-                                                         text().contains(QLatin1String("deadlock"))));
+        if (has(kLockTimeout))
+            return false;
+        return has(kUpdateConflict) || has(kDeadlock) || has(kLockConflict) || (codes_.isEmpty() && sqlcode_ == -913);
     }
+    // The transaction waited its whole lock wait for a row another one holds.
+    bool isLockTimeout() const noexcept { return has(kLockTimeout); }
     // The connection to the server broke (the server restarted, the network went away).
     bool isConnectionLost() const noexcept
     {
-        static const char *const signs[] = {"Error reading data from the connection",
-                                            "Error writing data to the connection",
-                                            "connection shutdown",
-                                            "Connection lost",
-                                            "connection lost",
-                                            "network error",
-                                            "Unable to complete network request"};
-        if (sqlcode_ != -902 && sqlcode_ != 0)
-            return false;
-        for (const char *sign : signs)
-            if (text().contains(QLatin1String(sign)))
+        for (const long c : {kNetworkError, kNetReadError, kNetWriteError, kConnectionLost, kShutdown,
+                             kAttachmentShutdown, kLostDbConnection})
+            if (has(c))
                 return true;
         return false;
     }
 
+    // The engine's codes this layer acts on (iberror.h).
+    static constexpr long kDeadlock = 335544336L;
+    static constexpr long kLockConflict = 335544345L;
+    static constexpr long kUpdateConflict = 335544451L;
+    static constexpr long kLockTimeout = 335544510L;
+    static constexpr long kShutdown = 335544528L;
+    static constexpr long kConnectionLost = 335544648L;
+    static constexpr long kNetworkError = 335544721L;
+    static constexpr long kNetReadError = 335544726L;
+    static constexpr long kNetWriteError = 335544727L;
+    static constexpr long kLostDbConnection = 335544741L;
+    static constexpr long kCancelled = 335544794L;
+    static constexpr long kAttachmentShutdown = 335544856L;
+
 private:
     int sqlcode_;
+    QList<long> codes_;
+    qint64 concurrentTransaction_;
 };
 
 // Another station held the record for longer than a unit waits; nothing was stored.
@@ -60,6 +82,12 @@ public:
 
 // The server could not be reached again after the connection broke; nothing was stored.
 class ServerUnreachableError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A running read was cancelled by the operator.
+class CancelledError : public DbError {
 public:
     using DbError::DbError;
 };

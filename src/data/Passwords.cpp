@@ -71,7 +71,7 @@ int protectClearPasswords(Database &db)
     return db.unit([](Tx &tx) {
         int n = 0;
         const auto rows = tx.select(QStringLiteral("SELECT ID, SENHA FROM BRENVIK ORDER BY ID"));
-        for (const QSqlRecord &r : rows) {
+        for (const Record &r : rows) {
             const QString stored = r.value(1).toString();
             if (isProtectedPassword(stored))
                 continue;

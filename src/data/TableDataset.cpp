@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlField>
 
 namespace tavrin {
 

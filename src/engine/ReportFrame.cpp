@@ -33,7 +33,7 @@ QStringList familyChoices(Database &db, FamilyForm form)
     const QString sep = form == FamilyForm::Spaced ? QStringLiteral(" - ") : QStringLiteral("-");
     QStringList out{QStringLiteral("000000") + sep + QStringLiteral("Todos")};
     // Table order is the order the families were stored in, which ID follows.
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS ORDER BY ID")))
         out << formatNumber(QStringLiteral("000000"), intOr0(r.value(0))) + sep + r.value(1).toString();
     return out;
 }

@@ -102,7 +102,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
             sheet.headings << QStringLiteral("Estoque");
             const QHash<QString, double> stock = cardStock(tx);
             tx.forEach(QStringLiteral("SELECT ") + selectList(productColumns()) + QStringLiteral(" FROM PRODUTOS"), {},
-                       [&](const QSqlQuery &q) {
+                       [&](const RowView &q) {
                            QVariantList row{QStringLiteral("Cod:") + cellText(q.value(0))};
                            // Prices, costs and quantities are number cells (a sum in the sheet
                            // adds them); codes and texts stay text, leading zeros and all.
@@ -118,7 +118,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
         case ExportKind::Suppliers:
             sheet.headings = supplierColumns();
             tx.forEach(QStringLiteral("SELECT ") + selectList(supplierColumns()) + QStringLiteral(" FROM FORNECEDOR"),
-                       {}, [&](const QSqlQuery &q) {
+                       {}, [&](const RowView &q) {
                            QVariantList row;
                            for (int c = 0; c < supplierColumns().size(); ++c)
                                row << cellText(q.value(c));
@@ -134,7 +134,7 @@ ExportSheet exportCells(Database &db, ExportKind kind, StockFilter filter)
                 sql += QStringLiteral(" WHERE ESTGERAL > -1");
             else if (filter == StockFilter::Negative)
                 sql += QStringLiteral(" WHERE ESTGERAL < 0");
-            tx.forEach(sql, {}, [&](const QSqlQuery &q) {
+            tx.forEach(sql, {}, [&](const RowView &q) {
                 const QVariant est = q.value(3);
                 sheet.rows.push_back({cellText(q.value(0)).trimmed(), cellText(q.value(1)).trimmed(),
                                       cellText(q.value(2)).trimmed(),

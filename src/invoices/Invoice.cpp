@@ -7,8 +7,8 @@
 #include "stock/Movement.h"
 #include "stock/Posting.h"
 
+#include "data/Row.h"
 #include <QSet>
-#include <QSqlQuery>
 
 namespace tavrin {
 
@@ -59,7 +59,7 @@ std::vector<bool> lockProducts(Tx &tx, const std::vector<InvoiceItem> &items)
             params << c;
         tx.forEach(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IN (") + marks +
                        QStringLiteral(") ORDER BY CODIGO, ID WITH LOCK"),
-                   params, [&](const QSqlQuery &q) {
+                   params, [&](const RowView &q) {
                        found.insert(q.value(0).toString());
                        return true;
                    });
@@ -117,7 +117,7 @@ std::optional<InvoiceProduct> invoiceProduct(Database &db, const QString &codigo
                                 {codigo});
     if (rows.empty())
         return std::nullopt;
-    const QSqlRecord &r = rows.front();
+    const Record &r = rows.front();
     return InvoiceProduct{r.value(0).toString(), numberOr0(r.value(1)), numberOr0(r.value(2)), numberOr0(r.value(3)),
                           r.value(4).isNull() ? QString() : r.value(4).toString()};
 }
@@ -162,7 +162,7 @@ std::optional<ImportedOrder> importOrder(Database &db, QString &orderText)
                                                     "(SELECT FIRST 1 P.NOME FROM PRODUTOS P WHERE P.CODIGO = I.CODIGO "
                                                     "ORDER BY P.ID) FROM COMPPED I WHERE I.CODPED = ? ORDER BY I.ID"),
                                      {codigo});
-        for (const QSqlRecord &r : items) {
+        for (const Record &r : items) {
             InvoiceItem item;
             item.codigo = r.value(0).toString();
             item.quantidade = numberOr0(r.value(1));

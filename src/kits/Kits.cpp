@@ -55,7 +55,7 @@ std::vector<KitRow> listKits(Database &db, bool byName)
         db.select(byName ? QStringLiteral("SELECT ID, CODIGO, NOME, VALOT FROM KITMASTER ORDER BY ") +
                                brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", CODIGO")
                          : QStringLiteral("SELECT ID, CODIGO, NOME, VALOT FROM KITMASTER ORDER BY CODIGO"));
-    for (const QSqlRecord &r : rows)
+    for (const Record &r : rows)
         out.push_back({intOr0(r.value(0)), r.value(1).toString(), r.value(2).toString(), numberOr0(r.value(3))});
     return out;
 }

@@ -105,7 +105,7 @@ std::vector<LabelProduct> productsInRange(Database &db, const QString &from, con
         out.clear();
         tx.forEach(QStringLiteral("SELECT CODIGO, NOME, VALOR FROM PRODUTOS WHERE CODIGO BETWEEN ? AND ? "
                                   "ORDER BY CODIGO"),
-                   {from, to}, [&](const QSqlQuery &q) {
+                   {from, to}, [&](const RowView &q) {
                        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2)});
                        return true;
                    });

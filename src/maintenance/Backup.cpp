@@ -342,7 +342,7 @@ RowCounts rowCounts(Database &db)
                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
                                                  "ORDER BY 1"));
     db.unit([&](Tx &tx) {
-        for (const QSqlRecord &r : tables) {
+        for (const Record &r : tables) {
             const QString table = r.value(0).toString();
             // The name comes from the database's own catalogue; quoted as an identifier.
             const QString quoted = u'"' + QString(table).replace(u'"', QStringLiteral("\"\"")) + u'"';

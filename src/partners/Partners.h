@@ -1,7 +1,7 @@
 #pragma once
 // Suppliers (FORNECEDOR) and clients (CLIENTES) as their registers work on them. Both are
 // identified in the rest of the system by their numeric CODIGO, one row per code.
-#include <QSqlRecord>
+#include "data/Row.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>

@@ -17,11 +17,11 @@ struct Party {
     QString nome, endereco, cidade, estado, cnpj, estadual;
 };
 
-Party partyOf(const std::vector<QSqlRecord> &rows)
+Party partyOf(const std::vector<Record> &rows)
 {
     if (rows.empty())
         return {};
-    const QSqlRecord &r = rows.front();
+    const Record &r = rows.front();
     return {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
             r.value(3).toString(), r.value(4).toString(), r.value(5).toString()};
 }

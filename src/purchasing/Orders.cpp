@@ -21,7 +21,7 @@ QVariant textOrNull(const QString &s)
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
-Order orderOf(const QSqlRecord &r)
+Order orderOf(const Record &r)
 {
     Order o;
     o.id = intOr0(r.value(QStringLiteral("ID")));
@@ -42,7 +42,7 @@ const QString kOrderColumns = QStringLiteral("ID, CODIGO, FORNE, DATA, ENTREGA, 
 std::vector<Order> listOrders(Database &db)
 {
     std::vector<Order> out;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT ") + kOrderColumns + QStringLiteral(" FROM COMPRAS ORDER BY ID")))
         out.push_back(orderOf(r));
     return out;
@@ -145,7 +145,7 @@ std::vector<OrderItem> orderItems(Database &db, int codigo)
                                  "(SELECT FIRST 1 P.UNIDADE FROM PRODUTOS P WHERE P.CODIGO = I.CODIGO ORDER BY P.ID) "
                                  "FROM COMPPED I WHERE I.CODPED = ? ORDER BY I.ID"),
                   {codigo});
-    for (const QSqlRecord &r : rows) {
+    for (const Record &r : rows) {
         OrderItem i;
         i.id = intOr0(r.value(0));
         i.codigo = r.value(1).toString();
@@ -245,7 +245,7 @@ std::vector<PendingOrder> pendingOrders(Database &db)
     const auto rows = db.select(QStringLiteral(
         "SELECT C.CODIGO, C.DATA, (SELECT FIRST 1 F.NOME FROM FORNECEDOR F WHERE F.CODIGO = C.FORNE ORDER BY F.ID), "
         "C.OBS FROM COMPRAS C ORDER BY C.ID"));
-    for (const QSqlRecord &r : rows)
+    for (const Record &r : rows)
         out.push_back({intOr0(r.value(0)), r.value(1).toDate(), r.value(2).toString(), r.value(3).toString()});
     return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Purchase orders (COMPRAS) and their items (COMPPED). An order has no status: every COMPRAS
 // row is a pending order, until it is deleted or an incoming invoice that names it posts.
+#include "data/Row.h"
 #include <QDate>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVector>

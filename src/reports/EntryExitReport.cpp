@@ -40,7 +40,7 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
                          QStringLiteral("SAIDA"), QStringLiteral("VALOR"), QStringLiteral("NFISCAL"),
                          QStringLiteral("HISTORICO"), QStringLiteral("NOME"), QStringLiteral("LOCACAO")},
                         {});
-        cardq::forEachWithFirstProduct(tx, sql, params, [&](const QSqlQuery &q) {
+        cardq::forEachWithFirstProduct(tx, sql, params, [&](const RowView &q) {
             QVariantList row;
             row.reserve(9);
             for (int i = 1; i <= 7; ++i)

@@ -22,7 +22,7 @@ struct Sums {
 QHash<QString, Sums> supplierSums(Tx &tx, int fornecedor, const QDate &from, const QDate &to)
 {
     QHash<QString, Sums> out;
-    tx.forEach(cardq::supplierSumsSql(), {fornecedor, from, to}, [&](const QSqlQuery &q) {
+    tx.forEach(cardq::supplierSumsSql(), {fornecedor, from, to}, [&](const RowView &q) {
         Sums &s = out[ProductLookup::key(q.value(0).toString())];
         s.entradas += numberOr0(q.value(1));
         s.saidas += numberOr0(q.value(2));
@@ -44,7 +44,7 @@ void appendAll(WorkingTable &table, const std::vector<QVariantList> &rows, const
 QStringList choices(Database &db, const QString &sql, const QString &digits, const QString &sep, int nameWidth)
 {
     QStringList out;
-    for (const QSqlRecord &r : db.select(sql)) {
+    for (const Record &r : db.select(sql)) {
         QString name = r.value(1).toString();
         if (nameWidth > 0)
             name = name.left(nameWidth);
@@ -158,7 +158,7 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, Workin
                            "? ORDER BY F.ID, P.ID");
         std::vector<QVariantList> links; // per link: the product's columns, or none when not listed
         QSet<QString> seen;
-        cardq::forEachWithFirstProduct(tx, sql, {p.fornecedor}, [&](const QSqlQuery &q) {
+        cardq::forEachWithFirstProduct(tx, sql, {p.fornecedor}, [&](const RowView &q) {
             const QString code = ProductLookup::key(q.value(1).toString());
             if (q.isNull(1) || seen.contains(code)) { // no such product, or linked again
                 links.emplace_back();
@@ -266,7 +266,7 @@ void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &tabl
         // products come in the order of their first exit, as a walk of the rows meets them.
         // An exit of a code no product has is not listed.
         std::vector<QVariantList> rows;
-        cardq::forEachWithFirstProduct(tx, sql, params, [&](const QSqlQuery &q) {
+        cardq::forEachWithFirstProduct(tx, sql, params, [&](const RowView &q) {
             if (!q.isNull(3))
                 rows.push_back(
                     {q.value(3), q.value(4), numberOr0(q.value(6)), numberOr0(q.value(2)), QVariant(), q.value(5)});
@@ -387,7 +387,7 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
                                                   QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
         // Columns: ID, CODIGO, DATA, HISTORICO, SAIDA, then NOME, UNIDADE, LOCACAO, CLASSE, value.
         std::vector<QVariantList> rows;
-        cardq::forEachWithFirstProduct(tx, sql, {p.cliente, p.from, p.to}, [&](const QSqlQuery &q) {
+        cardq::forEachWithFirstProduct(tx, sql, {p.cliente, p.from, p.to}, [&](const RowView &q) {
             rows.push_back({q.value(1), q.value(5), numberOr0(q.value(9)), numberOr0(q.value(4)), q.value(2),
                             QVariant(), q.value(8), q.value(6), q.value(3), q.value(7)});
         });

@@ -28,7 +28,7 @@ QueryResult buildPriceTable(Database &db, const QString &family)
                            QStringLiteral("ENTRADA"),  QStringLiteral("SAIDA"),      QStringLiteral("REFERENCIA"),
                            QStringLiteral("FAMILIA")};
         QueryResult out(fields, {});
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        tx.forEach(sql, params, [&](const RowView &q) {
             QVariantList row;
             row.reserve(13);
             for (int i = 0; i < 12; ++i)

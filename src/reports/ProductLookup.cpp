@@ -36,7 +36,7 @@ void ProductLookup::read(Tx &tx, const QString &where, const QVariantList &param
     // of a code stored twice the lowest ID wins, as in table order.
     const QString sql = QStringLiteral("SELECT ID, CODIGO, ") + columns_.join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM PRODUTOS") + where;
-    tx.forEach(sql, params, [&](const QSqlQuery &q) {
+    tx.forEach(sql, params, [&](const RowView &q) {
         const qint64 id = q.value(0).toLongLong();
         Entry &e = rows_[key(q.value(1).toString())]; // one look-up per row
         if (e.id >= 0 && e.id <= id)
@@ -77,7 +77,7 @@ void FamilyNames::load(Tx &tx)
 {
     names_.clear();
     tx.forEach(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
-               [&](const QSqlQuery &q) {
+               [&](const RowView &q) {
                    const int code = q.value(0).toInt();
                    if (!names_.contains(code))
                        names_.insert(code, q.value(1).toString());

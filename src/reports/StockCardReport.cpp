@@ -42,7 +42,7 @@ void fillStockCard(Database &db, const StockCardFilter &filter, WorkingTable &fi
     const QString sql = cardq::productRowsSql(conditions);
     db.unit([&](Tx &tx) {
         ficha.clear(); // a unit retried after a conflict starts over
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        tx.forEach(sql, params, [&](const RowView &q) {
             const QVariant nfiscal = q.value(5);
             ficha.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
                           nfiscal.isNull() ? QVariant() : QVariant(nfiscal.toString()), intOr0(q.value(6)),

@@ -151,7 +151,7 @@ QueryResult generalListing(Database &db, const QString &family, ListingOrder ord
         rows.setFields({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UNIDADE"),
                         QStringLiteral("ESTOQUE"), QStringLiteral("CUSTO"), QStringLiteral("CLASSE"),
                         QStringLiteral("FORNECEDOR"), QStringLiteral("VALOR"), QStringLiteral("IMPFISCAL")});
-        tx.forEach(sql, params, [&](const QSqlQuery &q) {
+        tx.forEach(sql, params, [&](const RowView &q) {
             QVariantList row;
             for (int i = 0; i < 9; ++i)
                 row << q.value(i);

@@ -11,7 +11,7 @@ std::vector<UserRow> readUsers(Database &db)
 {
     std::vector<UserRow> out;
     db.unit([&](Tx &tx) {
-        for (const QSqlRecord &r :
+        for (const Record &r :
              tx.select(QStringLiteral("SELECT ID, NOME, SENHA, MASTER, CODVEND FROM BRENVIK ORDER BY ID")))
             out.push_back(
                 {r.value(0), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), intOr0(r.value(4))});

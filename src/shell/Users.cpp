@@ -11,7 +11,7 @@ namespace {
 bool otherMasterExists(Database &db, const QVariant &id)
 {
     const auto rows = db.select(QStringLiteral("SELECT MASTER FROM BRENVIK WHERE ID <> ?"), {id});
-    for (const QSqlRecord &r : rows)
+    for (const Record &r : rows)
         if (isMasterFlag(r.value(0)))
             return true;
     return false;
@@ -51,7 +51,7 @@ bool resetMasterPassword(Database &db, const QString &name, const QString &passw
     return db.unit([&](Tx &tx) {
         bool found = false;
         const auto rows = tx.select(QStringLiteral("SELECT ID, NOME, MASTER FROM BRENVIK"));
-        for (const QSqlRecord &r : rows) {
+        for (const Record &r : rows) {
             if (r.value(1).toString().trimmed().toUpper() != name.trimmed().toUpper() || !isMasterFlag(r.value(2)))
                 continue;
             tx.exec(QStringLiteral("UPDATE BRENVIK SET SENHA = ? WHERE ID = ?"),

@@ -362,11 +362,11 @@ QString withFirstProduct(const QString &cardColumns, const QString &where, const
 }
 
 void forEachWithFirstProduct(Tx &tx, const QString &sql, const QVariantList &params,
-                             const std::function<void(const QSqlQuery &)> &row)
+                             const std::function<void(const RowView &)> &row)
 {
     // A code stored twice joins its card row twice, the lowest product ID first.
     QVariant previous;
-    tx.forEach(sql, params, [&](const QSqlQuery &q) {
+    tx.forEach(sql, params, [&](const RowView &q) {
         const QVariant id = q.value(0);
         if (previous.isValid() && id == previous)
             return true;

@@ -19,7 +19,7 @@
 
 #include <functional>
 
-class QSqlQuery;
+#include "data/Row.h"
 
 namespace tavrin {
 class Tx;
@@ -135,7 +135,7 @@ QString withFirstProduct(const QString &cardColumns, const QString &where, const
                          const QString &order, const QStringList &productColumns);
 // The rows of such a statement, one per value of its first column.
 void forEachWithFirstProduct(Tx &tx, const QString &sql, const QVariantList &params,
-                             const std::function<void(const QSqlQuery &)> &row);
+                             const std::function<void(const RowView &)> &row);
 
 // The card rows of a period (from, to) with an entry (`entries`) or an exit quantity:
 // E.ID, CODIGO, DATA, ENTRADA, SAIDA, VALOR, NFISCAL, HISTORICO and the product columns, in

@@ -13,7 +13,7 @@ namespace {
 
 const QString kCardColumns = QStringLiteral("SELECT ID, CODIGO, DATA, CCUSTO, HISTORICO, ENTRADA, SAIDA FROM ESTFIC ");
 
-CardLine lineOf(const QSqlRecord &r)
+CardLine lineOf(const Record &r)
 {
     return CardLine{r.value(0).toInt(), r.value(1).toString(), r.value(2),
                     r.value(3),         r.value(4).toString(), r.value(5),
@@ -49,7 +49,7 @@ std::vector<CardLine> cardLinesOf(Database &db, const QString &codigo)
     std::vector<CardLine> out;
     if (!fitsColumn(db, "ESTFIC", "CODIGO", codigo))
         return out;
-    for (const QSqlRecord &r : db.select(kCardColumns + QStringLiteral("WHERE CODIGO = ? ORDER BY ID"), {codigo}))
+    for (const Record &r : db.select(kCardColumns + QStringLiteral("WHERE CODIGO = ? ORDER BY ID"), {codigo}))
         out.push_back(lineOf(r));
     return out;
 }

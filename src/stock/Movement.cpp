@@ -53,7 +53,7 @@ std::optional<MovementProduct> movementProduct(Database &db, const QString &codi
                                     {codigo});
         if (rows.empty())
             return std::nullopt;
-        const QSqlRecord &r = rows.front();
+        const Record &r = rows.front();
         MovementProduct p;
         p.codigo = r.value(0).toString();
         p.nome = r.value(1).toString();
@@ -120,7 +120,7 @@ QString numberText(const QString &text)
 QStringList costCentreLines(Database &db)
 {
     QStringList lines;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT CODIGO, GENERO FROM GENERO ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, GENERO FROM GENERO ORDER BY ID")))
         lines << FormatRight(QStringLiteral("#0"), 10, numberOr0(r.value(0))) + QStringLiteral(" - ") +
                      r.value(1).toString();
     return lines;

@@ -103,7 +103,7 @@ std::vector<KitComponent> readKit(Tx &tx, const QString &kit, double quantidade)
     if (!fits(tx, "KITPROD", "CODIGO", kit.trimmed()))
         return parts;
     tx.forEach(QStringLiteral("SELECT CODPROD, NOME, QUANT FROM KITPROD WHERE CODIGO = ? ORDER BY ID"), {kit.trimmed()},
-               [&](const QSqlQuery &q) {
+               [&](const RowView &q) {
                    KitComponent c;
                    c.codigo = q.value(0).toString();
                    c.nome = q.value(1).toString();

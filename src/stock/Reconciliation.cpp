@@ -56,7 +56,7 @@ StockReconciliation reconcileStock(Database &db, const QDate &asOf)
         if (cardq::hasCardTotals(tx))
             r.totalsOff = checkCardTotals(tx).off();
         tx.forEach(QStringLiteral("SELECT CODIGO, NOME, ESTGERAL FROM PRODUTOS ORDER BY CODIGO"), {},
-                   [&](const QSqlQuery &q) {
+                   [&](const RowView &q) {
                        ++r.products;
                        const QString code = fittedCode(q.value(0));
                        const double stored = numberOr0(q.value(2));

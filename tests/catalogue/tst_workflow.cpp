@@ -5,10 +5,10 @@
 #include "catalogue/screens/TFormProd.h"
 #include "shell/OperatorSession.h"
 
+#include "data/Row.h"
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace tavrin;

@@ -1,3 +1,4 @@
+#include "FixtureRows.h"
 #include "TestDatabase.h"
 
 #include "data/DatabaseCreator.h"
@@ -6,7 +7,7 @@
 #include "data/SharedDatasets.h"
 #include "data/TableDataset.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 #include <QTest>
 
 using namespace tavrin;
@@ -214,6 +215,83 @@ private slots:
         QCOMPARE(db.scalar("SELECT CIDADE FROM EMPRESA").toString(), QString("São João do Pará"));
         // Null numbers read as 0.
         QCOMPARE(numberOr0(db.scalar("SELECT ESTGERAL FROM PRODUTOS")), 0.0);
+    }
+
+    // Every kind of value the program stores comes back as it went, whatever the statement
+    // declares its parameter to be; texts keep the characters WIN1252 holds beyond Latin-1.
+    void valuesCrossTheConnectionWhole_data()
+    {
+        QTest::addColumn<QString>("cast");
+        QTest::addColumn<QVariant>("sent");
+        QTest::addColumn<QVariant>("expected");
+        const QString text = QStringLiteral("Ação “€ 5” – Œ š ž Ÿ ™");
+        QTest::newRow("varchar") << "VARCHAR(40)" << QVariant(text) << QVariant(text);
+        QTest::newRow("char pads") << "CHAR(5)" << QVariant("AB") << QVariant("AB   ");
+        QTest::newRow("integer") << "INTEGER" << QVariant(-123456) << QVariant(-123456);
+        QTest::newRow("bigint") << "BIGINT" << QVariant(qlonglong(1) << 40) << QVariant(qlonglong(1) << 40);
+        QTest::newRow("double") << "DOUBLE PRECISION" << QVariant(2.675) << QVariant(2.675);
+        // A figure rounds as it reads, not as its binary form would.
+        QTest::newRow("numeric 2.675") << "NUMERIC(15,2)" << QVariant(2.675) << QVariant(2.68);
+        QTest::newRow("numeric 1.005") << "NUMERIC(15,2)" << QVariant(1.005) << QVariant(1.01);
+        QTest::newRow("numeric -1.005") << "NUMERIC(15,2)" << QVariant(-1.005) << QVariant(-1.01);
+        QTest::newRow("numeric int") << "NUMERIC(9,3)" << QVariant(7) << QVariant(7.0);
+        QTest::newRow("text to number") << "INTEGER" << QVariant("42") << QVariant(42);
+        QTest::newRow("date") << "DATE" << QVariant(QDate(2009, 1, 2)) << QVariant(QDate(2009, 1, 2));
+        QTest::newRow("timestamp") << "TIMESTAMP" << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 5)))
+                                   << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 5)));
+        QTest::newRow("bool to int") << "INTEGER" << QVariant(true) << QVariant(1);
+        QTest::newRow("null") << "INTEGER" << QVariant() << QVariant();
+    }
+    void valuesCrossTheConnectionWhole()
+    {
+        QFETCH(QString, cast);
+        QFETCH(QVariant, sent);
+        QFETCH(QVariant, expected);
+        TestDatabase t;
+        const QVariant got = t.db().scalar("SELECT CAST(? AS " + cast + ") FROM RDB$DATABASE", {sent});
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(got, expected);
+    }
+
+    // Long texts and pictures go through blobs; rows are read by name in any case, and a
+    // statement kept prepared serves the next units too.
+    void blobsRowsAndKeptStatements()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        const QString longText = QString("Observação longa; ").repeated(3000);
+        QByteArray picture(100000, '\0');
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char(i * 7);
+        test::insertProduct(db, "000001", {{"COMPL", longText}});
+        QCOMPARE(db.scalar("SELECT COMPL FROM PRODUTOS").toString(), longText);
+        db.exec("INSERT INTO FOTOS (ID, CODIGO, FOTO) VALUES (1, '000001', ?)", {picture});
+        QCOMPARE(db.scalar("SELECT FOTO FROM FOTOS").toByteArray(), picture);
+        const auto rows = db.select("SELECT ID, CODIGO AS Codigo, COMPL FROM PRODUTOS");
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].count(), 3);
+        QCOMPARE(rows[0].fieldName(1), QString("CODIGO"));
+        QCOMPARE(rows[0].value("codigo").toString(), QString("000001"));
+        QVERIFY(rows[0].isNull("NOME") && rows[0].indexOf("NOME") == -1);
+        QVERIFY(!rows[0].isNull(0));
+        // The same statement in unit after unit, and a read inside the rows of itself.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = ?", {"000001"}).toInt(), 1);
+        int inner = 0;
+        db.readUnit([&](Tx &tx) {
+            tx.forEach("SELECT CODIGO FROM PRODUTOS", {}, [&](const RowView &r) {
+                tx.forEach("SELECT CODIGO FROM PRODUTOS", {}, [&](const RowView &q) {
+                    inner += q.value(0) == r.value("CODIGO");
+                    return true;
+                });
+                return true;
+            });
+        });
+        QCOMPARE(inner, 1);
+        const RowTable empty = db.table("SELECT ID, CODIGO FROM PRODUTOS WHERE ID < 0");
+        QCOMPARE(empty.columns, QStringList({"ID", "CODIGO"}));
+        QVERIFY(empty.rows.isEmpty());
     }
 
     void sharedProductDatasetReloadsAfterPost()

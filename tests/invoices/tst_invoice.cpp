@@ -8,7 +8,7 @@
 #include "invoices/Invoice.h"
 #include "invoices/InvoiceSheets.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 #include <QTest>
 
 using namespace tavrin;
@@ -18,13 +18,13 @@ namespace {
 
 const QDate kToday(2009, 1, 20);
 
-QSqlRecord productRow(Database &db, const QString &code)
+Record productRow(Database &db, const QString &code)
 {
     return db.select(QStringLiteral("SELECT ESTGERAL, MEDIO, CUSTO, VALOR FROM PRODUTOS WHERE CODIGO = ?"), {code})
         .front();
 }
 
-std::vector<QSqlRecord> cardRows(Database &db)
+std::vector<Record> cardRows(Database &db)
 {
     return db.select(QStringLiteral("SELECT CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, VENDEDOR, "
                                     "VALOR, CLIENTE, CCUSTO FROM ESTFIC ORDER BY ID"));
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(h.dataText, QStringLiteral("20/01/09"));
         const auto rows = cardRows(db);
         QCOMPARE(rows.size(), size_t(4));
-        const QSqlRecord &r = rows[2];
+        const Record &r = rows[2];
         QCOMPARE(r.value(1).toDate(), kToday);
         QCOMPARE(r.value(2).toString(), QStringLiteral("NF:123 OBS:OBSERVACAO COMPRIDA"));
         QCOMPARE(r.value(3).toDouble(), 10.0);
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(r.value(10).isNull());
         // First item: S = 10,000 (three decimals), MEDIO (5 × 10 + 10 × 8) / 20 = 6,5.
         // Second: S = 20 includes the first, MEDIO (6,5 × 20 + 20 × 2) / 40 = 4,25.
-        const QSqlRecord p = productRow(db, QStringLiteral("000001"));
+        const Record p = productRow(db, QStringLiteral("000001"));
         QCOMPARE(p.value(0).toDouble(), 34.0);
         QCOMPARE(p.value(1).toDouble(), 4.25);
         QCOMPARE(p.value(2).toDouble(), 2.0);
@@ -127,7 +127,7 @@ private slots:
         insertCard(db, QStringLiteral("000002"), QDate(2009, 1, 2), {{QStringLiteral("SAIDA"), 5.0}});
         InvoiceHeader h = incoming(QStringLiteral("SEM NUMERO"));
         postInvoice(db, InvoiceKind::Entrada, h, {item(QStringLiteral("000002"), 5, 8)}, kToday);
-        const QSqlRecord p = productRow(db, QStringLiteral("000002"));
+        const Record p = productRow(db, QStringLiteral("000002"));
         QCOMPARE(p.value(0).toDouble(), 9.0);
         QCOMPARE(p.value(1).toDouble(), 5.0);
         QCOMPARE(p.value(2).toDouble(), 8.0);
@@ -163,7 +163,7 @@ private slots:
         InvoiceHeader h = incoming();
         h.pedido = QStringLiteral("31");
         postInvoice(db, InvoiceKind::Entrada, h, list, kToday);
-        const QSqlRecord p = productRow(db, QStringLiteral("000003"));
+        const Record p = productRow(db, QStringLiteral("000003"));
         QVERIFY(qFuzzyCompare(p.value(2).toDouble(), 22.0));
         QCOMPARE(p.value(3).toDouble(), 9.0);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = 31")), 0);
@@ -190,7 +190,7 @@ private slots:
                         QStringLiteral("12"), QStringLiteral("X"),        QStringLiteral("40")};
         postInvoice(db, InvoiceKind::Saida, h, {item(QStringLiteral("000005"), 10, 7.5, 99.0)}, kToday);
         QCOMPARE(h.ccusto, QStringLiteral("0"));
-        const QSqlRecord r = cardRows(db).back();
+        const Record r = cardRows(db).back();
         QCOMPARE(r.value(2).toString(), QStringLiteral(" OBS:RETIRADA"));
         QVERIFY(r.value(3).isNull());
         QCOMPARE(r.value(4).toDouble(), 10.0);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(r.value(9).toInt(), 12);
         QCOMPARE(r.value(10).toInt(), 0);
         QVERIFY(!r.value(10).isNull());
-        const QSqlRecord p = productRow(db, QStringLiteral("000005"));
+        const Record p = productRow(db, QStringLiteral("000005"));
         QCOMPARE(p.value(0).toDouble(), -6.0);
         QCOMPARE(p.value(1).toDouble(), 5.0);
         QCOMPARE(p.value(2).toDouble(), 5.0);

@@ -12,11 +12,11 @@
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 
+#include "data/Row.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace tavrin;
@@ -54,7 +54,7 @@ struct Fixture {
                    {QStringLiteral("CUSTO"), 20.0},
                    {QStringLiteral("IPI"), 10}});
     }
-    QSqlRecord product(const char *code)
+    Record product(const char *code)
     {
         return db()
             .select(QStringLiteral("SELECT ESTGERAL, CUSTO, VALOR FROM PRODUTOS WHERE CODIGO = ?"),

@@ -13,9 +13,9 @@
 #include "invoices/Invoice.h"
 #include "stock/Posting.h"
 
+#include "data/Row.h"
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 
@@ -130,7 +130,7 @@ private slots:
                  kStations * kInvoices * int(kCodes.size()));
         for (const QString &code : kCodes) {
             double saldo = 0, medio = 0;
-            for (const QSqlRecord &r : db.select(
+            for (const Record &r : db.select(
                      QStringLiteral("SELECT ENTRADA, SAIDA, VALOR FROM ESTFIC WHERE CODIGO = ? ORDER BY ID"), {code})) {
                 if (!r.value(0).isNull()) {
                     if (const auto m =
@@ -141,7 +141,7 @@ private slots:
                     saldo -= r.value(1).toDouble();
                 }
             }
-            const QSqlRecord p =
+            const Record p =
                 db.select(QStringLiteral("SELECT ESTGERAL, MEDIO FROM PRODUTOS WHERE CODIGO = ?"), {code}).front();
             QVERIFY2(qAbs(p.value(0).toDouble() - saldo) < 1e-9, qPrintable(code));
             QVERIFY2(qAbs(p.value(1).toDouble() - medio) < 1e-9 * qMax(1.0, medio), qPrintable(code));

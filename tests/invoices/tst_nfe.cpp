@@ -10,9 +10,9 @@
 #include "data/Regional.h"
 #include "invoices/nfe/NfeImport.h"
 
+#include "data/Row.h"
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,10 +259,10 @@ private slots:
         p.cnpj = QStringLiteral("99888777000166");
         p.nome = QStringLiteral("COMERCIO DE UTILIDADES DOMESTICAS E PLASTICOS BOA VISTA LTDA");
         QCOMPARE(registerSupplier(t.db(), p, QStringLiteral("MARIA")), 6);
-        const QSqlRecord r = t.db()
-                                 .select(QStringLiteral("SELECT NOME, CNPJ, CIDADE, ESTADO, CEP, ENDERECO, OPERADOR "
-                                                        "FROM FORNECEDOR WHERE CODIGO = 6"))
-                                 .front();
+        const Record r = t.db()
+                             .select(QStringLiteral("SELECT NOME, CNPJ, CIDADE, ESTADO, CEP, ENDERECO, OPERADOR "
+                                                    "FROM FORNECEDOR WHERE CODIGO = 6"))
+                             .front();
         QCOMPARE(r.value(0).toString(), p.nome.left(40));
         QCOMPARE(r.value(1).toString(), QStringLiteral("99.888.777/0001-66"));
         QCOMPARE(r.value(2).toString(), QStringLiteral("SAO PAULO"));
@@ -295,7 +295,7 @@ private slots:
         postImportedInvoice(db, InvoiceKind::Entrada, h, itemsOf(doc, chosen), recordOf(doc),
                             linksToStore(5, doc, chosen), QDate(2026, 3, 6));
         QCOMPARE(count(db, "NFEVINCULO"), 2);
-        const QSqlRecord tampa =
+        const Record tampa =
             db.select(QStringLiteral("SELECT ENTRADA, VALOR, PEDIDO FROM ESTFIC WHERE CODIGO = '000010'")).front();
         QCOMPARE(tampa.value(0).toDouble(), 48.0);
         QCOMPARE(tampa.value(1).toDouble(), 45.0 / 48.0);
@@ -326,9 +326,9 @@ private slots:
         const std::vector<ItemMatch> &chosen = m.chosen;
         InvoiceHeader h = headerOf(doc, 5);
         postImportedInvoice(db, InvoiceKind::Entrada, h, itemsOf(doc, chosen), recordOf(doc), {});
-        const QSqlRecord r = db.select(QStringLiteral("SELECT CHAVE, NUMERO, SERIE, TIPO, PARCEIRO, EMISSAO, OPERADOR, "
-                                                      "MOMENTO FROM NFEIMPORTADA"))
-                                 .front();
+        const Record r = db.select(QStringLiteral("SELECT CHAVE, NUMERO, SERIE, TIPO, PARCEIRO, EMISSAO, OPERADOR, "
+                                                  "MOMENTO FROM NFEIMPORTADA"))
+                             .front();
         QCOMPARE(r.value(0).toString(), doc.chave);
         QCOMPARE(r.value(1).toInt(), 4521);
         QCOMPARE(r.value(3).toString(), QStringLiteral("E"));

@@ -4,9 +4,9 @@
 #include "NfeFixture.h"
 #include "TestDatabase.h"
 
+#include "data/Row.h"
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 

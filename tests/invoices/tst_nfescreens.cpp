@@ -12,11 +12,11 @@
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 
+#include "data/Row.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -75,7 +75,7 @@ void TestKits::newKit()
     Database &db = t.db();
     QCOMPARE(createKit(db, QStringLiteral("  kit-do-cafe-da-manha "), QStringLiteral("cafe"), QStringLiteral("abc")),
              std::optional<QString>(QStringLiteral("KIT-DO-CAF")));
-    const QSqlRecord k = db.select(QStringLiteral("SELECT * FROM KITMASTER")).front();
+    const Record k = db.select(QStringLiteral("SELECT * FROM KITMASTER")).front();
     QCOMPARE(k.value(QStringLiteral("CODIGO")).toString(), QStringLiteral("KIT-DO-CAF"));
     QCOMPARE(k.value(QStringLiteral("NOME")).toString(), QStringLiteral("CAFE"));
     QCOMPARE(k.value(QStringLiteral("VALOT")).toDouble(), 0.0);
@@ -147,7 +147,7 @@ void TestKits::components()
 
     QVERIFY(addComponent(db, QStringLiteral("K1"), found.codigo, *found.nome, QStringLiteral("1,5")));
     QVERIFY(addComponent(db, QStringLiteral("K1"), found.codigo, *found.nome, QStringLiteral("2")));
-    const QSqlRecord c = db.select(QStringLiteral("SELECT * FROM KITPROD ORDER BY ID")).front();
+    const Record c = db.select(QStringLiteral("SELECT * FROM KITPROD ORDER BY ID")).front();
     QCOMPARE(c.value(QStringLiteral("CODIGO")).toString(), QStringLiteral("K1"));
     QCOMPARE(c.value(QStringLiteral("CODPROD")).toString(), QStringLiteral("000007"));
     QCOMPARE(c.value(QStringLiteral("NOME")).toString(), QStringLiteral("CHAVE DE FENDA PHILL")); // 20

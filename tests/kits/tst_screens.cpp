@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(text(*s, "LabelCusto"), QStringLiteral("       14,00"));
         QCOMPARE(text(*s, "EditProduto"), QString());
         QCOMPARE(text(*s, "EditQuantidade"), QString());
-        const QSqlRecord r = f.db().select(QStringLiteral("SELECT * FROM KITPROD WHERE CODPROD = '000003'")).front();
+        const Record r = f.db().select(QStringLiteral("SELECT * FROM KITPROD WHERE CODPROD = '000003'")).front();
         QCOMPARE(r.value(QStringLiteral("CODIGO")).toString(), QStringLiteral("K1"));
         QCOMPARE(r.value(QStringLiteral("QUANT")).toDouble(), 1.5);
 

@@ -12,7 +12,7 @@
 #include "partners/Partners.h"
 #include "partners/UniqueCode.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 #include <QtTest>
 
 #include <atomic>
@@ -114,7 +114,7 @@ void TestPartners::storeKeepsCaseCutsAndNamesTheOperator()
                   {QStringLiteral("ENDERECO"), QString(45, u'r')},
                   {QStringLiteral("CODIGO"), 77}}, // not a box of the store: the code stays
                  QStringLiteral("MARIA"));
-    const QSqlRecord s = t.db().select(QStringLiteral("SELECT * FROM FORNECEDOR WHERE ID = ?"), {supplier}).front();
+    const Record s = t.db().select(QStringLiteral("SELECT * FROM FORNECEDOR WHERE ID = ?"), {supplier}).front();
     QCOMPARE(s.value(QStringLiteral("NOME")).toString(), QStringLiteral("CASA DAS FERRAGENS LTDA"));
     QCOMPARE(s.value(QStringLiteral("EMAIL")).toString(), QStringLiteral("vendas@ferragens.com.br"));
     QCOMPARE(s.value(QStringLiteral("PAGINA")).toString(), QStringLiteral("www.ferragens.com.br"));
@@ -128,7 +128,7 @@ void TestPartners::storeKeepsCaseCutsAndNamesTheOperator()
                  {{QStringLiteral("FAX"), QStringLiteral("(11) 5555-1234")},
                   {QStringLiteral("CNPJ"), QStringLiteral("12.345.678/0001-909")}},
                  QStringLiteral("MARIA"));
-    const QSqlRecord c = t.db().select(QStringLiteral("SELECT * FROM CLIENTES WHERE ID = ?"), {client}).front();
+    const Record c = t.db().select(QStringLiteral("SELECT * FROM CLIENTES WHERE ID = ?"), {client}).front();
     QCOMPARE(c.value(QStringLiteral("FAX")).toString(), QStringLiteral("(11) 5555-1234"));
     QVERIFY(c.value(QStringLiteral("FONE")).isNull());
     QCOMPARE(c.value(QStringLiteral("CNPJ")).toString(), QStringLiteral("12.345.678/0001-90"));

@@ -201,7 +201,7 @@ void TestOrders::itemsAndDeletes()
 
     // A change rewrites every column, the order number too.
     updateItem(db, first, a.codigo, item(QStringLiteral("000007"), 3, 1.5, 5, 12));
-    const QSqlRecord r = db.select(QStringLiteral("SELECT * FROM COMPPED WHERE ID = ?"), {first}).front();
+    const Record r = db.select(QStringLiteral("SELECT * FROM COMPPED WHERE ID = ?"), {first}).front();
     QCOMPARE(r.value(QStringLiteral("CODPED")).toInt(), a.codigo);
     QCOMPARE(r.value(QStringLiteral("QUANT")).toDouble(), 3.0);
     QCOMPARE(r.value(QStringLiteral("CUSTO")).toDouble(), 1.5);

@@ -407,7 +407,7 @@ private slots:
         click(*s, "BtnAlterar");
         QCOMPARE(f.opener.opened, QStringList{"TFormAltItens"});
         QCOMPARE(shown, (QStringList{"000007", "2,5", "1,25", "18", "5", ""}));
-        const QSqlRecord r = f.db().select(QStringLiteral("SELECT * FROM COMPPED")).front();
+        const Record r = f.db().select(QStringLiteral("SELECT * FROM COMPPED")).front();
         QCOMPARE(r.value(QStringLiteral("QUANT")).toDouble(), 2.5);
         QCOMPARE(r.value(QStringLiteral("CUSTO")).toDouble(), 1.25);
         QCOMPARE(r.value(QStringLiteral("ICM")).toInt(), 18);

@@ -68,7 +68,7 @@ private slots:
         standardCard(f);
         QStringList got;
         f.db().unit([&](Tx &tx) {
-            tx.forEach(cardq::groupedBalanceSql(plan), {cardStartDate(), QDate(2024, 1, 31)}, [&](const QSqlQuery &q) {
+            tx.forEach(cardq::groupedBalanceSql(plan), {cardStartDate(), QDate(2024, 1, 31)}, [&](const RowView &q) {
                 got << QStringLiteral("%1 %2 %3")
                            .arg(q.value(0).toString())
                            .arg(numberOr0(q.value(1)))

@@ -44,7 +44,7 @@ Run upgrade(TestDatabase &t, const QStringList &extra = {})
 QStringList indexes(Database &db)
 {
     QStringList names;
-    for (const QSqlRecord &r :
+    for (const Record &r :
          db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 "
                                   "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1")))
         names << r.value(0).toString();

@@ -82,7 +82,7 @@ void TestLogin::matching()
         QCOMPARE(OperatorSession::current().operatorRights, rights);
         QCOMPARE(OperatorSession::current().authorisedRights, rights);
         const auto rows = f.db().select(QStringLiteral("SELECT HISTORICO, USUARIO FROM LOGS ORDER BY ID"));
-        for (const QSqlRecord &r : rows) {
+        for (const Record &r : rows) {
             QCOMPARE(r.value(0).toString(), QStringLiteral("Entrou no sistema nessa data e hora "));
             QCOMPARE(r.value(1).toString(), operatorName);
         }
@@ -95,7 +95,7 @@ void TestLogin::matching()
     }
     // Nothing typed as a password ever reaches the log.
     const auto all = f.db().select(QStringLiteral("SELECT DATA, HISTORICO, USUARIO FROM LOGS"));
-    for (const QSqlRecord &r : all)
+    for (const Record &r : all)
         for (int i = 0; i < 3; ++i)
             QVERIFY(password.trimmed().isEmpty() || !r.value(i).toString().contains(password.trimmed().toUpper()));
     QCOMPARE(f.endCalls, 0);

@@ -9,10 +9,10 @@
 #include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
 
+#include "data/Row.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -58,7 +58,7 @@ struct Fixture {
     {
         return t.db().scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE CODIGO = ?"), {code});
     }
-    std::vector<QSqlRecord> card(const QString &code)
+    std::vector<Record> card(const QString &code)
     {
         return t.db().select(QStringLiteral("SELECT DATA, HISTORICO, ENTRADA FROM ESTFIC WHERE CODIGO = ? ORDER BY ID"),
                              {code});

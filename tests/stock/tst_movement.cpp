@@ -8,7 +8,7 @@
 #include "stock/Correction.h"
 #include "stock/Movement.h"
 
-#include <QSqlRecord>
+#include "data/Row.h"
 #include <QTest>
 
 Q_DECLARE_METATYPE(tavrin::CardEdit)
@@ -20,14 +20,14 @@ namespace {
 
 const QDate kToday(2009, 1, 20);
 
-QSqlRecord lastCard(Database &db)
+Record lastCard(Database &db)
 {
     const auto rows = db.select(QStringLiteral("SELECT CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, "
                                                "VENDEDOR, VALOR, CLIENTE, CCUSTO FROM ESTFIC ORDER BY ID DESC ROWS 1"));
-    return rows.empty() ? QSqlRecord() : rows.front();
+    return rows.empty() ? Record() : rows.front();
 }
 
-QSqlRecord productRow(Database &db, const QString &code)
+Record productRow(Database &db, const QString &code)
 {
     return db.select(QStringLiteral("SELECT ESTGERAL, MEDIO, CUSTO FROM PRODUTOS WHERE CODIGO = ?"), {code}).front();
 }
@@ -89,7 +89,7 @@ private slots:
         MovementInput in = entry(QStringLiteral("45"), QStringLiteral("10"));
         in.clienteText = QStringLiteral("12");
         postMovement(db, in, QStringLiteral("ANA"), {}, kToday);
-        QSqlRecord r = lastCard(db);
+        Record r = lastCard(db);
         QCOMPARE(r.value(0).toString(), QStringLiteral("000045"));
         QCOMPARE(r.value(1).toDate(), QDate(2009, 1, 15));
         QCOMPARE(r.value(3).toDouble(), 10.0);
@@ -131,7 +131,7 @@ private slots:
         QStringList warnings;
         postMovement(
             db, in, QStringLiteral("ANA"), [&](const QString &w) { warnings << w; }, kToday);
-        QSqlRecord r = lastCard(db);
+        Record r = lastCard(db);
         QCOMPARE(r.value(10).toInt(), 0);
         QVERIFY(!r.value(10).isNull());
         QCOMPARE(r.value(1).toDate(), QDate(2009, 1, 15));

@@ -15,13 +15,13 @@
 #include "ui/AppContext.h"
 #include "ui/Fields.h"
 
+#include "data/Row.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QtTest>
 

@@ -7,8 +7,8 @@
 #include "data/Helpers.h"
 #include "stock/Posting.h"
 
+#include "data/Row.h"
 #include <QMutex>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <cmath>
@@ -38,14 +38,14 @@ void addProduct(Database &db, const QString &code, const QVariant &medio = 0.0, 
     });
 }
 
-QSqlRecord product(Database &db, const QString &code)
+Record product(Database &db, const QString &code)
 {
     const auto rows =
         db.select(QStringLiteral("SELECT MEDIO, CUSTO, ESTGERAL, VALOR FROM PRODUTOS WHERE CODIGO = ?"), {code});
-    return rows.empty() ? QSqlRecord() : rows.front();
+    return rows.empty() ? Record() : rows.front();
 }
 
-std::vector<QSqlRecord> card(Database &db, const QString &code)
+std::vector<Record> card(Database &db, const QString &code)
 {
     return db.select(QStringLiteral("SELECT CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, NFISCAL, PEDIDO, VENDEDOR, "
                                     "VALOR, CLIENTE, CCUSTO, ID FROM ESTFIC WHERE CODIGO = ? ORDER BY ID"),
@@ -148,13 +148,13 @@ void TestPosting::singleProduct()
         LancarSaida(db, row(QStringLiteral("000001")), quantity);
     }
 
-    const QSqlRecord p = product(db, QStringLiteral("000001"));
+    const Record p = product(db, QStringLiteral("000001"));
     QCOMPARE(numberOr0(p.value(0)), newMedio);
     QCOMPARE(numberOr0(p.value(1)), newCusto);
     QCOMPARE(p.value(2).toDouble(), newEstgeral);
     QVERIFY(p.value(3).isNull()); // the sale price belongs to incoming invoices only
     QCOMPARE(SaldoEstoque(db, QStringLiteral("000001"), QDate::currentDate()), saldo + (entry ? quantity : -quantity));
-    const QSqlRecord last = card(db, QStringLiteral("000001")).back();
+    const Record last = card(db, QStringLiteral("000001")).back();
     QCOMPARE(last.value(QStringLiteral("ENTRADA")).isNull(), !entry);
     QCOMPARE(last.value(QStringLiteral("SAIDA")).isNull(), entry);
 }
@@ -184,7 +184,7 @@ void TestPosting::cardRowAsWritten()
 
     const auto rows = card(db, QStringLiteral("000045"));
     QCOMPARE(rows.size(), size_t(2));
-    const QSqlRecord &e = rows[0];
+    const Record &e = rows[0];
     QCOMPARE(e.value(QStringLiteral("ID")).toInt(), id);
     QCOMPARE(e.value(QStringLiteral("DATA")).toDate(), kDay);
     QCOMPARE(e.value(QStringLiteral("HISTORICO")).toString(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
@@ -196,7 +196,7 @@ void TestPosting::cardRowAsWritten()
     QVERIFY(e.value(QStringLiteral("CCUSTO")).isNull());
     QVERIFY(e.value(QStringLiteral("VENDEDOR")).isNull());
 
-    const QSqlRecord &s = rows[1];
+    const Record &s = rows[1];
     QVERIFY(s.value(QStringLiteral("DATA")).isNull());
     QCOMPARE(s.value(QStringLiteral("SAIDA")).toDouble(), 0.5);
     QVERIFY(s.value(QStringLiteral("ENTRADA")).isNull());
@@ -364,7 +364,7 @@ void TestPosting::failedPostingLeavesNothing()
 
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTFIC")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FORNEPROD")), 0);
-    const QSqlRecord p = product(db, QStringLiteral("000003"));
+    const Record p = product(db, QStringLiteral("000003"));
     QCOMPARE(p.value(0).toDouble(), 5.0);
     QCOMPARE(p.value(1).toDouble(), 5.0);
     QCOMPARE(p.value(2).toDouble(), 10.0);
@@ -474,7 +474,7 @@ void TestPosting::initialStockReplacesEstgeral()
     DefinirEstoqueInicial(db, QStringLiteral(" 000004 "), 20, kDay);
     QCOMPARE(product(db, QStringLiteral("000004")).value(2).toDouble(), 20.0);
     QCOMPARE(SaldoEstoque(db, QStringLiteral("000004"), QDate::currentDate()), 27.0);
-    const QSqlRecord seeded = card(db, QStringLiteral("000004")).back();
+    const Record seeded = card(db, QStringLiteral("000004")).back();
     QCOMPARE(seeded.value(QStringLiteral("HISTORICO")).toString(), QStringLiteral("Estoque Inicial"));
     QCOMPARE(seeded.value(QStringLiteral("DATA")).toDate(), kDay);
     QCOMPARE(seeded.value(QStringLiteral("ENTRADA")).toDouble(), 20.0);
@@ -542,13 +542,13 @@ void TestPosting::concurrentStationsLoseNothing()
     // Each posting weighed the average by the balance of every posting before it (the card
     // rows are numbered under the product's lock, so their order is the order of commits).
     double sum = 0, medio = 0;
-    for (const QSqlRecord &r : rows) {
+    for (const Record &r : rows) {
         const double q = r.value(QStringLiteral("ENTRADA")).toDouble();
         if (auto m = mediaPonderada(medio, sum, q, r.value(QStringLiteral("VALOR")).toDouble()))
             medio = *m;
         sum += q;
     }
-    const QSqlRecord p = product(db, QStringLiteral("000001"));
+    const Record p = product(db, QStringLiteral("000001"));
     QCOMPARE(p.value(2).toDouble(), sum);
     QCOMPARE(p.value(0).toDouble(), medio);
     QCOMPARE(p.value(1).toDouble(), rows.back().value(QStringLiteral("VALOR")).toDouble());

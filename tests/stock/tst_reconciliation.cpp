@@ -27,8 +27,7 @@ CardRow row(const QString &code, const QDate &date)
 QString snapshot(Database &db)
 {
     QStringList s;
-    for (const QSqlRecord &r :
-         db.select(QStringLiteral("SELECT CODIGO, ESTGERAL, MEDIO, CUSTO FROM PRODUTOS ORDER BY ID")))
+    for (const Record &r : db.select(QStringLiteral("SELECT CODIGO, ESTGERAL, MEDIO, CUSTO FROM PRODUTOS ORDER BY ID")))
         s << r.value(0).toString() + u'|' + r.value(1).toString() + u'|' + r.value(2).toString() + u'|' +
                  r.value(3).toString();
     s << db.scalar(QStringLiteral("SELECT COUNT(*) || '/' || COALESCE(SUM(ENTRADA), 0) || '/' || "

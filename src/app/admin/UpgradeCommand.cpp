@@ -45,7 +45,7 @@ std::vector<IndexStatement> indexStatements(const QStringList &statements)
 QSet<QString> existingIndexes(Database &db)
 {
     QSet<QString> names;
-    for (const QSqlRecord &r : db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES")))
+    for (const Record &r : db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES")))
         names.insert(r.value(0).toString().trimmed().toUpper());
     return names;
 }

@@ -10,13 +10,13 @@
 #include "ui/LeaveCheck.h"
 #include "ui/UserPrompt.h"
 
+#include "data/Row.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace tavrin {

@@ -26,7 +26,7 @@ protected:
     // Stores the checked boxes into the order; the window then closes.
     virtual void store(const ItemValues &item) = 0;
     // A product was found when its box was left: what else the window fills.
-    virtual void productFound(const QSqlRecord &) {}
+    virtual void productFound(const Record &) {}
 
     AppContext &ctx_;
     CodeField *produto_;

@@ -5,9 +5,9 @@
 #include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
 
+#include "data/Row.h"
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlRecord>
 
 namespace tavrin {
 
@@ -17,7 +17,7 @@ TFormInsItens::TFormInsItens(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TFormInsItens"));
 }
 
-void TFormInsItens::productFound(const QSqlRecord &product)
+void TFormInsItens::productFound(const Record &product)
 {
     custo_->setText(formatGeneral(numberOr0(product.value(QStringLiteral("CUSTO")))));
     unidade_->setText(QStringLiteral("Unidade.:") + product.value(QStringLiteral("UNIDADE")).toString());

@@ -12,7 +12,7 @@ public:
 
 protected:
     void store(const ItemValues &item) override;
-    void productFound(const QSqlRecord &product) override;
+    void productFound(const Record &product) override;
 
 private:
     int codped_ = 0;

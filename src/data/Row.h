@@ -1,0 +1,85 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace tavrin {
+
+// The column names of a statement's rows, shared by all of its rows.
+class ColumnNames {
+public:
+    explicit ColumnNames(QStringList names) : names_(std::move(names))
+    {
+        for (int i = names_.size() - 1; i >= 0; --i) // a repeated name finds its first column
+            index_.insert(names_[i].toUpper(), i);
+    }
+    int count() const { return names_.size(); }
+    const QStringList &names() const { return names_; }
+    QString name(int i) const { return names_.value(i); }
+    // The position of the column `name` (any case), -1 when there is none.
+    int indexOf(const QString &name) const { return index_.value(name.toUpper(), -1); }
+
+private:
+    QStringList names_;
+    QHash<QString, int> index_;
+};
+
+// The read side that a row and a row view share: values by position or by column name.
+template <typename Self> class RowReading {
+public:
+    QVariant value(const QString &name) const { return self().value(self().indexOf(name)); }
+    bool isNull(int i) const { return self().value(i).isNull(); }
+    bool isNull(const QString &name) const { return isNull(self().indexOf(name)); }
+
+private:
+    const Self &self() const { return static_cast<const Self &>(*this); }
+};
+
+// One row of a SELECT, kept after the statement ended.
+class Record : public RowReading<Record> {
+public:
+    using RowReading<Record>::value;
+    using RowReading<Record>::isNull;
+    Record() = default;
+    Record(std::shared_ptr<const ColumnNames> columns, QVariantList values)
+        : columns_(std::move(columns)), values_(std::move(values))
+    {
+    }
+    // An invalid QVariant for a position or name the row does not have.
+    QVariant value(int i) const { return i >= 0 && i < values_.size() ? values_.at(i) : QVariant(); }
+    int count() const { return values_.size(); }
+    bool isEmpty() const { return values_.isEmpty(); }
+    QString fieldName(int i) const { return columns_ ? columns_->name(i) : QString(); }
+    int indexOf(const QString &name) const { return columns_ ? columns_->indexOf(name) : -1; }
+    bool contains(const QString &name) const { return indexOf(name) >= 0; }
+    const QVariantList &values() const { return values_; }
+
+private:
+    std::shared_ptr<const ColumnNames> columns_;
+    QVariantList values_;
+};
+
+// The current row of a statement being read: valid only while the callback it is handed to
+// runs. Every column is converted once per row, before the callback.
+class RowView : public RowReading<RowView> {
+public:
+    using RowReading<RowView>::value;
+    using RowReading<RowView>::isNull;
+    RowView(const ColumnNames &columns, const QVariant *values) : columns_(columns), values_(values) {}
+    QVariant value(int i) const { return i >= 0 && i < columns_.count() ? values_[i] : QVariant(); }
+    // The value without a copy; `i` must be a valid position.
+    const QVariant &at(int i) const { return values_[i]; }
+    int count() const { return columns_.count(); }
+    QString fieldName(int i) const { return columns_.name(i); }
+    int indexOf(const QString &name) const { return columns_.indexOf(name); }
+
+private:
+    const ColumnNames &columns_;
+    const QVariant *values_;
+};
+
+} // namespace tavrin
