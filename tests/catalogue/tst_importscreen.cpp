@@ -15,6 +15,17 @@
 using namespace tavrin;
 using namespace tavrin::test;
 
+namespace {
+QString fixtureFile(Fixture &f, const char *name, const QByteArray &bytes)
+{
+    const QString path = f.t.dir() + u'/' + QString::fromLatin1(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", name);
+    return path;
+}
+} // namespace
+
 class TestImportScreen : public QObject {
     Q_OBJECT
 
@@ -25,12 +36,10 @@ private slots:
     {
         Fixture f;
         OperatorSession::current().operatorName = QStringLiteral("JOAO");
-        const QString path = f.t.dir() + QStringLiteral("/catalogo.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("C\xf3"
-                   "digo;Descri\xe7\xe3o;Custo;Saldo;Cor\r\n1;Caneta;1,50;10;azul\r\n2;L\xe1pis;abc;5;\r\n");
-        file.close();
+        const QString path = fixtureFile(f, "catalogo.csv",
+                                         "C\xf3"
+                                         "digo;Descri\xe7\xe3o;Custo;Saldo;Cor\r\n1;Caneta;1,50;10;azul\r\n"
+                                         "2;L\xe1pis;abc;5;\r\n");
 
         TFormImportar screen(f.ctx);
         screen.show();
@@ -75,11 +84,7 @@ private slots:
     void chosenFieldsAreRememberedForTheNextFile()
     {
         Fixture f;
-        const QString path = f.t.dir() + QStringLiteral("/outro.csv");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Ref;Titulo\nA1;Um\n");
-        file.close();
+        const QString path = fixtureFile(f, "outro.csv", "Ref;Titulo\nA1;Um\n");
         {
             TFormImportar screen(f.ctx);
             QVERIFY(screen.load(path));
@@ -98,11 +103,7 @@ private slots:
     void unreadableFileSaysSoAndKeepsTheScreen()
     {
         Fixture f;
-        const QString path = f.t.dir() + QStringLiteral("/falsa.xlsx");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("isto não é uma planilha");
-        file.close();
+        const QString path = fixtureFile(f, "falsa.xlsx", "isto não é uma planilha");
         TFormImportar screen(f.ctx);
         f.prompt.expectMessage();
         QVERIFY(!screen.load(path));
