@@ -13,6 +13,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/LookupBoxes.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
 
@@ -31,10 +32,9 @@ namespace tavrin {
 InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     : QDialog(parent), ctx_(ctx), kind_(kind)
 {
-    produto_ = new CodeField(this, QStringLiteral("EditProduto"), CodeField::Trimmed);
-    produto_->setMaxLength(14);
+    product_ = new ProductCodeBox(ctx_, QStringLiteral("EditProduto"), 14, this);
+    produto_ = product_->field();
     produto_->setMaximumWidth(150);
-    produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     nome_ = new QLabel(QString(), this);
     nome_->setObjectName(QStringLiteral("LabelNome"));
     estoque_ = new QLabel(QString(), this);
@@ -52,10 +52,6 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     venda_ = box("EditVenda", false, 110);
     for (QLineEdit *e : {quantidade_, custo_, venda_})
         makeDecimalField(e);
-    btnProduto_ = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnProduto"));
-    btnProduto_->setFocusPolicy(Qt::NoFocus);
-    btnProduto_->setFixedWidth(28);
-    btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
     btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
     btnEstornar_ = commandButton(this, QStringLiteral("&Estornar"), QStringLiteral("BtnEstornar"));
     btnTrocar_ = commandButton(this, QStringLiteral("&V-Trocar Produto"), QStringLiteral("BtnTrocarProduto"));
@@ -73,18 +69,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
 
     produto_->installEventFilter(this);
     custo_->installEventFilter(this);
-    connect(produto_, &CodeField::left, this, [this] {
-        const bool byEnter = produto_->hasFocus();
-        guarded(ctx_.prompt, [&] {
-            if (leaveProduct() && byEnter)
-                quantidade_->setFocus(Qt::TabFocusReason);
-        });
-    });
-    connect(btnProduto_, &QPushButton::clicked, this, [this] {
-        produto_->setFocus(Qt::OtherFocusReason);
-        produto_->search();
-    });
-    searchOnF4(produto_, btnProduto_);
+    product_->onLeave([this] { return leaveProduct(); }, quantidade_);
     connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
     connect(btnTrocar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { changeProduct(); }));
@@ -118,8 +103,7 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     auto caption = [this](const QString &text) { return new QLabel(text, this); };
     itemBox->addWidget(caption(QStringLiteral("Produto")), 0, 0);
     auto *code = new QHBoxLayout;
-    code->addWidget(produto_);
-    code->addWidget(btnProduto_);
+    code->addWidget(product_);
     code->addWidget(nome_, 1);
     itemBox->addLayout(code, 0, 1, 1, 5);
     itemBox->addWidget(caption(QStringLiteral("Nome do Produto")), 1, 0);

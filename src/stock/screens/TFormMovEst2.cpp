@@ -4,7 +4,6 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/SharedDatasets.h"
-#include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
 #include "stock/screens/PostingBoxes.h"
@@ -14,6 +13,7 @@
 #include "ui/EnterRoute.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/LookupBoxes.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
@@ -60,11 +60,11 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     setObjectName(QStringLiteral("FormMovEst2"));
     setWindowTitle(QStringLiteral(".: Movimenta Estoque :."));
 
-    codigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::Trimmed);
+    product_ =
+        new ProductCodeBox(ctx_, QStringLiteral("EditCodigo"), 15, this); // "/" and a kit code, or a product code
+    codigo_ = product_->field();
     codigo_->setToolTip(QStringLiteral("Codigo do Produto"));
-    codigo_->setMaxLength(15); // "/" and a kit code, or a product code
     codigo_->setMaximumWidth(160);
-    codigo_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     data_ = field(this, "MaskData", QStringLiteral("Data da movimentação"));
     makeDateField(data_);
     historico_ = field(this, "EditHistorico", QStringLiteral("Historico da movimentação"));
@@ -86,8 +86,13 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     ccustoList_->setToolTip(QStringLiteral("Escolha um Centro de Custo"));
     ccustoList_->setFixedWidth(kListWidth);
     ccusto_ = field(this, "EditCCusto", QString());
-    cliente_ = field(this, "EditCliente", QString());
-    for (QLineEdit *e : {fornecedor_, ccusto_, cliente_})
+    client_ = new ClientBox(ctx_,
+                            {.nameOf = [&db = ctx_.db](const QString &code) { return clientName(db, code); },
+                             .normalise = wholeNumberText,
+                             .notFound = kClientNotFound},
+                            this, ClientBox::NoClient::KeepsName);
+    cliente_ = client_->box();
+    for (QLineEdit *e : {fornecedor_, ccusto_})
         e->setMaximumWidth(80);
     for (QLineEdit *e : {quantidade_, custo_})
         e->setMaximumWidth(120);
@@ -97,22 +102,16 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     estoque_ = label(this, kNoStock, "LabelEstoque");
     locacao_ = label(this, QString(), "LabelLocacao");
     tipoCaption_ = label(this, kTypeCaption, "LabelTipo");
-    clienteNome_ = label(this, QString(), "LabelCliente");
+    clienteNome_ = client_->nameLabel();
     ccustoNome_ = label(this, QString(), "LabelCCusto");
     QFont bold = nome_->font();
     bold.setBold(true);
     for (QLabel *l : {nome_, estoque_})
         l->setFont(bold);
 
-    btnProduto_ =
-        commandButton(this, QStringLiteral("..."), "BtnProduto", QStringLiteral("Localizar o produto pelo nome"));
     btnFornecedor_ =
-        commandButton(this, QStringLiteral("..."), "BtnFornecedor", QStringLiteral("Localizar o fornecedor"));
-    btnCliente_ = commandButton(this, QStringLiteral("..."), "BtnCliente", QStringLiteral("Localizar o cliente"));
-    for (QPushButton *b : {btnProduto_, btnFornecedor_, btnCliente_}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedWidth(28);
-    }
+        searchButton(this, QStringLiteral("BtnFornecedor"), QStringLiteral("Localizar o fornecedor"), fornecedor_);
+    btnCliente_ = client_->button();
     btnConfirme_ =
         commandButton(this, QStringLiteral("Confirme"), "BtnConfirme", QStringLiteral("Confirmar a movimentação"));
     QPushButton *btnNao = commandButton(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
@@ -138,7 +137,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         box->addStretch();
         grid->addLayout(box, row++, 1);
     };
-    line(QStringLiteral("Produto"), {codigo_, btnProduto_});
+    line(QStringLiteral("Produto"), {product_});
     grid->addWidget(nome_, row++, 1);
     auto *stock = new QHBoxLayout;
     stock->addWidget(label(this, QStringLiteral("Estoque Atual")));
@@ -155,7 +154,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     line(QStringLiteral("Custo"), {custo_});
     line(QStringLiteral("Fornecedor"), {fornecedor_, btnFornecedor_, fornecedores_});
     line(QStringLiteral("Centro de Custo"), {ccustoList_, ccusto_, ccustoNome_});
-    line(QStringLiteral("Cliente"), {cliente_, btnCliente_, clienteNome_});
+    line(QStringLiteral("Cliente"), {client_});
     grid->setColumnStretch(1, 1);
     historico_->setMinimumWidth(260);
 
@@ -181,17 +180,7 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
           static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_)})
         w->installEventFilter(this);
 
-    connect(codigo_, &CodeField::left, this, [this] {
-        const bool byEnter = codigo_->hasFocus();
-        guarded(ctx_.prompt, [&] {
-            if (leaveCode() && byEnter)
-                data_->setFocus(Qt::TabFocusReason);
-        });
-    });
-    connect(btnProduto_, &QPushButton::clicked, this, [this] {
-        codigo_->setFocus(Qt::OtherFocusReason);
-        codigo_->search();
-    });
+    product_->onLeave([this] { return leaveCode(); }, data_);
     connect(btnFornecedor_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
                 CodigoSelecionado().clear();
                 openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
@@ -199,10 +188,6 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
                     fornecedor_->setText(CodigoSelecionado().trimmed());
                 fornecedor_->setFocus(Qt::OtherFocusReason);
             }));
-    connect(btnCliente_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchClient(); }));
-    searchOnF4(codigo_, btnProduto_);
-    searchOnF4(fornecedor_, btnFornecedor_);
-    searchOnF4(cliente_, btnCliente_);
     connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
     connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::discard);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
@@ -274,8 +259,6 @@ bool TFormMovEst2::eventFilter(QObject *watched, QEvent *event)
                 leaveCostCentreList();
             else if (watched == ccusto_)
                 guarded(ctx_.prompt, [this] { leaveCostCentre(); });
-            else if (watched == cliente_)
-                guarded(ctx_.prompt, [this] { leaveClient(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -374,30 +357,14 @@ void TFormMovEst2::leaveSupplier()
 
 void TFormMovEst2::leaveCostCentreList()
 {
-    takeCostCentreOfList(ccustoList_, ccusto_);
+    ccusto_->setText(costCentreCodeOfLine(ccustoList_->currentText()));
 }
 
 void TFormMovEst2::leaveCostCentre()
 {
-    checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
-}
-
-void TFormMovEst2::leaveClient()
-{
-    cliente_->setText(wholeNumberText(cliente_->text()));
-    if (cliente_->text() == QLatin1String("0"))
-        return;
-    if (const auto nome = clientName(ctx_.db, cliente_->text())) {
-        clienteNome_->setText(*nome);
-        return;
-    }
-    ctx_.prompt.message(kClientNotFound);
-    searchClient();
-}
-
-void TFormMovEst2::searchClient()
-{
-    searchClientInto(ctx_, this, cliente_, clienteNome_);
+    checkCodeBox(ccusto_, ccustoNome_,
+                 {.nameOf = [&db = ctx_.db](const QString &code) { return costCentreName(db, code); },
+                  .normalise = wholeNumberText});
 }
 
 void TFormMovEst2::confirmEntry()
