@@ -324,7 +324,7 @@ CREATE TABLE NFEVINCULO (
 -- station whose commit reply was lost looks its token up before it runs the unit again.
 -- Rows older than a day are deleted now and then.
 CREATE TABLE GRAVACOES (
-  TOKEN       CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  TOKEN       CHAR(32) CHARACTER SET WIN1252 NOT NULL,
   MOMENTO     TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
   CONSTRAINT PK_GRAVACOES PRIMARY KEY (TOKEN)
 );

@@ -1005,8 +1005,10 @@ void Database::writeToken()
     token_.clear();
     if (!tokens_ || connection_->readOnly || !connection_->wrote)
         return;
-    QByteArray token(16, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(token.begin(), token.end());
+    // 128 random bits, in hex.
+    QByteArray bits(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bits.begin(), bits.end());
+    const QString token = QString::fromLatin1(bits.toHex());
     Tx(*this).exec(kInsertToken, {token});
     token_ = token;
 }
@@ -1050,7 +1052,7 @@ void Database::confirmLostCommit(const DbError &lost)
     }
 }
 
-bool Database::tokenStored(const QByteArray &token)
+bool Database::tokenStored(const QString &token)
 {
     // Straight on the engine: the failed unit's undo steps and serial stay as they are. A
     // commit the server is still finishing is waited for.

@@ -137,7 +137,7 @@ private:
     // The connection broke while committing: returns when the unit's token shows that it was
     // stored; throws `lost` when it was not, or an UnconfirmedCommitError when it cannot tell.
     void confirmLostCommit(const DbError &lost);
-    bool tokenStored(const QByteArray &token);
+    bool tokenStored(const QString &token);
     void rollback();
     // Ends a failed unit: rolls back and runs the undo steps.
     void abandon();
@@ -158,7 +158,7 @@ private:
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
     bool tokens_ = false;      // the database keeps the tokens of its units
-    QByteArray token_;         // the running unit's, once written
+    QString token_;            // the running unit's, once written
     quint64 tokenCommits_ = 0; // units committed with a token on this connection
     bool reattached_ = false;  // a lost commit's look-up has connected again already
     std::vector<std::function<void()>> undo_;

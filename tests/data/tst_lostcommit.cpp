@@ -110,14 +110,14 @@ private slots:
     {
         TestDatabase t;
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-25 HOUR TO CURRENT_TIMESTAMP))",
-                    {QByteArray(16, 'a')});
+                    {QString(32, u'a')});
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-23 HOUR TO CURRENT_TIMESTAMP))",
-                    {QByteArray(16, 'b')});
+                    {QString(32, u'b')});
         const int written = t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt();
         QVERIFY(written >= 2); // the two inserts wrote tokens of their own
         const auto other = t.connectAgain();
         QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written - 1);
-        QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QByteArray(16, 'a')}).isNull());
+        QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'a')}).isNull());
     }
 };
 
