@@ -13,6 +13,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/LookupBoxes.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
@@ -99,42 +100,31 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     big.setBold(true);
     title->setFont(big);
 
-    auto *itemBox = new QGridLayout;
     auto caption = [this](const QString &text) { return new QLabel(text, this); };
-    itemBox->addWidget(caption(QStringLiteral("Produto")), 0, 0);
-    auto *code = new QHBoxLayout;
-    code->addWidget(product_);
-    code->addWidget(nome_, 1);
-    itemBox->addLayout(code, 0, 1, 1, 5);
-    itemBox->addWidget(caption(QStringLiteral("Nome do Produto")), 1, 0);
-    itemBox->addWidget(estoque_, 1, 1, 1, 5);
-    itemBox->addWidget(caption(QStringLiteral("Quantidade")), 2, 0);
-    itemBox->addWidget(quantidade_, 2, 1);
-    itemBox->addWidget(caption(QStringLiteral("Custo")), 2, 2);
-    itemBox->addWidget(custo_, 2, 3);
-    itemBox->addWidget(caption(QStringLiteral("Venda")), 2, 4);
-    itemBox->addWidget(venda_, 2, 5);
-    auto *itemButtons = new QHBoxLayout;
-    itemButtons->addWidget(btnConfirme_);
-    itemButtons->addWidget(btnEstornar_);
-    itemButtons->addStretch();
-    itemButtons->addWidget(totalNote_);
-    itemButtons->addWidget(caption(QStringLiteral("Total Custo")));
-    itemButtons->addWidget(total_);
-
+    using namespace layout;
+    QGridLayout *itemBox = grid({{0, 0, caption(QStringLiteral("Produto"))},
+                                 {0, 1, row({product_, {nome_, 1}}), 1, 5},
+                                 {1, 0, caption(QStringLiteral("Nome do Produto"))},
+                                 {1, 1, estoque_, 1, 5},
+                                 {2, 0, caption(QStringLiteral("Quantidade"))},
+                                 {2, 1, quantidade_},
+                                 {2, 2, caption(QStringLiteral("Custo"))},
+                                 {2, 3, custo_},
+                                 {2, 4, caption(QStringLiteral("Venda"))},
+                                 {2, 5, venda_}});
+    QHBoxLayout *itemButtons =
+        row({btnConfirme_, btnEstornar_, stretch(), totalNote_, caption(QStringLiteral("Total Custo")), total_});
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : commands)
         buttons->addWidget(b);
+    column(this, {{title, 0, Qt::AlignHCenter}, header, itemBox, itemButtons, {grid_, 1}, buttons});
+    setWalk(headerChain);
+    resize(760, 560);
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(title, 0, Qt::AlignHCenter);
-    outer->addLayout(header);
-    outer->addLayout(itemBox);
-    outer->addLayout(itemButtons);
-    outer->addWidget(grid_, 1);
-    outer->addLayout(buttons);
-
-    QList<QWidget *> chain = headerChain;
+// Enter and Tab walk the header boxes, then the product, quantity, cost and sale price boxes.
+void InvoiceScreen::setWalk(const QList<QWidget *> &chain)
+{
     // The product box is left out: its Enter looks the product up, then moves on.
     new EnterChain(this, chain);
     new EnterChain(this, {quantidade_, custo_, venda_, btnConfirme_});
@@ -151,7 +141,6 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     setTabOrder(venda_, btnConfirme_);
     if (!chain.isEmpty())
         chain.first()->setFocus(Qt::OtherFocusReason);
-    resize(760, 560);
 }
 
 bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)

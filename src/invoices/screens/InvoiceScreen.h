@@ -86,6 +86,7 @@ protected:
     QTableView *grid_;
 
 private:
+    void setWalk(const QList<QWidget *> &headerChain);
     bool resolveItem(ImportedDocument &imp, size_t index, bool reported);
     std::optional<ImportedDocument> imported_;
     QWidget *lastHeaderBox_ = nullptr;

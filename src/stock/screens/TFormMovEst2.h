@@ -37,6 +37,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeBoxes();
+    void makeLabels();
+    void makeButtons();
+    void layOut();
+    void setWalk();
+    void connectCommands();
     QWidget *nextAfter(QWidget *from) const;
     void fillCostCentres();
     void openInvoice(const QString &screenClass);
@@ -49,6 +55,7 @@ private:
     QComboBox *ccustoList_, *fornecedores_;
     QLabel *nome_, *estoque_, *locacao_, *tipoCaption_, *clienteNome_, *ccustoNome_;
     QPushButton *btnFornecedor_, *btnCliente_, *btnConfirme_, *btnRetornar_;
+    QPushButton *btnNao_, *btnEntradas_, *btnSaidas_;
     QString productSupplier_; // the default supplier of the product last found
 };
 

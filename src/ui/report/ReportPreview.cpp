@@ -3,6 +3,8 @@
 #include "engine/Export.h"
 #include "engine/Paint.h"
 #include "ui/CommandButton.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Layout.h"
 #include "ui/UserPrompt.h"
 
 #include <QFileInfo>
@@ -77,7 +79,6 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     setWindowState(windowState() | Qt::WindowMaximized);
     setModal(true);
 
-    auto *bar = new QHBoxLayout;
     first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {},
                            {.tabFocusOnly = true});
     previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {},
@@ -96,42 +97,37 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
         commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, {.tabFocusOnly = true});
     auto *closeButton =
         commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, {.tabFocusOnly = true});
-    bar->addWidget(first_);
-    bar->addWidget(previous_);
-    bar->addWidget(pageLabel_);
-    bar->addWidget(next_);
-    bar->addWidget(last_);
-    bar->addSpacing(24);
-    bar->addWidget(printButton);
-    bar->addWidget(saveButton);
-    bar->addStretch();
-    bar->addWidget(closeButton);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("pageScroll"));
-    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll_->setBackgroundRole(QPalette::Dark);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the width stays put when it turns on
-    view_ = new PageView(doc_, scroll_);
-    scroll_->setWidget(view_);
-    scroll_->setWidgetResizable(false);
-    scroll_->viewport()->installEventFilter(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(scroll_, 1);
+    makePageScroll();
+    using namespace layout;
+    column(this, {row({first_, previous_, pageLabel_, next_, last_, space(24), printButton, saveButton, stretch(),
+                       closeButton}),
+                  {scroll_, 1}});
 
     connect(first_, &QPushButton::clicked, this, [this] { setPage(0); });
     connect(previous_, &QPushButton::clicked, this, [this] { setPage(page_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { setPage(page_ + 1); });
     connect(last_, &QPushButton::clicked, this, [this] { setPage(pageCount() - 1); });
-    connect(printButton, &QPushButton::clicked, this, &ReportPreview::print);
-    connect(saveButton, &QPushButton::clicked, this, &ReportPreview::save);
+    connect(printButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::print));
+    connect(saveButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::save));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(900, 700);
     updateControls();
+}
+
+// The page, centred in a dark frame; the width stays put when the vertical bar turns on.
+void ReportPreview::makePageScroll()
+{
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("pageScroll"));
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_ = new PageView(doc_, scroll_);
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
 }
 
 ReportPreview::~ReportPreview() = default;

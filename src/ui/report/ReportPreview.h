@@ -56,6 +56,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makePageScroll();
     void updateControls();
 
     const Document &doc_;
