@@ -213,6 +213,7 @@ struct Connection {
     fb::ITransaction *transaction = nullptr;
     bool readOnly = false;
     bool wrote = false;   // the running unit changed data
+    bool ddl = false;     // ... or the tables themselves
     bool reading = false; // a statement is running (what cancel() may stop)
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
     std::list<Prepared *> recent; // most recently used first
@@ -431,6 +432,7 @@ public:
         if (st.failed())
             fail(st);
         if (p.type == isc_info_sql_stmt_ddl) {
+            c_.ddl = true;
             c_.dropStatements();
             return 0;
         }
@@ -472,6 +474,7 @@ public:
         }
         c_.readOnly = readOnly;
         c_.wrote = false;
+        c_.ddl = false;
     }
 
     void commit()
@@ -991,7 +994,8 @@ constexpr quint64 kPruneEvery = 1000;
 void Database::writeToken()
 {
     token_.clear();
-    if (!tokens_ || connection_->readOnly || !connection_->wrote)
+    // A change of the tables is no movement (and may be the tokens' own table going).
+    if (!tokens_ || connection_->readOnly || !connection_->wrote || connection_->ddl)
         return;
     // 128 random bits, in hex.
     QByteArray bits(16, Qt::Uninitialized);
