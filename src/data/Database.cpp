@@ -54,20 +54,8 @@ public:
     void clear() { wrapper_.init(); }
     EngineFailure failure() const
     {
-        EngineFailure f;
         const ISC_STATUS *v = wrapper_.getErrors();
-        for (int i = 0; v[i] != isc_arg_end;) {
-            const ISC_STATUS type = v[i];
-            if (type == isc_arg_gds)
-                f.codes << static_cast<long>(v[i + 1]);
-            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_number)
-                f.concurrentTransaction = static_cast<qint64>(v[i + 1]);
-            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_string)
-                f.concurrentTransaction = QByteArray(reinterpret_cast<const char *>(v[i + 1])).toLongLong();
-            else if (type == isc_arg_unix || type == isc_arg_win32)
-                f.osError = static_cast<int>(v[i + 1]);
-            i += type == isc_arg_cstring ? 3 : 2;
-        }
+        EngineFailure f = failureOf(v);
         f.sqlcode = isc_sqlcode(v);
         char text[4096];
         const unsigned n = util()->formatStatus(text, sizeof text, const_cast<fb::CheckStatusWrapper *>(&wrapper_));
@@ -937,7 +925,7 @@ void Database::connectAs(const QString &databaseName)
         c->attachment = nullptr;
         const QString saved = databaseName_;
         databaseName_ = databaseName;
-        const DbError e = engineError(st.failure(), throughServer(), lockWaitSeconds);
+        const DbError e = openError(st.failure(), throughServer());
         databaseName_ = saved;
         throw e;
     }
