@@ -1,9 +1,9 @@
 // Postings per second through the posting rules against the same card rows and product
 // changes issued as bare SQL in one transaction each, on a large database, embedded and
 // through a server on loopback; the share of a posting that goes to keeping the card's sums
-// (the same bare postings with their trigger on and off) and to the units' token (the rules
-// with it and without it); and the card balance of a product with a long card, from the sums
-// beside the sum of its card rows.
+// (the same bare postings with their trigger on and off) and, through the server, to the
+// units' token (the rules with it and without it); and the card balance of a product with a
+// long card, from the sums beside the sum of its card rows.
 //
 //   tavrin-bench posting [--database FILE] [--products N] [--rows N] [--postings N]
 //                        [--long-card N] [--no-server]
@@ -216,7 +216,7 @@ void timeTrigger(Database &db, const QString &where, const QStringList &codes, i
           << Qt::endl;
 }
 
-// The posting rules with the units' token and without it, in alternating rounds on two
+// The posting rules with the units' token and without it, alternating on two
 // connections: `plain` connects while the tokens' table is missing and so writes none.
 void timeToken(Database &db, const std::function<void(Database &)> &connect, const QString &where,
                const QStringList &codes, int postings)
@@ -232,25 +232,24 @@ void timeToken(Database &db, const std::function<void(Database &)> &connect, con
     db.exec(createTable);
     for (int i = 0; i < std::min<int>(50, list.size()); ++i) // warm the statements of both
         postByRules(plain, list[i]);
-    constexpr int kRounds = 4;
+    // Short blocks, each way first in turn, so that the load of the machine falls on both.
+    constexpr int kBlock = 10;
     qint64 withNs = 0, withoutNs = 0;
     QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
-        const int from = int(list.size()) * round / kRounds, to = int(list.size()) * (round + 1) / kRounds;
-        const int middle = (from + to) / 2;
-        timer.start();
-        for (int i = from; i < middle; ++i)
-            postByRules(db, list[i]);
-        withNs += timer.nsecsElapsed();
-        timer.start();
-        for (int i = middle; i < to; ++i)
-            postByRules(plain, list[i]);
-        withoutNs += timer.nsecsElapsed();
+    for (int from = 0; from + 2 * kBlock <= int(list.size()); from += 2 * kBlock) {
+        const bool withFirst = (from / (2 * kBlock)) % 2 == 0;
+        for (int half = 0; half < 2; ++half) {
+            const bool with = (half == 0) == withFirst;
+            timer.start();
+            for (int i = from + half * kBlock; i < from + (half + 1) * kBlock; ++i)
+                postByRules(with ? db : plain, list[i]);
+            (with ? withNs : withoutNs) += timer.nsecsElapsed();
+        }
     }
-    const double half = postings / 2.0;
-    out() << where << ": the units' token costs " << QString::number((withNs - withoutNs) / 1e6 / half, 'f', 3)
-          << " ms per posting (rules " << QString::number(half / (withNs / 1e9), 'f', 0) << " postings/s with it, "
-          << QString::number(half / (withoutNs / 1e9), 'f', 0) << " without)" << Qt::endl;
+    const double each = double(int(list.size()) / (2 * kBlock) * kBlock);
+    out() << where << ": the units' token costs " << QString::number((withNs - withoutNs) / 1e6 / each, 'f', 3)
+          << " ms per posting (rules " << QString::number(each / (withNs / 1e9), 'f', 0) << " postings/s with it, "
+          << QString::number(each / (withoutNs / 1e9), 'f', 0) << " without)" << Qt::endl;
 }
 
 QStringList productCodes(Database &db)
@@ -311,9 +310,6 @@ int runPosting(const QStringList &args)
             }
             ratio = measure(db, QStringLiteral("embedded"), codes, postings);
             timeTrigger(db, QStringLiteral("embedded"), codes, postings);
-            timeToken(
-                db, [&](Database &plain) { plain.open(file, QStringLiteral("SYSDBA"), QString()); },
-                QStringLiteral("embedded"), codes, postings);
             timeLongCard(db, QStringLiteral("embedded"));
         }
 

@@ -994,8 +994,9 @@ constexpr quint64 kPruneEvery = 1000;
 void Database::writeToken()
 {
     token_.clear();
-    // A change of the tables is no movement (and may be the tokens' own table going).
-    if (!tokens_ || connection_->readOnly || !connection_->wrote || connection_->ddl)
+    // Only a reply that crosses a network can be lost: the embedded engine's answer is always
+    // the truth. A change of the tables is no movement (and may be the tokens' own table going).
+    if (!tokens_ || !throughServer() || connection_->readOnly || !connection_->wrote || connection_->ddl)
         return;
     // 128 random bits, in hex.
     QByteArray bits(16, Qt::Uninitialized);
@@ -1007,7 +1008,7 @@ void Database::writeToken()
 
 void Database::commit()
 {
-    const bool wrote = !connection_->readOnly && connection_->wrote;
+    const bool wrote = throughServer() && !connection_->readOnly && connection_->wrote;
     try {
         Engine(*this, *connection_).commit();
     } catch (const DbError &e) {

@@ -79,9 +79,9 @@ public:
     //    opened again and the unit's token looked up first: found, the unit is done; not
     //    found, it is rerun; with no server to ask, an UnconfirmedCommitError says so.
     // A unit inside a unit joins the outer transaction.
-    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); when its
-    // commit reply is lost, the token it wrote tells whether it was stored before it is run
-    // again.
+    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); through a
+    // server, when its commit reply is lost, the token it wrote tells whether it was stored
+    // before it is run again.
     template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>
     {
         return run(false, std::forward<F>(work));

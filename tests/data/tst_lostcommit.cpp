@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(stockOf(db), std::pair(2, 8.0));
     }
 
-    // Tokens older than a day go when a station connects; the recent ones stay.
+    // Tokens older than a day go when a station connects; the recent ones stay. A station on
+    // the embedded engine writes none (its commit's answer cannot be lost on the way).
     void oldTokensArePruned()
     {
         TestDatabase t;
@@ -113,10 +114,9 @@ private slots:
                     {QString(32, u'a')});
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-23 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'b')});
-        const int written = t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt();
-        QVERIFY(written >= 2); // the two inserts wrote tokens of their own
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 2);
         const auto other = t.connectAgain();
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written - 1);
+        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 1);
         QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'a')}).isNull());
     }
 };
