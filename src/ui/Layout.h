@@ -16,16 +16,13 @@
 //
 // The builder only places: widgets keep the parent they were made with (and so their place
 // in the Tab order), and every layout is a plain QHBoxLayout, QVBoxLayout or QGridLayout.
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QString>
 #include <Qt>
 
 #include <initializer_list>
 
-class QBoxLayout;
-class QGridLayout;
-class QHBoxLayout;
-class QLayout;
-class QVBoxLayout;
 class QWidget;
 
 namespace tavrin::layout {
