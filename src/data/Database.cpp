@@ -902,7 +902,10 @@ void Database::open(const QString &databaseName, const QString &user, const QStr
     databaseName_ = databaseName;
     connectAs(databaseName);
     loadMetadata();
-    pruneTokens();
+    // Opening writes nothing (a start reads its first rows before any write, to refuse a
+    // damaged file untouched): old tokens go after the first unit that commits one.
+    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
+    tokenCommits_ = 0;
 }
 
 void Database::connectAs(const QString &databaseName)
@@ -984,7 +987,7 @@ const QString kInsertToken = QStringLiteral("INSERT INTO GRAVACOES (TOKEN) VALUE
 const QString kFindToken = QStringLiteral("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?");
 const QString kPruneTokens =
     QStringLiteral("DELETE FROM GRAVACOES WHERE MOMENTO < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)");
-// Old tokens go at connect and then once per this many units committed with one.
+// Old tokens go after the first unit committed with one, then once per this many.
 constexpr quint64 kPruneEvery = 1000;
 } // namespace
 
@@ -1012,7 +1015,7 @@ void Database::commit()
         confirmLostCommit(e);
     }
     undo_.clear();
-    if (!token_.isEmpty() && ++tokenCommits_ % kPruneEvery == 0)
+    if (!token_.isEmpty() && tokenCommits_++ % kPruneEvery == 0)
         pruneTokens();
 }
 
@@ -1148,7 +1151,6 @@ void Database::loadMetadata()
 
 void Database::pruneTokens()
 {
-    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
     if (!tokens_ || !isOpen())
         return;
     // Its own short transaction, outside the units' policy: a station pruning at the same

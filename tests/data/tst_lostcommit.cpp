@@ -105,19 +105,26 @@ private slots:
         QCOMPARE(stockOf(db), std::pair(2, 8.0));
     }
 
-    // Tokens older than a day go when a station connects; the recent ones stay.
+    // Tokens older than a day go after a station's first unit (opening writes nothing); the
+    // recent ones stay.
     void oldTokensArePruned()
     {
         TestDatabase t;
+        const auto other = t.connectAgain();
+        const QString touch = QStringLiteral("UPDATE EMPRESA SET EMPRESA = EMPRESA");
+        t.db().exec(touch); // this connection's first unit: its prune is spent
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-25 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'a')});
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-23 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'b')});
         const int written = t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt();
         QVERIFY(written >= 2); // the two inserts wrote tokens of their own
-        const auto other = t.connectAgain();
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written - 1);
+        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written); // connecting pruned nothing
+        other->exec(touch);
+        // The old one went, and its own token came.
+        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written);
         QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'a')}).isNull());
+        QVERIFY(!other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'b')}).isNull());
     }
 };
 
