@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <firebird/Interface.h>
@@ -74,8 +73,17 @@ private:
 
 bool isIdentifier(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
+    // ^[A-Za-z_][A-Za-z0-9_$]*$, checked by hand: it runs for every column of every insert.
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool more = (c >= u'0' && c <= u'9') || c == u'$';
+        if (!letter && (i == 0 || !more))
+            return false;
+    }
+    return true;
 }
 
 void checkIdentifier(const QString &name)
@@ -905,7 +913,10 @@ void Database::open(const QString &databaseName, const QString &user, const QStr
     databaseName_ = databaseName;
     connectAs(databaseName);
     loadMetadata();
-    pruneTokens();
+    // Opening writes nothing (a start reads its first rows before any write, to refuse a
+    // damaged file untouched): old tokens go after the first unit that changes data.
+    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
+    changeCommits_ = 0;
 }
 
 void Database::connectAs(const QString &databaseName)
@@ -987,7 +998,7 @@ const QString kInsertToken = QStringLiteral("INSERT INTO GRAVACOES (TOKEN) VALUE
 const QString kFindToken = QStringLiteral("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?");
 const QString kPruneTokens =
     QStringLiteral("DELETE FROM GRAVACOES WHERE MOMENTO < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)");
-// Old tokens go at connect and then once per this many units committed with one.
+// Old tokens go after the first unit that changed data, then once per this many.
 constexpr quint64 kPruneEvery = 1000;
 } // namespace
 
@@ -1008,16 +1019,17 @@ void Database::writeToken()
 
 void Database::commit()
 {
-    const bool wrote = throughServer() && !connection_->readOnly && connection_->wrote;
+    const bool wrote = !connection_->readOnly && connection_->wrote;
+    const bool movement = wrote && !connection_->ddl;
     try {
         Engine(*this, *connection_).commit();
     } catch (const DbError &e) {
-        if (!wrote || !e.isConnectionLost())
+        if (!wrote || !throughServer() || !e.isConnectionLost())
             throw;
         confirmLostCommit(e);
     }
     undo_.clear();
-    if (!token_.isEmpty() && ++tokenCommits_ % kPruneEvery == 0)
+    if (movement && changeCommits_++ % kPruneEvery == 0)
         pruneTokens();
 }
 
@@ -1153,7 +1165,6 @@ void Database::loadMetadata()
 
 void Database::pruneTokens()
 {
-    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
     if (!tokens_ || !isOpen())
         return;
     // Its own short transaction, outside the units' policy: a station pruning at the same
@@ -1180,7 +1191,17 @@ void Database::pauseAfterConflict(int attempt)
 
 int Database::columnWidth(const QString &table, const QString &column) const
 {
-    return widths_.value(table.toUpper()).value(column.toUpper(), 0);
+    // Callers nearly always name tables and columns in upper case already: look that up
+    // first, without making upper-case copies.
+    auto t = widths_.constFind(table);
+    if (t == widths_.constEnd())
+        t = widths_.constFind(table.toUpper());
+    if (t == widths_.constEnd())
+        return 0;
+    auto c = t->constFind(column);
+    if (c == t->constEnd())
+        c = t->constFind(column.toUpper());
+    return c == t->constEnd() ? 0 : *c;
 }
 
 bool Database::hasColumn(const QString &table, const QString &column) const
@@ -1326,9 +1347,25 @@ void Tx::insert(const QString &table, const QVariantMap &values)
 
 QVariant Tx::insertReturning(const QString &table, const QVariantMap &values, const QString &returning)
 {
+    return insertRow(table, QString(), values, returning);
+}
+
+int Tx::insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values)
+{
+    checkIdentifier(generator);
+    return insertRow(table, generator, values, QStringLiteral("ID")).toInt();
+}
+
+QVariant Tx::insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning)
+{
     checkIdentifier(table);
     QStringList cols, marks;
     QVariantList params;
+    if (!generator.isEmpty()) {
+        cols << QStringLiteral("ID");
+        marks << QStringLiteral("GEN_ID(") + generator + QStringLiteral(",1)");
+    }
     for (auto it = values.begin(); it != values.end(); ++it) {
         checkIdentifier(it.key());
         cols << it.key();

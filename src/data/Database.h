@@ -41,6 +41,9 @@ public:
     void insert(const QString &table, const QVariantMap &values);
     // INSERT ... RETURNING `returning`.
     QVariant insertReturning(const QString &table, const QVariantMap &values, const QString &returning);
+    // INSERT whose column ID is the generator's next value, drawn in the same statement;
+    // returns that ID.
+    int insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values);
     // UPDATE of the given columns of the rows where keyColumn = keyValue.
     int update(const QString &table, const QVariantMap &values, const QString &keyColumn, const QVariant &keyValue);
 
@@ -48,6 +51,8 @@ public:
     int nextId(const QString &generator);
 
 private:
+    QVariant insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning);
     Database &db_;
 };
 
@@ -157,10 +162,10 @@ private:
     int depth_ = 0;
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
-    bool tokens_ = false;      // the database keeps the tokens of its units
-    QString token_;            // the running unit's, once written
-    quint64 tokenCommits_ = 0; // units committed with a token on this connection
-    bool reattached_ = false;  // a lost commit's look-up has connected again already
+    bool tokens_ = false;       // the database keeps the tokens of its units
+    QString token_;             // the running unit's, once written
+    quint64 changeCommits_ = 0; // units committed with changes since the database was opened
+    bool reattached_ = false;   // a lost commit's look-up has connected again already
     std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;

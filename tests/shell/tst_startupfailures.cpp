@@ -138,6 +138,7 @@ class TestStartupFailures : public QObject {
     QString stockFile; // a real database of some hundred pages: demo rows and a long card
     QMap<QString, int> relationIds;
     int logRows = 0;
+    int tokenRows = 0;
 
     QString copyOfStock(const QString &dir)
     {
@@ -169,7 +170,12 @@ private slots:
                     .scalar(QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
                             {QString::fromLatin1(table)})
                     .toInt();
+        // A token old enough to be pruned by the first unit that commits.
+        t.db().exec(QStringLiteral("INSERT INTO GRAVACOES (TOKEN, MOMENTO) "
+                                   "VALUES (?, DATEADD(-2 DAY TO CURRENT_TIMESTAMP))"),
+                    {QString(32, u'0')});
         logRows = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOGS")).toInt();
+        tokenRows = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM GRAVACOES")).toInt();
         t.db().close();
         stockFile = stock.filePath(QStringLiteral("stock.fdb"));
         QVERIFY(QFile::copy(t.path(), stockFile));
@@ -239,10 +245,12 @@ private slots:
         QVERIFY2(f.opener.opened.isEmpty(), qPrintable(f.opener.opened.join(','))); // no login screen
         QVERIFY(!db.isOpen());
         if (damage == "BRENVIK" || damage == "EMPRESA") {
-            // The engine opened it (and may have touched its header): no row was written.
+            // The engine opened it (and may have touched its header): no row was written or
+            // deleted, not even the old token a unit would prune.
             Database check;
             check.open(file, "SYSDBA", QString());
             QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGS")).toInt(), logRows);
+            QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM GRAVACOES")).toInt(), tokenRows);
         } else {
             QCOMPARE(digestOf(file), before); // refused before the engine opened it
         }
@@ -324,22 +332,32 @@ private slots:
     // words go to the log file of the installation folder, not to its output.
     void adminTellsEachFailure_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("logged"); // the engine was asked, and its words are in the log
-        QTest::newRow("file in use") << "held"
+        QTest::newRow("file in use") << "verify-stock"
+                                     << "held"
                                      << "O banco está aberto em outro programa neste computador." << true;
-        QTest::newRow("wrong password") << "pw"
+        QTest::newRow("wrong password") << "verify-stock"
+                                        << "pw"
                                         << "recusou o usuário ou a senha do banco" << true;
-        QTest::newRow("nothing listens") << "port"
+        QTest::newRow("nothing listens") << "verify-stock"
+                                         << "port"
                                          << "Não foi possível falar com o servidor do banco de dados" << true;
-        QTest::newRow("cut file") << "cut"
+        QTest::newRow("backup, nothing listens") << "backup"
+                                                 << "port"
+                                                 << "Não foi possível falar com o servidor do banco de dados" << true;
+        QTest::newRow("cut file") << "verify-stock"
+                                  << "cut"
                                   << "o arquivo está danificado: está incompleto (cortado)." << false;
-        QTest::newRow("missing file") << "missing"
+        QTest::newRow("missing file") << "verify-stock"
+                                      << "missing"
                                       << "o arquivo não existe." << false;
     }
     void adminTellsEachFailure()
     {
+        QFETCH(QString, command);
         QFETCH(QString, fault);
         QFETCH(QString, text);
         QFETCH(bool, logged);
@@ -347,7 +365,8 @@ private slots:
         QTemporaryDir home;
         Settings settings(home.path());
         settings.writeDefaults();
-        QString file = server.dataDir() + QStringLiteral("/admin-%1.fdb").arg(fault);
+        static int runs = 0;
+        QString file = server.dataDir() + QStringLiteral("/admin-%1.fdb").arg(++runs);
         std::unique_ptr<HoldingProgram> holder;
         if (fault == "missing") {
             file = home.filePath("nenhum.fdb");
@@ -369,7 +388,7 @@ private slots:
             holder = std::make_unique<HoldingProgram>(file);
             QVERIFY(holder->holds());
         }
-        const AdminRun r = runAdmin(home.path(), {"verify-stock"});
+        const AdminRun r = runAdmin(home.path(), {command});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Não foi possível abrir o banco de dados %1:").arg(name)) &&
                      r.err.contains(text),
