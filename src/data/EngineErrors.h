@@ -19,6 +19,9 @@ struct EngineFailure {
 // codes go to the log only. `throughServer` tells a station on a server from a local one.
 // Lock waits and conflicts keep their own classes (RecordInUseError for a wait that ran out).
 DbError engineError(const EngineFailure &failure, bool throughServer, int lockWaitSeconds);
+// Throws `error` as the class its codes make it (a wait that ran out, a cancelled operation),
+// so that a handler of that class catches it.
+[[noreturn]] void throwAsItsKind(const DbError &error);
 
 // What a unit that waited its whole lock wait says.
 QString recordInUseText(int lockWaitSeconds);
