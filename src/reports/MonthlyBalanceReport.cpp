@@ -40,11 +40,12 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
     const int family = classNumber(familySelection(choice.family)).value_or(0);
     db.unit([&](Tx &tx) {
         rela.clear(); // a unit retried after a conflict starts over
-        ProductLookup products = productRowLookup();
         QHash<QString, int> rowOf;
-        const auto opening = cardBalances(tx, cardStartDate(), choice.start.addDays(-1));
-        const auto period = cardBalances(tx, choice.start, choice.end);
-        products.load(tx, codesOf(opening).unite(codesOf(period)));
+        const QStringList columns{QStringLiteral("CUSTO"),  QStringLiteral("MEDIO"),      QStringLiteral("VALOR"),
+                                  QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"), QStringLiteral("UNIDADE"),
+                                  QStringLiteral("NOME"),   QStringLiteral("NCM"),        QStringLiteral("IMPFISCAL")};
+        const auto opening = productBalances(tx, cardStartDate(), choice.start.addDays(-1), columns);
+        const auto period = productBalances(tx, choice.start, choice.end, columns);
         const FamilyTest inFamily = [family](const ProductRow &p) {
             return family == 0 || classNumber(p.classe) == family;
         };
@@ -55,10 +56,10 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
                                       saida, p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade,
                                       p.nome, p.ncm.left(8), p.impfiscal}));
         };
-        forEachFamilyBalance(opening, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
+        forEachFamilyBalance(opening, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
             addRow(b, p, b.saldo(), QVariant(), QVariant());
         });
-        forEachFamilyBalance(period, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
+        forEachFamilyBalance(period, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
             const auto it = rowOf.constFind(b.codigo);
             if (it != rowOf.cend()) {
                 rela.setValue(*it, QStringLiteral("ENTRADA"), b.entradas);

@@ -61,6 +61,15 @@ QString productRowsSql(const QString &extraConditions)
 
 namespace {
 
+// ", P.NOME, P.CLASSE ..." for the product columns of a joined statement.
+QString productSelect(const QStringList &productColumns)
+{
+    QString list;
+    for (const QString &c : productColumns)
+        list += QStringLiteral(", P.") + c;
+    return list;
+}
+
 QDate monthOf(const QDate &d)
 {
     return QDate(d.year(), d.month(), 1);
@@ -193,7 +202,10 @@ bool hasCardTotals(Tx &tx)
                    .toInt() > 0;
 }
 
-CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
+namespace {
+
+// The grouped balance without its order.
+CardStatement unorderedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
 {
     std::vector<Part> ps = parts(route, from, to);
     // Forward reads no ESTSALDO: every product with card rows is named by a row of zeros.
@@ -201,21 +213,52 @@ CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &
         ps.push_back({Part::Zeros, false, {}, {}});
     CardStatement st = unionOf(ps, QVariant());
     st.sql = QStringLiteral("SELECT CODIGO, SUM(ENT), SUM(SAI), SUM(N) FROM (") + st.sql +
-             QStringLiteral(") GROUP BY CODIGO ") +
-             (everyProductWithTotals ? QString() : QStringLiteral("HAVING SUM(N) > 0 ")) +
-             QStringLiteral("ORDER BY CODIGO");
+             QStringLiteral(") GROUP BY CODIGO") +
+             (everyProductWithTotals ? QString() : QStringLiteral(" HAVING SUM(N) > 0"));
     return st;
+}
+
+CardStatement unorderedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    if (hasCardTotals(tx))
+        return unorderedBalance(totalsRoute(from, to), from, to, everyProductWithTotals);
+    // COUNT(*) for LINHAS; a product without rows in the period is simply absent.
+    return {QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA), COUNT(*) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
+                           "GROUP BY CODIGO ") +
+                sortedPlan(periodPlan(from, to)),
+            {from, to}};
+}
+
+CardStatement inCodeOrder(CardStatement st)
+{
+    st.sql += QStringLiteral(" ORDER BY CODIGO");
+    return st;
+}
+
+} // namespace
+
+CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    return inCodeOrder(unorderedBalance(route, from, to, everyProductWithTotals));
 }
 
 CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals)
 {
-    if (hasCardTotals(tx))
-        return groupedBalance(totalsRoute(from, to), from, to, everyProductWithTotals);
-    // COUNT(*) for LINHAS; a product without rows in the period is simply absent.
-    return {QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA), COUNT(*) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
-                           "GROUP BY CODIGO ") +
-                sortedPlan(periodPlan(from, to)) + QStringLiteral(" ORDER BY CODIGO"),
-            {from, to}};
+    return inCodeOrder(unorderedBalance(tx, from, to, everyProductWithTotals));
+}
+
+CardStatement groupedBalanceWithProducts(Tx &tx, const QDate &from, const QDate &to, const QStringList &productColumns)
+{
+    // Reading the products apart (every product, then a look-up by code) costs the report
+    // more than the sums themselves; the join walks the product code index once per code.
+    // The sums' own sort gives the order: the left side of an outer join is the outer loop,
+    // read in its order. Sorting the joined rows again (wide, with the product's texts)
+    // would cost a third of the read.
+    CardStatement st = inCodeOrder(unorderedBalance(tx, from, to, false));
+    st.sql = QStringLiteral("SELECT B.CODIGO, B.ENT, B.SAI, P.ID") + productSelect(productColumns) +
+             QStringLiteral(" FROM (") + st.sql +
+             QStringLiteral(") B (CODIGO, ENT, SAI, N) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
+    return st;
 }
 
 CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to)
@@ -340,17 +383,6 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
 }
 
 // ---- card rows and sums of the movement and partner reports ----------------------
-
-namespace {
-// ", P.NOME, P.CLASSE ..." for the product columns of a joined statement.
-QString productSelect(const QStringList &productColumns)
-{
-    QString list;
-    for (const QString &c : productColumns)
-        list += QStringLiteral(", P.") + c;
-    return list;
-}
-} // namespace
 
 QString withFirstProduct(const QString &cardColumns, const QString &where, const QString &cardStream,
                          const QString &order, const QStringList &productColumns)

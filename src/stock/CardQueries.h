@@ -89,6 +89,12 @@ CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool ev
 // The same by the given route (the card's sums must exist).
 CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to,
                              bool everyProductWithTotals = false);
+// The same (without `everyProductWithTotals`) with each product's row beside its sums, in
+// one read: CODIGO, SUM(ENTRADA), SUM(SAIDA), P.ID, then the product columns
+// (`productColumns`: constant column names of PRODUTOS), in code order. A code no product has
+// gives one line with a null ID; a code stored twice one line per product, next to each
+// other, in no given order.
+CardStatement groupedBalanceWithProducts(Tx &tx, const QDate &from, const QDate &to, const QStringList &productColumns);
 // One product's SUM(ENTRADA), SUM(SAIDA) over a period (one row; empty sums null).
 CardStatement productBalance(Tx &tx, const QString &codigo, const QDate &from, const QDate &to);
 CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to);
