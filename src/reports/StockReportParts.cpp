@@ -63,7 +63,8 @@ void setMember(ProductRow &p, qsizetype member, const QVariant &v)
 }
 } // namespace
 
-std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns)
+namespace {
+std::vector<qsizetype> membersOf(const QStringList &columns)
 {
     std::vector<qsizetype> members;
     for (const QString &c : columns) {
@@ -72,30 +73,68 @@ std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDa
             throw Error(QStringLiteral("Coluna de produto desconhecida: ") + c);
         members.push_back(m);
     }
-    std::vector<ProductBalance> out;
-    const cardq::CardStatement read = cardq::groupedBalanceWithProducts(tx, from, to, columns);
-    // Columns: CODIGO, ENT, SAI, P.ID, then the product's columns from 4 on. A code stored
-    // twice comes once per product, side by side: the lowest ID is kept.
+    return members;
+}
+
+// Reads a statement of sums joined with the products: CODIGO first, P.ID at `idColumn`, the
+// product's `columns` after it; `make` builds a line of `out` from the row. A code no
+// product has is left out; a code stored twice comes once per product, side by side: the
+// lowest ID is kept.
+template <class Line>
+void readJoined(Tx &tx, const cardq::CardStatement &read, int idColumn, const QStringList &columns,
+                std::vector<Line> &out, const std::function<Line(const RowView &, ProductRow &&)> &make)
+{
+    const std::vector<qsizetype> members = membersOf(columns);
     qint64 keptId = 0;
     tx.forEach(read.sql, read.params, [&](const RowView &q) {
-        if (q.at(3).isNull())
-            return true;                                         // no product has the code
+        if (q.at(idColumn).isNull())
+            return true;
         const QString code = textOf(q.at(0)).left(14).trimmed(); // as cardBalances() gives it
-        const qint64 id = q.at(3).toLongLong();
-        const bool again = !out.empty() && out.back().balance.codigo == code;
+        const qint64 id = q.at(idColumn).toLongLong();
+        const bool again = !out.empty() && out.back().product.codigo == code;
         if (again && keptId <= id)
             return true;
         keptId = id;
-        ProductBalance b{CardBalance{code, numberOr0(q.at(1)), numberOr0(q.at(2))}, ProductRow{}};
-        b.product.codigo = code;
+        ProductRow p;
+        p.codigo = code;
         for (size_t i = 0; i < members.size(); ++i)
-            setMember(b.product, members[i], q.at(int(i) + 4));
+            setMember(p, members[i], q.at(idColumn + 1 + int(i)));
         if (again)
-            out.back() = std::move(b);
+            out.back() = make(q, std::move(p));
         else
-            out.push_back(std::move(b));
+            out.push_back(make(q, std::move(p)));
         return true;
     });
+}
+} // namespace
+
+std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns)
+{
+    std::vector<ProductBalance> out;
+    // Columns: CODIGO, ENT, SAI, P.ID, then the product's.
+    readJoined<ProductBalance>(
+        tx, cardq::groupedBalanceWithProducts(tx, from, to, columns), 3, columns, out,
+        [](const RowView &q, ProductRow &&p) {
+            return ProductBalance{{p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))}, std::move(p)};
+        });
+    return out;
+}
+
+std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
+                                                const QDate &to2, const QStringList &columns)
+{
+    std::vector<TwoPeriodBalance> out;
+    // Columns: CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1, P.ID, then the product's.
+    readJoined<TwoPeriodBalance>(tx, cardq::twoPeriodsWithProducts(tx, from1, to1, from2, to2, columns), 7, columns,
+                                 out, [](const RowView &q, ProductRow &&p) {
+                                     TwoPeriodBalance b;
+                                     b.first = {p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))};
+                                     b.inFirst = numberOr0(q.at(3)) > 0;
+                                     b.second = {p.codigo, numberOr0(q.at(4)), numberOr0(q.at(5))};
+                                     b.inSecond = numberOr0(q.at(6)) > 0;
+                                     b.product = std::move(p);
+                                     return b;
+                                 });
     return out;
 }
 

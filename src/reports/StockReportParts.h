@@ -51,6 +51,16 @@ struct ProductBalance {
 // members stay empty.
 std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns);
 
+// The card balances of two periods that do not overlap, with the product's row, in one
+// read (as productBalances() reads one): only the products with rows in either period.
+struct TwoPeriodBalance {
+    CardBalance first, second;
+    bool inFirst = false, inSecond = false; // whether rows of the period were counted
+    ProductRow product;
+};
+std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
+                                                const QDate &to2, const QStringList &columns);
+
 // Whether a product belongs to the family the report screen chose.
 using FamilyTest = std::function<bool(const ProductRow &)>;
 // The chooser's selection compared as text: every product for "000000", else CLASSE equal to it.

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "stock/Posting.h"
 
+#include <algorithm>
+
 namespace tavrin::cardq {
 
 CardPlan periodPlan(const QDate &from, const QDate &to)
@@ -258,6 +260,35 @@ CardStatement groupedBalanceWithProducts(Tx &tx, const QDate &from, const QDate 
     st.sql = QStringLiteral("SELECT B.CODIGO, B.ENT, B.SAI, P.ID") + productSelect(productColumns) +
              QStringLiteral(" FROM (") + st.sql +
              QStringLiteral(") B (CODIGO, ENT, SAI, N) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
+    return st;
+}
+
+CardStatement twoPeriodsWithProducts(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
+                                     const QStringList &productColumns)
+{
+    const QString sums = QStringLiteral("SUM(IIF(T = 0, ENT, 0)), SUM(IIF(T = 0, SAI, 0)), SUM(IIF(T = 0, N, 0)), "
+                                        "SUM(IIF(T = 1, ENT, 0)), SUM(IIF(T = 1, SAI, 0)), SUM(IIF(T = 1, N, 0))");
+    CardStatement st;
+    if (hasCardTotals(tx)) {
+        const CardStatement first = unionOf(parts(totalsRoute(from1, to1), from1, to1), QVariant());
+        const CardStatement second = unionOf(parts(totalsRoute(from2, to2), from2, to2), QVariant());
+        st.sql = QStringLiteral("SELECT CODIGO, ") + sums +
+                 QStringLiteral(" FROM (SELECT 0 AS T, CODIGO, ENT, SAI, N FROM (") + first.sql +
+                 QStringLiteral(") UNION ALL SELECT 1, CODIGO, ENT, SAI, N FROM (") + second.sql +
+                 QStringLiteral(")) GROUP BY CODIGO HAVING SUM(IIF(T = 0, N, 0)) > 0 OR SUM(IIF(T = 1, N, 0)) > 0");
+        st.params = first.params + second.params;
+    } else {
+        // One read of the card for both periods, with the plan of the span they cover.
+        const CardPlan plan = periodPlan(std::min(from1, from2), std::max(to1, to2));
+        st.sql = QStringLiteral("SELECT CODIGO, ") + sums +
+                 QStringLiteral(" FROM (SELECT CODIGO, IIF(DATA BETWEEN ? AND ?, 0, 1) AS T, ENTRADA AS ENT, SAIDA AS "
+                                "SAI, 1 AS N FROM ESTFIC WHERE DATA BETWEEN ? AND ? OR DATA BETWEEN ? AND ? PLAN (") +
+                 streamPlan(plan, QStringLiteral("ESTFIC")) + QStringLiteral(")) GROUP BY CODIGO");
+        st.params = {from1, to1, from1, to1, from2, to2};
+    }
+    st.sql = QStringLiteral("SELECT B.CODIGO, B.ENT0, B.SAI0, B.N0, B.ENT1, B.SAI1, B.N1, P.ID") +
+             productSelect(productColumns) + QStringLiteral(" FROM (") + inCodeOrder(st).sql +
+             QStringLiteral(") B (CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
     return st;
 }
 

@@ -225,6 +225,10 @@ private slots:
         MonthlyBalanceChoice choice{start, end, familyChoice, Valuation::Custo, positivo};
         fillMonthlyBalance(f.db(), choice, rela);
         QCOMPARE(rowsOf(rela, {"CODIGO", "ANTERIOR", "ENTRADA", "SAIDA"}), rows);
+        // A database without the card's sums (not upgraded yet) reads the card: the same rows.
+        f.db().exec(QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS INACTIVE"));
+        fillMonthlyBalance(f.db(), choice, rela);
+        QCOMPARE(rowsOf(rela, {"CODIGO", "ANTERIOR", "ENTRADA", "SAIDA"}), rows);
     }
 
     void monthlyBalanceValueAndDocument()
