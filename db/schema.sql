@@ -320,6 +320,15 @@ CREATE TABLE NFEVINCULO (
   CONSTRAINT PK_NFEVINCULO PRIMARY KEY (ID)
 );
 
+-- The writing units committed lately, each by the random token it wrote with its changes: a
+-- station whose commit reply was lost looks its token up before it runs the unit again.
+-- Rows older than a day are deleted now and then.
+CREATE TABLE GRAVACOES (
+  TOKEN       CHAR(32) CHARACTER SET WIN1252 NOT NULL,
+  MOMENTO     TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  CONSTRAINT PK_GRAVACOES PRIMARY KEY (TOKEN)
+);
+
 -- Exactly one row: the identifier statement advances the generator once per row.
 CREATE TABLE GERAID (
   ID          INTEGER

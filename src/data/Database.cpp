@@ -15,6 +15,7 @@
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <utility>
 
 namespace tavrin {
 
@@ -53,20 +54,8 @@ public:
     void clear() { wrapper_.init(); }
     EngineFailure failure() const
     {
-        EngineFailure f;
         const ISC_STATUS *v = wrapper_.getErrors();
-        for (int i = 0; v[i] != isc_arg_end;) {
-            const ISC_STATUS type = v[i];
-            if (type == isc_arg_gds)
-                f.codes << static_cast<long>(v[i + 1]);
-            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_number)
-                f.concurrentTransaction = static_cast<qint64>(v[i + 1]);
-            else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_string)
-                f.concurrentTransaction = QByteArray(reinterpret_cast<const char *>(v[i + 1])).toLongLong();
-            else if (type == isc_arg_unix || type == isc_arg_win32)
-                f.osError = static_cast<int>(v[i + 1]);
-            i += type == isc_arg_cstring ? 3 : 2;
-        }
+        EngineFailure f = failureOf(v);
         f.sqlcode = isc_sqlcode(v);
         char text[4096];
         const unsigned n = util()->formatStatus(text, sizeof text, const_cast<fb::CheckStatusWrapper *>(&wrapper_));
@@ -453,15 +442,24 @@ public:
         return touched;
     }
 
-    void begin(bool readOnly)
+    // `committedRead`: a read-only look-up that sees what is committed when it reads and waits
+    // (at most the lock wait) for a transaction still writing the rows it meets.
+    void begin(bool readOnly, bool committedRead = false)
     {
         Status st;
         fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&st, isc_tpb_concurrency);
-        if (readOnly) {
+        if (committedRead) {
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_no_rec_version);
+            tpb->insertTag(&st, isc_tpb_read);
+            tpb->insertTag(&st, isc_tpb_wait);
+            tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, db_.lockWaitSeconds));
+        } else if (readOnly) {
+            tpb->insertTag(&st, isc_tpb_concurrency);
             tpb->insertTag(&st, isc_tpb_read);
             tpb->insertTag(&st, isc_tpb_nowait);
         } else {
+            tpb->insertTag(&st, isc_tpb_concurrency);
             tpb->insertTag(&st, isc_tpb_write);
             tpb->insertTag(&st, isc_tpb_wait);
             tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, db_.lockWaitSeconds));
@@ -898,17 +896,21 @@ bool Database::throughServer() const
 
 void Database::open(const QString &databaseName, const QString &user, const QString &password)
 {
+    close();
     user_ = user;
     password_ = password;
     databaseName_ = databaseName;
     connectAs(databaseName);
     loadMetadata();
-    pruneTokens();
+    // Opening writes nothing (a start reads its first rows before any write, to refuse a
+    // damaged file untouched): old tokens go after the first unit that commits one.
+    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
+    tokenCommits_ = 0;
 }
 
 void Database::connectAs(const QString &databaseName)
 {
-    close();
+    connection_.reset(); // a unit being ended keeps its undo steps
     auto c = std::make_unique<Connection>();
     Status st;
     fb::IXpbBuilder *dpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::DPB, nullptr, 0);
@@ -926,7 +928,7 @@ void Database::connectAs(const QString &databaseName)
         c->attachment = nullptr;
         const QString saved = databaseName_;
         databaseName_ = databaseName;
-        const DbError e = engineError(st.failure(), throughServer(), lockWaitSeconds);
+        const DbError e = openError(st.failure(), throughServer());
         databaseName_ = saved;
         throw e;
     }
@@ -980,10 +982,86 @@ void Database::begin(bool readOnly)
     Engine(*this, *connection_).begin(readOnly);
 }
 
+namespace {
+const QString kInsertToken = QStringLiteral("INSERT INTO GRAVACOES (TOKEN) VALUES (?)");
+const QString kFindToken = QStringLiteral("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?");
+const QString kPruneTokens =
+    QStringLiteral("DELETE FROM GRAVACOES WHERE MOMENTO < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)");
+// Old tokens go after the first unit committed with one, then once per this many.
+constexpr quint64 kPruneEvery = 1000;
+} // namespace
+
+void Database::writeToken()
+{
+    token_.clear();
+    if (!tokens_ || connection_->readOnly || !connection_->wrote)
+        return;
+    // 128 random bits, in hex.
+    QByteArray bits(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bits.begin(), bits.end());
+    const QString token = QString::fromLatin1(bits.toHex());
+    Tx(*this).exec(kInsertToken, {token});
+    token_ = token;
+}
+
 void Database::commit()
 {
-    Engine(*this, *connection_).commit();
+    const bool wrote = !connection_->readOnly && connection_->wrote;
+    try {
+        Engine(*this, *connection_).commit();
+    } catch (const DbError &e) {
+        if (!wrote || !e.isConnectionLost())
+            throw;
+        confirmLostCommit(e);
+    }
     undo_.clear();
+    if (!token_.isEmpty() && tokenCommits_++ % kPruneEvery == 0)
+        pruneTokens();
+}
+
+void Database::confirmLostCommit(const DbError &lost)
+{
+    logLine(QStringLiteral("a conexão caiu durante a gravação; conferindo se ela foi feita"));
+    const UnconfirmedCommitError unconfirmed(
+        QStringLiteral("Não foi possível confirmar se o movimento foi gravado; confira a ficha do produto."),
+        lost.sqlcode(), lost.codes());
+    if (token_.isEmpty())
+        throw unconfirmed; // a database without the tokens' table: nothing to look up
+    bool stored = false;
+    try {
+        connectAs(databaseName_);
+        stored = tokenStored(token_);
+    } catch (const DbError &e) {
+        logLine(QStringLiteral("a gravação não pôde ser conferida: ") + e.text());
+        throw unconfirmed;
+    }
+    logLine(stored ? QStringLiteral("a gravação foi feita (a resposta do servidor se perdeu)")
+                   : QStringLiteral("a gravação não foi feita; a operação será refeita"));
+    if (!stored) {
+        reattached_ = true;
+        throw lost;
+    }
+}
+
+bool Database::tokenStored(const QString &token)
+{
+    // Straight on the engine: the failed unit's undo steps and serial stay as they are. A
+    // commit the server is still finishing is waited for.
+    Engine engine(*this, *connection_);
+    engine.begin(true, true);
+    bool found = false;
+    try {
+        const Engine::Handle h = engine.prepare(kFindToken);
+        engine.run(*h.p, {token}, [&](const RowView &) {
+            found = true;
+            return false;
+        });
+    } catch (...) {
+        engine.rollback();
+        throw;
+    }
+    engine.rollback();
+    return found;
 }
 
 void Database::onRollback(std::function<void()> undo)
@@ -1005,7 +1083,9 @@ void Database::abandon()
 
 void Database::afterFailure(const DbError &error, int attempt, bool &reconnected)
 {
-    if (dynamic_cast<const RecordInUseError *>(&error) || dynamic_cast<const CancelledError *>(&error))
+    const bool reattached = std::exchange(reattached_, false);
+    if (dynamic_cast<const RecordInUseError *>(&error) || dynamic_cast<const CancelledError *>(&error) ||
+        dynamic_cast<const UnconfirmedCommitError *>(&error))
         throw;
     if (error.isConnectionLost()) {
         if (reconnected)
@@ -1016,7 +1096,8 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
                                              error.text(),
                                          error.sqlcode(), error.codes());
         reconnected = true;
-        reconnect();
+        if (!reattached)
+            reconnect();
         return;
     }
     if (!error.isConflict())
@@ -1068,7 +1149,23 @@ void Database::loadMetadata()
     });
 }
 
-void Database::pruneTokens() {}
+void Database::pruneTokens()
+{
+    if (!tokens_ || !isOpen())
+        return;
+    // Its own short transaction, outside the units' policy: a station pruning at the same
+    // moment leaves the rows to it, and the next prune takes what is left.
+    Engine engine(*this, *connection_);
+    try {
+        engine.begin(false);
+        const Engine::Handle h = engine.prepare(kPruneTokens);
+        engine.run(*h.p, {}, {});
+        engine.commit();
+    } catch (const DbError &e) {
+        engine.rollback();
+        logLine(QStringLiteral("tokens antigos não apagados: ") + e.text());
+    }
+}
 
 void Database::pauseAfterConflict(int attempt)
 {

@@ -75,7 +75,9 @@ public:
     //  - a lock held by another station is waited for at most `lockWaitSeconds`; then nothing
     //    is stored and a RecordInUseError says so;
     //  - a lost connection is opened again once and the unit rerun; when that fails, a
-    //    ServerUnreachableError says so.
+    //    ServerUnreachableError says so. A connection lost while a writing unit commits is
+    //    opened again and the unit's token looked up first: found, the unit is done; not
+    //    found, it is rerun; with no server to ask, an UnconfirmedCommitError says so.
     // A unit inside a unit joins the outer transaction.
     // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); when its
     // commit reply is lost, the token it wrote tells whether it was stored before it is run
@@ -122,14 +124,20 @@ public:
     int lockWaitSeconds = 10;
     // Statements kept prepared on one connection.
     int statementCacheSize = 200;
-    // Seam for tests: called inside every unit before it commits.
+    // Seam for tests: called inside every unit before it commits (after its token).
     std::function<void()> beforeCommit;
 
 private:
     friend class Tx;
     template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
     void begin(bool readOnly);
+    // A unit that changed data writes its token last, so that the commit is what follows it.
+    void writeToken();
     void commit();
+    // The connection broke while committing: returns when the unit's token shows that it was
+    // stored; throws `lost` when it was not, or an UnconfirmedCommitError when it cannot tell.
+    void confirmLostCommit(const DbError &lost);
+    bool tokenStored(const QString &token);
     void rollback();
     // Ends a failed unit: rolls back and runs the undo steps.
     void abandon();
@@ -149,6 +157,10 @@ private:
     int depth_ = 0;
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
+    bool tokens_ = false;      // the database keeps the tokens of its units
+    QString token_;            // the running unit's, once written
+    quint64 tokenCommits_ = 0; // units committed with a token on this connection
+    bool reattached_ = false;  // a lost commit's look-up has connected again already
     std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;
@@ -169,6 +181,7 @@ template <typename F> auto Database::run(bool readOnly, F &&work) -> std::invoke
             Tx tx(*this);
             if constexpr (std::is_void_v<R>) {
                 work(tx);
+                writeToken();
                 if (beforeCommit)
                     beforeCommit();
                 depth_ = 0;
@@ -176,6 +189,7 @@ template <typename F> auto Database::run(bool readOnly, F &&work) -> std::invoke
                 return;
             } else {
                 R result = work(tx);
+                writeToken();
                 if (beforeCommit)
                     beforeCommit();
                 depth_ = 0;

@@ -1,6 +1,7 @@
 #include "data/DatabaseCreator.h"
 
 #include "data/Database.h"
+#include "data/EngineErrors.h"
 #include "data/Errors.h"
 #include "data/Passwords.h"
 
@@ -68,12 +69,31 @@ QString statusText(const ISC_STATUS *status)
     return text;
 }
 
+EngineFailure failureOfVector(const ISC_STATUS *status)
+{
+    EngineFailure f = failureOf(status);
+    f.sqlcode = isc_sqlcode(status);
+    f.raw = statusText(status);
+    return f;
+}
+
+bool failed(const ISC_STATUS *status)
+{
+    return status[0] == 1 && status[1];
+}
+
+// A statement's failure, told as every other in the operator's words.
 void check(const ISC_STATUS *status)
 {
-    if (status[0] == 1 && status[1]) {
-        const int sqlcode = isc_sqlcode(status);
-        throw DbError(statusText(status), sqlcode);
-    }
+    if (failed(status))
+        throw engineError(failureOfVector(status), false, 0);
+}
+
+// The failure to create or attach the database `name`.
+void checkOpen(const ISC_STATUS *status, const QString &name)
+{
+    if (failed(status))
+        throw openError(failureOfVector(status), isServerDatabaseName(name));
 }
 } // namespace
 
@@ -117,7 +137,7 @@ void executeStatements(const QString &databaseName, const QString &user, const Q
     add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
     const QByteArray name = databaseName.toUtf8();
     isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData());
-    check(status);
+    checkOpen(status, databaseName);
     try {
         runEach(db, statements);
     } catch (...) {
@@ -148,7 +168,7 @@ void createDatabase(const QString &path, const QString &initialPassword, const Q
         create += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252");
         const QByteArray sql = create.toUtf8();
         isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr);
-        check(status);
+        checkOpen(status, path);
     }
     try {
         runEach(db, statements);

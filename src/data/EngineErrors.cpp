@@ -1,7 +1,11 @@
 #include "data/EngineErrors.h"
 
+#include <ibase.h>
+#include <iberror.h>
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -31,6 +35,9 @@ constexpr long kBadChecksum = 335544649L;
 constexpr long kWrongOds = 335544379L;
 constexpr long kShortFile = 335545283L; // "File size is less than expected"
 constexpr long kIoOpen = 335544734L;
+constexpr long kIoRead = 335544736L;
+constexpr long kIoAccess = 335544739L;
+constexpr long kAlreadyOpened = 335545107L; // "Database already opened with engine instance, incompatible..."
 constexpr long kIoWrite = 335544737L;
 constexpr long kLockDirAccess = 335544992L;
 constexpr long kStringTruncation = 335544914L;
@@ -70,7 +77,68 @@ QString quotedAfter(const QString &raw, const QString &word)
     const int close = open < 0 ? -1 : raw.indexOf(u'"', open + 1);
     return close < 0 ? QString() : raw.mid(open + 1, close - open - 1);
 }
+
+// Why a database could not be reached or used as a whole (the server, its password, a file
+// another program holds, a damaged file); empty when the failure is none of those.
+QString connectionCause(const EngineFailure &f, bool throughServer)
+{
+    if (hasAny(f, {kLogin}))
+        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha do banco. Confira a "
+                              "senha do banco nas configurações do programa.");
+    if (hasAny(f, {kNetConnect, kNetLookup, kConnectReject, kUnavailable}) ||
+        (f.codes.contains(DbError::kNetworkError) && f.codes.size() <= 2 && !f.codes.contains(DbError::kNetReadError)))
+        return QStringLiteral("Não foi possível falar com o servidor do banco de dados: ele está desligado, "
+                              "o endereço está errado ou a rede não chega até ele.");
+    // The engine could not get the file: a program on this computer opened it directly (an
+    // embedded engine holds its file for its own process alone).
+    if (hasAny(f, {kLockDirAccess, kAlreadyOpened}) ||
+        (f.codes.contains(kIoError) && f.codes.contains(kIoOpen) && (f.osError == EAGAIN || f.osError == EBUSY)) ||
+        f.raw.contains(QLatin1String("probably already opened by another engine")))
+        return throughServer ? QStringLiteral("O banco está aberto diretamente por um programa neste computador; "
+                                              "use o endereço do servidor também aqui.")
+                             : QStringLiteral("O banco está aberto em outro programa neste computador.");
+    // A page the file should hold cannot be read (the file was cut: 'I/O error during "read"
+    // operation ... File size is less than expected'), or holds something else.
+    if (hasAny(f, {kBadDbFormat, kDbCorrupt, kBadPage, kBadChecksum, kWrongOds, kShortFile}) ||
+        (f.codes.contains(kIoError) &&
+         (f.codes.contains(kIoRead) || f.raw.contains(QLatin1String("\"read\" operation")))))
+        return damagedFileText();
+    return QString();
+}
+
+// The engine's own words and codes, for support.
+void logFailure(const EngineFailure &f)
+{
+    QStringList codes;
+    for (const long c : f.codes)
+        codes << QString::number(c);
+    logLine(QStringLiteral("banco de dados: SQLCODE %1, códigos %2%3: %4")
+                .arg(f.sqlcode)
+                .arg(codes.join(u','), f.osError ? QStringLiteral(", erro do sistema %1").arg(f.osError) : QString(),
+                     QString(f.raw).replace(u'\n', QLatin1String(" | "))));
+}
+
+// The log file is kept to about this size: when a start finds it larger, it becomes NAME.1.
+constexpr qint64 kLogFileLimit = 1024 * 1024;
 } // namespace
+
+EngineFailure failureOf(const intptr_t *v)
+{
+    EngineFailure f;
+    for (int i = 0; v[i] != isc_arg_end;) {
+        const intptr_t type = v[i];
+        if (type == isc_arg_gds)
+            f.codes << static_cast<long>(v[i + 1]);
+        else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_number)
+            f.concurrentTransaction = static_cast<qint64>(v[i + 1]);
+        else if (!f.codes.isEmpty() && f.codes.back() == isc_concurrent_transaction && type == isc_arg_string)
+            f.concurrentTransaction = QByteArray(reinterpret_cast<const char *>(v[i + 1])).toLongLong();
+        else if (type == isc_arg_unix || type == isc_arg_win32)
+            f.osError = static_cast<int>(v[i + 1]);
+        i += type == isc_arg_cstring ? 3 : 2;
+    }
+    return f;
+}
 
 QString recordInUseText(int lockWaitSeconds)
 {
@@ -83,29 +151,40 @@ void setLogFile(const QString &path)
 {
     QMutexLocker lock(&logMutex);
     logPath = path;
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).size() > kLogFileLimit) {
+        QFile::remove(path + QLatin1String(".1"));
+        QFile::rename(path, path + QLatin1String(".1"));
+    }
+}
+
+QString logFile()
+{
+    QMutexLocker lock(&logMutex);
+    return logPath;
 }
 
 void logLine(const QString &line)
 {
     const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + line;
-    std::fprintf(stderr, "tavrin: %s\n", stamped.toLocal8Bit().constData());
     QMutexLocker lock(&logMutex);
-    if (logPath.isEmpty())
+    if (logPath.isEmpty()) {
+        std::fprintf(stderr, "tavrin: %s\n", stamped.toLocal8Bit().constData());
         return;
+    }
+    // Only the file: the engine's own texts are for support, never for the operator's screen
+    // or a command's output. Created readable by its owner only, like the settings beside it.
     QFile f(logPath);
-    if (f.open(QIODevice::Append | QIODevice::Text))
+    if (f.open(QIODevice::Append | QIODevice::Text | QIODevice::NewOnly,
+               QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.open(QIODevice::Append | QIODevice::Text))
         f.write((stamped + u'\n').toUtf8());
 }
 
 DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeconds)
 {
-    QStringList codes;
-    for (const long c : f.codes)
-        codes << QString::number(c);
-    logLine(QStringLiteral("banco de dados: SQLCODE %1, códigos %2%3: %4")
-                .arg(f.sqlcode)
-                .arg(codes.join(u','), f.osError ? QStringLiteral(", erro do sistema %1").arg(f.osError) : QString(),
-                     QString(f.raw).replace(u'\n', QLatin1String(" | "))));
+    logFailure(f);
     const auto make = [&](const QString &text) { return DbError(text, f.sqlcode, f.codes, f.concurrentTransaction); };
 
     if (f.codes.contains(DbError::kLockTimeout))
@@ -114,23 +193,8 @@ DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeco
         return CancelledError(QStringLiteral("Operação cancelada."), f.sqlcode, f.codes);
     if (f.osError == ENOSPC || f.raw.contains(QLatin1String("No space left on device")))
         return make(QStringLiteral("Disco cheio no servidor (ou no computador do banco); nada foi gravado."));
-    if (hasAny(f, {kLogin}))
-        return make(QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha do banco. Confira a "
-                                   "senha do banco nas configurações do programa."));
-    if (hasAny(f, {kNetConnect, kNetLookup, kConnectReject, kUnavailable}) ||
-        (f.codes.contains(DbError::kNetworkError) && f.codes.size() <= 2 && !f.codes.contains(DbError::kNetReadError)))
-        return make(QStringLiteral("Não foi possível falar com o servidor do banco de dados: ele está desligado, "
-                                   "o endereço está errado ou a rede não chega até ele."));
-    // The engine could not get the file: a program on this computer opened it directly.
-    if (hasAny(f, {kLockDirAccess}) ||
-        (f.codes.contains(kIoError) && f.codes.contains(kIoOpen) && (f.osError == EAGAIN || f.osError == EBUSY)) ||
-        f.raw.contains(QLatin1String("probably already opened by another engine")))
-        return make(throughServer ? QStringLiteral("O banco está aberto diretamente por um programa neste computador; "
-                                                   "use o endereço do servidor também aqui.")
-                                  : QStringLiteral("O banco está aberto em outro programa neste computador."));
-    if (hasAny(f, {kBadDbFormat, kDbCorrupt, kBadPage, kBadChecksum, kWrongOds, kShortFile}))
-        return make(QStringLiteral("O arquivo do banco de dados está danificado ou não é um banco deste programa; "
-                                   "nada foi gravado."));
+    if (const QString cause = connectionCause(f, throughServer); !cause.isEmpty())
+        return make(cause);
     if (f.codes.contains(kIoError) && f.codes.contains(kIoWrite))
         return make(QStringLiteral("Erro ao gravar o arquivo do banco de dados; nada foi gravado."));
     if (hasAny(f, {kReadOnlyDb}))
@@ -181,6 +245,27 @@ DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeco
     return make(
         QStringLiteral("Erro no banco de dados (código %1): %2")
             .arg(f.codes.isEmpty() ? QString::number(f.sqlcode) : QString::number(f.codes.front()), f.raw.trimmed()));
+}
+
+DbError openError(const EngineFailure &f, bool throughServer)
+{
+    logFailure(f);
+    const auto make = [&](const QString &text) { return DbError(text, f.sqlcode, f.codes); };
+    if (const QString cause = connectionCause(f, throughServer); !cause.isEmpty())
+        return make(cause);
+    const QString where = throughServer ? QStringLiteral(" no servidor") : QString();
+    if (f.codes.contains(kIoError) && f.osError == ENOENT)
+        return make(QStringLiteral("O arquivo do banco de dados não existe%1: confira Banco/Arquivo em Tavrin.ini.")
+                        .arg(where));
+    if (f.codes.contains(kIoError) && (f.osError == EACCES || f.osError == EPERM || f.osError == EROFS))
+        return make(QStringLiteral("Não há permissão para ler e gravar o arquivo do banco de dados%1.").arg(where));
+    if (f.osError == ENOSPC)
+        return make(QStringLiteral("Disco cheio%1; o banco de dados não pôde ser aberto.").arg(where));
+    // Nothing the operator can act on: the code, and the engine's words in the log.
+    const QString log = logFile();
+    return make(QStringLiteral("O banco de dados não pôde ser aberto (erro %1 do banco de dados)%2.")
+                    .arg(f.codes.isEmpty() ? QString::number(f.sqlcode) : QString::number(f.codes.front()),
+                         log.isEmpty() ? QString() : QStringLiteral("; os detalhes estão em ") + log));
 }
 
 } // namespace tavrin

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 namespace tavrin {
 
 // What the engine said about one failure, as it said it.
@@ -15,17 +17,37 @@ struct EngineFailure {
     QString raw;                      // the engine's own (English) text
 };
 
+// The codes, operating system error and conflicting transaction of an engine status vector
+// (the isc_arg_... pairs); the SQLCODE and raw text are the caller's to fill.
+EngineFailure failureOf(const intptr_t *statusVector);
+
 // The failure in the operator's words (Portuguese), from the status codes; the raw text and
 // codes go to the log only. `throughServer` tells a station on a server from a local one.
 // Lock waits and conflicts keep their own classes (RecordInUseError for a wait that ran out).
 DbError engineError(const EngineFailure &failure, bool throughServer, int lockWaitSeconds);
 
+// The failure of opening (attaching) a database, in the operator's words: the cause where the
+// engine names one the operator can act on (server, password, the file held by another
+// program, damaged, missing, no permission), else the code and where the log is. The raw
+// text and codes go to the log only.
+DbError openError(const EngineFailure &failure, bool throughServer);
+
+// What the operator reads about a damaged database file.
+inline QString damagedFileText()
+{
+    return QStringLiteral("O arquivo do banco de dados está danificado ou não é um banco deste programa; nada foi "
+                          "gravado.");
+}
+
 // What a unit that waited its whole lock wait says.
 QString recordInUseText(int lockWaitSeconds);
 
-// Writes a line to the program's log (stderr, and the log file when one is set).
+// Writes a line to the program's log: the log file once one is set (and nowhere else), else
+// stderr.
 void logLine(const QString &line);
-// The file that the log lines are appended to from now on (empty: none).
+// The file that the log lines are appended to from now on (empty: stderr). One grown past
+// 1 MB is kept as NAME.1 and a new one begun.
 void setLogFile(const QString &path);
+QString logFile();
 
 } // namespace tavrin

@@ -86,6 +86,13 @@ public:
     using DbError::DbError;
 };
 
+// The connection broke while a unit was being committed and could not be made again to
+// look the unit up: it may or may not have been stored.
+class UnconfirmedCommitError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A running read was cancelled by the operator.
 class CancelledError : public DbError {
 public:

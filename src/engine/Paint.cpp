@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -35,6 +36,26 @@ QFont toQFont(const Font &f, double unitsPerMm, double deviceDpi)
     q.setStyleStrategy(QFont::PreferAntialias);
     q.setHintingPreference(QFont::PreferNoHinting); // same widths at every zoom
     return q;
+}
+
+QString textThatFits(const QFontMetricsF &fm, const QString &text, double width)
+{
+    if (fm.horizontalAdvance(text) <= width + 0.01)
+        return text;
+    // Whole characters only: the cut may fall after any grapheme, never inside one.
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        ends.push_back(at);
+    size_t lo = 0, hi = ends.size(); // the first `lo` graphemes fit; `hi` and beyond do not
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(ends[mid - 1])) <= width + 0.01)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? QString() : text.left(ends[lo - 1]);
 }
 
 void paintPage(QPainter &p, const Document &doc, int page, double upm, QPointF origin)
@@ -84,15 +105,22 @@ void paintPage(QPainter &p, const Document &doc, int page, double upm, QPointF o
             else if (it.align == Align::Center)
                 x = r.center().x() - advance / 2;
             const double baseline = r.center().y() + (fm.ascent() - fm.descent()) / 2;
-            if (advance > r.width() + 0.01) {
-                // Wider than its rectangle: clipped there, vertically to the font's line box.
+            if (advance <= r.width() + 0.01) {
+                p.drawText(QPointF(x, baseline), it.text);
+            } else if (it.align != Align::Right) {
+                // Wider than its rectangle: cut after the last whole character that fits,
+                // from the rectangle's left edge.
+                const QString shown = textThatFits(fm, it.text, r.width());
+                if (!shown.isEmpty())
+                    p.drawText(QPointF(r.left(), baseline), shown);
+            } else {
+                // A right-aligned figure too wide for its column keeps its last digits, clipped
+                // to the rectangle (vertically to the font's line box).
                 const double lineH = std::max(fm.height(), r.height());
                 p.save();
                 p.setClipRect(QRectF(r.left(), r.center().y() - lineH / 2, r.width(), lineH), Qt::IntersectClip);
                 p.drawText(QPointF(x, baseline), it.text);
                 p.restore(); // back to the same font and pen
-            } else {
-                p.drawText(QPointF(x, baseline), it.text);
             }
             break;
         }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPointF>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace tavrin::report {
@@ -12,6 +13,9 @@ namespace tavrin::report {
 // units) and `unitsPerMm` painter units per millimetre. Serves the preview, QPrinter,
 // QPdfWriter and images alike. Texts are clipped to their rectangles.
 void paintPage(QPainter &painter, const Document &doc, int page, double unitsPerMm, QPointF origin = QPointF());
+
+// The longest start of `text` made of whole characters whose advance fits `width`.
+QString textThatFits(const QFontMetricsF &metrics, const QString &text, double width);
 
 // A page as an image at `dpi` dots per inch, on white (for checks and thumbnails).
 QImage renderPage(const Document &doc, int page, double dpi = 96);

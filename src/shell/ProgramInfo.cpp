@@ -84,4 +84,13 @@ CommandLineAnswer answerCommandLine(const QStringList &args, const std::function
     return a;
 }
 
+QString unreachableDisplayText(const QString &display, const QString &waylandDisplay)
+{
+    const QString named = !waylandDisplay.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay
+                                                    : QStringLiteral("DISPLAY=") + display;
+    return QStringLiteral("tavrin: não foi possível abrir a tela gráfica (%1): ela não responde ou recusou o "
+                          "programa; inicie o programa numa sessão gráfica.\n")
+        .arg(named);
+}
+
 } // namespace tavrin

@@ -31,4 +31,8 @@ struct CommandLineAnswer {
 // `env` reads an environment variable (empty when unset).
 CommandLineAnswer answerCommandLine(const QStringList &args, const std::function<QString(const char *)> &env);
 
+// The one line `tavrin` prints when the display it names cannot be opened (set, but no
+// server answers there or it refuses the program).
+QString unreachableDisplayText(const QString &display, const QString &waylandDisplay);
+
 } // namespace tavrin

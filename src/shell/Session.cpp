@@ -1,10 +1,15 @@
 #include "shell/Session.h"
 
+#include "data/CompanyRow.h"
 #include "data/Database.h"
+#include "data/DatabaseCreator.h"
 #include "data/DatabaseFile.h"
+#include "data/EngineErrors.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
+#include "shell/Login.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,7 +30,58 @@ QString firstLine(const QString &path)
         line.chop(1);
     return line;
 }
+
+[[noreturn]] void refuse(const QString &name, const QString &why)
+{
+    throw DatabaseFileError(openFailureText(name, why));
+}
+
+// The first rows every start reads, read before anything is written.
+void checkFirstRows(Database &db, const QString &name)
+{
+    try {
+        readUsers(db);
+        readCompanyRow(db);
+    } catch (const DbError &e) {
+        db.close();
+        // Whatever the engine said, a database whose first rows cannot be read is not worked on.
+        refuse(name, e.isConnectionLost() ? e.text()
+                                          : damagedFileText() + QStringLiteral(" Restaure a última cópia de segurança "
+                                                                               "(tavrin-admin restore)."));
+    }
+}
+
+// Connects through `connect` and reads the first rows; a local file is looked at first.
+void openChecked(Database &db, const QString &name, const std::function<void()> &connect)
+{
+    const bool local = !isServerDatabaseName(name);
+    // A file the engine could open but not write to would fail only at the first change, and
+    // one cut short only when a missing page is read.
+    if (local)
+        if (const QString problem = databaseFileProblem(name); !problem.isEmpty())
+            refuse(name, problem);
+    try {
+        connect();
+    } catch (const DbError &e) {
+        const QString problem = local ? databaseFileProblem(name) : QString();
+        refuse(name, problem.isEmpty() ? e.text() : problem);
+    }
+    checkFirstRows(db, name);
+}
 } // namespace
+
+QString openFailureText(const QString &name, const QString &why)
+{
+    QString text = why.trimmed();
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return QStringLiteral("Não foi possível abrir o banco de dados %1:\n%2").arg(QDir::toNativeSeparators(name), text);
+}
+
+void openStartDatabase(Database &db, const QString &name, const QString &user, const QString &password)
+{
+    openChecked(db, name, [&] { db.open(name, user, password); });
+}
 
 QString findServerAddress(const QString &setupFile, const QString &defaultAddress)
 {
@@ -109,33 +165,28 @@ QString Session::localDatabaseName() const
 void Session::openLocal()
 {
     const QString file = settings_.databaseFile();
-    const auto refuse = [&](const QString &why) {
-        throw DatabaseFileError(QStringLiteral("Não foi possível abrir o banco de dados %1:\n%2.\n\n"
-                                               "O programa será encerrado.")
-                                    .arg(file, why));
-    };
-    // A file the engine could open but not write to would fail only at the first change.
-    if (const QString problem = databaseFileProblem(file); !problem.isEmpty())
-        refuse(problem);
-    try {
-        connector(db_, file);
-    } catch (const DbError &e) {
-        const QString problem = databaseFileProblem(file);
-        refuse(problem.isEmpty() ? QStringLiteral("o arquivo parece danificado (%1)").arg(e.text()) : problem);
-    }
+    openChecked(db_, file, [&] { connector(db_, file); });
 }
 
 Session::Result Session::open()
 {
     serverAddress_ = findServerAddress(setupFile(), settings_.defaultServerAddress());
+    serverFailure_.clear();
     if (serverAddress_.trimmed().isEmpty()) {
         openLocal();
         return Result::Connected;
     }
+    const QString name = composeDatabaseName(serverAddress_, settings_.databaseFile());
+    bool connected = false;
     try {
-        connector(db_, composeDatabaseName(serverAddress_, settings_.databaseFile()));
+        connector(db_, name);
+        connected = true;
+    } catch (const DbError &e) {
+        serverFailure_ = e.text();
+    }
+    if (connected) {
+        checkFirstRows(db_, name); // the server answered: a fault now is its database's
         return Result::Connected;
-    } catch (const DbError &) {
     }
     const FailureChoice choice = onServerFailure ? onServerFailure(serverAddress_) : FailureChoice::Connect;
     if (choice == FailureChoice::Abort)

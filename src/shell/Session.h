@@ -34,6 +34,16 @@ public:
     using Error::Error;
 };
 
+// What a start says when the database cannot be used: which database, and why.
+QString openFailureText(const QString &name, const QString &why);
+
+// Opens the database as a start does (the program's, and every tavrin-admin command's): a local
+// file is looked at before the engine opens it, a refusal of the engine is told in Portuguese
+// (the engine's own words go to the log), and the first rows the program reads (users,
+// company) are read before anything is written, a failure there being a damaged file. Throws
+// DatabaseFileError naming the database, which is then left closed.
+void openStartDatabase(Database &db, const QString &name, const QString &user, const QString &password);
+
 // The database session: finds where the database is, connects, and falls back to the local
 // file when the server cannot be reached.
 class Session {
@@ -50,9 +60,11 @@ public:
     std::function<void(Database &, const QString &name)> connector;
 
     // Connects as the system does at start-up. When the local file cannot be opened (with no
-    // server address, or on the retry after the server failed), a DatabaseFileError says
-    // which file and why.
+    // server address, or on the retry after the server failed), or the database opened shows
+    // itself damaged, a DatabaseFileError says which database and why.
     Result open();
+    // Why the server could not be used, in Portuguese, once open() found it so.
+    const QString &serverFailure() const { return serverFailure_; }
 
     const QString &serverAddress() const { return serverAddress_; }
     QString setupFile() const;
@@ -63,6 +75,7 @@ private:
     Settings &settings_;
     Database &db_;
     QString serverAddress_;
+    QString serverFailure_;
 };
 
 } // namespace tavrin

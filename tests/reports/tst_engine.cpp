@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -644,6 +645,46 @@ private slots:
         }
         QCOMPARE(pageLines(doc, 0, grid), QStringList{line});
         QVERIFY(documentRtf(doc, grid).contains(line.toLatin1()));
+    }
+
+    // A text wider than its rectangle (a label name in a raised size) shows the whole
+    // characters that fit and no part of the next one.
+    void wideTextIsCutAfterAWholeCharacter()
+    {
+        constexpr double dpi = 200, upm = dpi / 25.4;
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        device.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        Font big;
+        big.pointSize = 16;
+        const QFontMetricsF fm(toQFont(big, upm, dpi), &device);
+        const double mart = fm.horizontalAdvance(QStringLiteral("MART")) / upm;
+        const double marte = fm.horizontalAdvance(QStringLiteral("MARTE")) / upm;
+
+        auto page = [&](const QString &text, double widthMm) {
+            Document doc;
+            doc.setup.paper = PageSetup::Paper::Custom;
+            doc.setup.customSizeMm = QSizeF(60, 20);
+            doc.fonts.push_back(big);
+            doc.pages.emplace_back();
+            DocItem item;
+            item.rect = QRectF(5, 5, widthMm, 8);
+            item.text = text;
+            doc.pages[0].items.push_back(item);
+            return renderPage(doc, 0, dpi);
+        };
+        // Most of the E would fit: it is left out whole.
+        const QImage cut = page(QStringLiteral("MARTELO"), mart + 0.8 * (marte - mart));
+        QCOMPARE(cut, page(QStringLiteral("MART"), 50));
+        QVERIFY(cut != page(QStringLiteral("MARTE"), 50));
+
+        QCOMPARE(textThatFits(fm, QStringLiteral("MARTELO"), mart * upm + 0.1), QStringLiteral("MART"));
+        QCOMPARE(textThatFits(fm, QStringLiteral("MARTELO"), 1), QString());
+        // A letter and its combining accent are one character.
+        const QString decomposed = QStringLiteral("CAFE\u0301");
+        const double full = fm.horizontalAdvance(decomposed);
+        QCOMPARE(textThatFits(fm, decomposed, full - 0.5), QStringLiteral("CAF"));
+        QCOMPARE(textThatFits(fm, decomposed, full), decomposed);
     }
 
     void paintsAPage()

@@ -14,6 +14,7 @@
 #include "ui/CodeField.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
@@ -27,6 +28,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -351,6 +353,120 @@ private slots:
         QCOMPARE(k.t.db().scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 1);
         QCOMPARE(b.edit("EditCodigo")->text(), QStringLiteral("000001"));
         QVERIFY(shownCount >= 3);
+    }
+
+    // A screen's own steps in place of the editor's: buttons run them under the error
+    // handler, the row shown says how it came, a deletion not agreed deletes nothing, and
+    // the screen's reloads stand on the row asked for.
+    void recordEditorSteps()
+    {
+        Kit k;
+        addFamilies(k.t.db(), {1, 2, 3});
+        TableDataset ds(k.t.db(), QStringLiteral("TIPOS"), QStringLiteral("Tipo"), QStringLiteral("CODIGO"));
+        QDialog d;
+        auto *grid = new QGridLayout(&d);
+        FieldBinding b(k.t.db(), QStringLiteral("TIPOS"), &d);
+        b.layOut(grid, {{"Nome", "EditNome", "NOME"}});
+        auto *list = new QTableView(&d);
+        grid->addWidget(list, 1, 0, 1, 2);
+        RecordNavigator nav(k.prompt, ds, list, &d);
+        grid->addWidget(nav.buttons(), 2, 0, 1, 2);
+        auto *confirme = new QPushButton(&d);
+        auto *excluir = new QPushButton(&d);
+        grid->addWidget(confirme, 3, 0);
+        grid->addWidget(excluir, 3, 1);
+        RecordEditor editor(k.prompt, ds, b, nav);
+        QList<RecordEditor::Via> shows;
+        editor.showing = [&](RecordEditor::Via via) {
+            shows << via;
+            editor.showFields();
+        };
+        editor.storing = [&] { throw DbError(QStringLiteral("Registro em uso por outra estação")); };
+        int removals = 0;
+        editor.removalAgreed = [&] { return ds.value("CODIGO").toInt() != 2; };
+        editor.removing = [&] {
+            ++removals;
+            const int at = ds.current();
+            k.t.db().exec("DELETE FROM TIPOS WHERE CODIGO = ?", {ds.value("CODIGO")});
+            editor.reopenAt(at);
+            editor.show();
+        };
+        editor.attach(nullptr, confirme, excluir);
+        QVERIFY(editor.open());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+        QTest::mouseClick(child<QPushButton>(d, "BtnProximo"), Qt::LeftButton);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(ds.index(2, 0)).center());
+        QCOMPARE(shows, (QList<RecordEditor::Via>{RecordEditor::Via::Command, RecordEditor::Via::Button,
+                                                  RecordEditor::Via::List}));
+        QCOMPARE(b.edit("EditNome")->text(), QStringLiteral("FAMILIA 3"));
+
+        // The refused store is shown by the handler and the typing stays.
+        b.edit("EditNome")->selectAll();
+        QTest::keyClicks(b.edit("EditNome"), "outra");
+        QTest::mouseClick(confirme, Qt::LeftButton);
+        QCOMPARE(k.prompt.messages, QStringList{"Registro em uso por outra estação"});
+        QCOMPARE(b.edit("EditNome")->text(), QStringLiteral("OUTRA"));
+
+        // The last row deleted: the editor stands on the one now last.
+        QTest::mouseClick(excluir, Qt::LeftButton);
+        QCOMPARE(removals, 1);
+        QCOMPARE(ds.count(), 2);
+        QCOMPARE(ds.value("CODIGO").toInt(), 2);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(b.edit("EditNome")->text(), QStringLiteral("FAMILIA 2"));
+        QVERIFY(!editor.remove()); // not agreed for code 2
+        QCOMPARE(removals, 1);
+        QCOMPARE(k.t.db().scalar("SELECT COUNT(*) FROM TIPOS").toInt(), 2);
+
+        editor.reopenOn(QStringLiteral("CODIGO"), 1);
+        QCOMPARE(ds.current(), 0);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(k.prompt.unexpected.isEmpty());
+    }
+
+    // The layout builder places what it is given where the screen shows it: a field table
+    // row by row (Beside in the next pair of columns, captions as buddies), rows and columns
+    // in order with their stretch, and a box with no margins.
+    void layoutBuilder()
+    {
+        using namespace layout;
+        QWidget w;
+        auto *a = new QLineEdit(&w);
+        auto *b = new QLineEdit(&w);
+        auto *c = new QLineEdit(&w);
+        auto *form = new QGridLayout;
+        QCOMPARE(fieldTable(form, &w, {{"Codigo", a}, {"Nome", b, Field::Beside}, {"Obs", c, Field::NewRow, 3}}, 2), 4);
+        const auto cell = [&](int row, int column) {
+            QLayoutItem *i = form->itemAtPosition(row, column);
+            return i ? i->widget() : nullptr;
+        };
+        QCOMPARE(cell(2, 1), a);
+        QCOMPARE(cell(2, 3), b);
+        QCOMPARE(cell(3, 1), c);
+        QCOMPARE(qobject_cast<QLabel *>(cell(2, 2))->text(), QStringLiteral("Nome"));
+        QCOMPARE(qobject_cast<QLabel *>(cell(2, 2))->buddy(), b);
+        int r = 0, col = 0, rowSpan = 0, columnSpan = 0;
+        form->getItemPosition(form->indexOf(c), &r, &col, &rowSpan, &columnSpan);
+        QCOMPARE(columnSpan, 3);
+
+        auto *box = new QWidget(&w);
+        auto *first = new QLineEdit(box);
+        auto *second = new QLineEdit(box);
+        auto *inner = row(box, {first, stretch(), second}, Margins::None);
+        QCOMPARE(inner->contentsMargins(), QMargins());
+        auto *last = new QLineEdit(&w);
+        auto *outer = column(&w, {box, {form, 1}, space(12), row({last})});
+        QCOMPARE(outer->count(), 4);
+        QCOMPARE(outer->itemAt(0)->widget(), box);
+        QCOMPARE(outer->itemAt(1)->layout(), form);
+        QCOMPARE(outer->stretch(1), 1);
+        QCOMPARE(outer->itemAt(2)->spacerItem()->sizeHint().height(), 12);
+        QCOMPARE(inner->itemAt(0)->widget(), first);
+        QVERIFY(inner->itemAt(1)->spacerItem());
+        QCOMPARE(inner->itemAt(2)->widget(), second);
+        QCOMPARE(w.layout(), outer);
     }
 
     void codeForms_data()

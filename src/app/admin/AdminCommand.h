@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace tavrin {
+class Database;
+}
+
 namespace tavrin::admin {
 
 struct CommandContext {
@@ -21,6 +25,11 @@ struct CommandContext {
     QString dbName;
     QString serverAddress; // the address dbName goes through; empty for a local file or --database
 };
+
+// Opens the command's database (`name`, or ctx.dbName) as the program does at start: a fault
+// is a DatabaseFileError in Portuguese naming the database; the engine's own words go to
+// the log file only.
+void openDatabase(const CommandContext &ctx, Database &db, const QString &name = QString());
 
 using CommandFunction = std::function<int(CommandContext &)>;
 

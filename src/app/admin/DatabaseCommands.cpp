@@ -40,7 +40,7 @@ int createDatabaseCommand(CommandContext &ctx)
 int seedDemoCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     seedDemo(db);
     out() << "Dados de demonstração gravados em " << ctx.dbName << "\n";
     return 0;
@@ -49,7 +49,7 @@ int seedDemoCommand(CommandContext &ctx)
 int buildBenchDatabaseCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     const int products = option(ctx.args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
     const int rows = option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
     QElapsedTimer t;
@@ -70,7 +70,7 @@ int buildBenchDatabaseCommand(CommandContext &ctx)
 int protectPasswordsCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     const int n = protectClearPasswords(db);
     db.close();
     out() << n << " senha(s) convertida(s) para a forma protegida\n";

@@ -33,7 +33,7 @@ int importNfeCommand(CommandContext &ctx)
         return 2;
     }
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db, ctx.dbFile);
     const QStringList files = nfeFilesOf(path);
     int posted = 0, skipped = 0, refused = 0;
     for (const QString &file : files) {

@@ -31,7 +31,7 @@ int spedInventoryCommand(CommandContext &ctx)
         return 2;
     }
     Database db;
-    db.open(ctx.dbFile, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db, ctx.dbFile);
     const SpedInventory inv =
         buildSpedInventory(db, date, valor == QLatin1String("custo") ? SpedValue::Custo : SpedValue::Medio);
     QString error;

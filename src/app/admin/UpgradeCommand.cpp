@@ -188,7 +188,7 @@ int upgradeDatabaseCommand(CommandContext &ctx)
     }
 
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
     failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);

@@ -21,7 +21,7 @@ int resetPasswordCommand(CommandContext &ctx)
     // Generated, never taken from the command line, where other users' `ps` would see it.
     const QString password = randomPassword();
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     if (!resetMasterPassword(db, user, password)) {
         err() << "Nenhum usuário MASTER se chama " << user.trimmed().toUpper()
               << "; a senha de outros usuários é trocada por um MASTER em \"Manutenção de Senha\".\n";

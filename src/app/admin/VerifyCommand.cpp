@@ -17,7 +17,7 @@ namespace {
 int verifyStockCommand(CommandContext &ctx)
 {
     Database db;
-    db.open(ctx.dbName, ctx.settings.databaseUser(), ctx.settings.databasePassword());
+    openDatabase(ctx, db);
     const StockReconciliation r = reconcileStock(db);
     for (const StockDifference &d : r.differences)
         out() << differenceLine(d) << "\n";

@@ -2,6 +2,8 @@
 // maintenance commands of an installation. The program itself never creates or alters tables.
 #include "AdminCommand.h"
 
+#include "data/Database.h"
+#include "data/EngineErrors.h"
 #include "data/Errors.h"
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
@@ -77,6 +79,12 @@ bool hasFlag(const QStringList &args, const QString &name)
     return args.contains(name);
 }
 
+void openDatabase(const CommandContext &ctx, Database &db, const QString &name)
+{
+    openStartDatabase(db, name.isEmpty() ? ctx.dbName : name, ctx.settings.databaseUser(),
+                      ctx.settings.databasePassword());
+}
+
 } // namespace tavrin::admin
 
 int main(int argc, char **argv)
@@ -101,6 +109,7 @@ int main(int argc, char **argv)
     Regional::setCurrent(Regional::brazilian());
     QStringList args = app.arguments().mid(1);
     Settings settings(Settings::resolveDataDir(Settings::dataDirArgument(args)));
+    setLogFile(settings.filePath(QStringLiteral("tavrin.log")));
     const int dd = args.indexOf(QStringLiteral("--data-dir"));
     if (dd >= 0)
         args.remove(dd, qMin(2, static_cast<int>(args.size()) - dd));

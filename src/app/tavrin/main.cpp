@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/DemoData.h"
+#include "data/EngineErrors.h"
 #include "data/FirebirdEnv.h"
 #include "data/Regional.h"
 #include "data/Settings.h"
@@ -28,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace tavrin;
 
@@ -89,6 +93,27 @@ int screenshot(const QString &className, const QString &file)
     return ok ? 0 : 1;
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Active while the application object connects to the display. Qt ends the process with an
+// English text of its own when its platform plugin cannot start (a display that is set but
+// does not answer): say it in one Portuguese line and end with a failure code instead.
+void displayConnectionMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        const QString text =
+            unreachableDisplayText(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // The plugin's own account of the failure comes just before; the line above says it.
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa"))
+        return;
+    if (qtMessages)
+        qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,7 +139,9 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) // a screenshot is rendered offscreen, with no display
         if (qstrcmp(argv[i], "--screenshot") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtMessages = qInstallMessageHandler(displayConnectionMessages);
     Application app(argc, argv);
+    qInstallMessageHandler(qtMessages);
     // A plain name: it names temporary folders and settings paths, and with the binary's
     // name gives the window class "tavrin"/"Tavrin" that desktop files match. The program's
     // title captions untitled messages (a display name would be appended to every caption).
@@ -141,6 +168,7 @@ int main(int argc, char **argv)
 
     Settings settings(Settings::resolveDataDir(Settings::dataDirArgument(args)));
     settings.writeDefaults();
+    setLogFile(settings.filePath(QStringLiteral("tavrin.log")));
     Regional::setCurrent(Regional::fromSetting(settings.regionalOverride()));
     QtUserPrompt prompt;
     prompt.setDefaultTitle(kApplicationTitle);

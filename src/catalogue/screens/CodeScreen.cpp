@@ -5,15 +5,15 @@
 #include "data/TableDataset.h"
 #include "ui/AppContext.h"
 #include "ui/CommandButton.h"
-#include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/UserPrompt.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -24,12 +24,12 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
                        const QString &nameHeader)
     : QDialog(parent), ctx_(ctx), table_(std::move(table))
 {
+    using namespace layout;
     setWindowTitle(title);
     resize(520, 440);
     ds_ = new TableDataset(ctx_.db, table_.table, table_.generator, QStringLiteral("CODIGO"), this);
     ds_->setDisplayColumns({QStringLiteral("CODIGO"), table_.nameColumn}, {QStringLiteral("CODIGO"), nameHeader});
 
-    auto *lay = new QVBoxLayout(this);
     auto *panel = new QGroupBox(QStringLiteral("| Grupos / Famílias |"), this);
     auto *pl = new QGridLayout(panel);
     // The code is typed as text: one that is not a whole number is shown as "0" on confirm.
@@ -39,38 +39,31 @@ CodeScreen::CodeScreen(AppContext &ctx, QWidget *parent, CodeTable table, const 
              {QStringLiteral("SubIten"), QStringLiteral("EditNome"), table_.nameColumn}});
     editCodigo_ = fields_->edit(QStringLiteral("EditCodigo"));
     auto *confirme = commandButton(panel, QStringLiteral("Confirme"), QStringLiteral("BtnConfirme"));
-    pl->addWidget(confirme, 1, 2);
-    lay->addWidget(panel);
+    place(pl, {{1, 2, confirme}});
 
     auto *grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("GridCodigos"));
     makeReadOnlyGrid(grid);
-    lay->addWidget(grid, 1);
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, grid, this);
-    // The buttons show the code formatted; the list shows it as stored.
-    nav_->arrived = [this](RecordNavigator::Via via) { showRow(via == RecordNavigator::Via::Button); };
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(nav_->buttons());
-    buttons->addStretch();
+    QWidget *moves = nav_->buttons();
     auto *novo = commandButton(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"));
     auto *excluir = commandButton(this, QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"));
     auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
-    for (QPushButton *b : {novo, excluir, retornar})
-        buttons->addWidget(b);
-    lay->addLayout(buttons);
-
+    column(this, {panel, {grid, 1}, row({moves, stretch(), novo, excluir, retornar})});
     new EnterChain(this, fields_->chain() << confirme);
 
-    connect(confirme, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onConfirm(); }));
-    connect(novo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onNew(); }));
-    connect(excluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onDelete(); }));
+    editor_ = new RecordEditor(ctx_.prompt, *ds_, *fields_, *nav_, this);
+    editor_->staging = nullptr; // moving away drops what was typed
+    // The buttons show the code formatted; the list shows it as stored.
+    editor_->showing = [this](RecordEditor::Via via) {
+        showRow(via == RecordEditor::Via::Button || (via == RecordEditor::Via::Command && table_.padded));
+    };
+    editor_->creating = [this] { onNew(); };
+    editor_->storing = [this] { onConfirm(); };
+    editor_->removalAgreed = [this] { return deletionAgreed(); };
+    editor_->attach(novo, confirme, excluir);
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
-
-    guarded(ctx_.prompt, [this] {
-        nav_->change([this] { ds_->open(); });
-        showRow(table_.padded);
-    });
+    editor_->open();
 }
 
 void CodeScreen::showRow(bool formatted)
@@ -122,20 +115,17 @@ void CodeScreen::onConfirm()
     fields_->markShown();
 }
 
-void CodeScreen::onDelete()
+bool CodeScreen::deletionAgreed()
 {
     if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
-        return;
-    if (table_.padded) {
-        // A family products still name: the products keep their CLASSE (reports show "-").
-        const int users = productsInFamily(ctx_.db, intOr0(ds_->value(QStringLiteral("CODIGO"))));
-        if (users > 0 &&
-            !ctx_.prompt.question(QStringLiteral("%1 produtos usam esta família. Excluir assim mesmo?").arg(users),
-                                  QStringLiteral("Excluir")))
-            return;
-    }
-    nav_->change([this] { ds_->remove(); });
-    showRow(table_.padded);
+        return false;
+    if (!table_.padded)
+        return true;
+    // A family products still name: the products keep their CLASSE (reports show "-").
+    const int users = productsInFamily(ctx_.db, intOr0(ds_->value(QStringLiteral("CODIGO"))));
+    return users <= 0 ||
+           ctx_.prompt.question(QStringLiteral("%1 produtos usam esta família. Excluir assim mesmo?").arg(users),
+                                QStringLiteral("Excluir"));
 }
 
 } // namespace tavrin

@@ -9,6 +9,7 @@ namespace tavrin {
 
 struct AppContext;
 class FieldBinding;
+class RecordEditor;
 class RecordNavigator;
 class TableDataset;
 
@@ -25,13 +26,14 @@ private:
     void showRow(bool formatted);
     void onNew();
     void onConfirm();
-    void onDelete();
+    bool deletionAgreed();
 
     AppContext &ctx_;
     CodeTable table_;
     TableDataset *ds_;
     FieldBinding *fields_;
     RecordNavigator *nav_;
+    RecordEditor *editor_;
     QLineEdit *editCodigo_;
 };
 

@@ -54,9 +54,10 @@ bool firstStart(AppContext &ctx)
 int runProgram(AppContext &ctx, Session &session)
 {
     setProgramEndHook([](int code) { QCoreApplication::exit(code); });
-    session.onServerFailure = [&ctx](const QString &address) {
+    session.onServerFailure = [&ctx, &session](const QString &address) {
         TFormErro screen(ctx);
         screen.setServerAddress(address);
+        screen.setCause(session.serverFailure());
         ctx.opener.open(screen);
         return screen.choice();
     };
@@ -66,7 +67,7 @@ int runProgram(AppContext &ctx, Session &session)
         if (session.open() == Session::Result::Aborted)
             return 0;
     } catch (const DatabaseFileError &e) {
-        ctx.prompt.message(e.text());
+        ctx.prompt.message(e.text() + QStringLiteral("\n\nO programa será encerrado."));
         return 1;
     }
     quitOnTerminationSignals();

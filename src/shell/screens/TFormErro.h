@@ -18,10 +18,13 @@ class TFormErro : public QDialog {
 public:
     explicit TFormErro(AppContext &ctx, QWidget *parent = nullptr);
     void setServerAddress(const QString &address);
+    // Why the server could not be used (the database's answer, in Portuguese).
+    void setCause(const QString &cause);
     Session::FailureChoice choice() const { return choice_; }
 
 private:
     QLabel *address_;
+    QLabel *cause_;
     QFrame *networkPanel_;
     Session::FailureChoice choice_ = Session::FailureChoice::Connect;
 };

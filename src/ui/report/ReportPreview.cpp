@@ -3,6 +3,8 @@
 #include "engine/Export.h"
 #include "engine/Paint.h"
 #include "ui/CommandButton.h"
+#include "ui/ErrorHandler.h"
+#include "ui/Layout.h"
 #include "ui/UserPrompt.h"
 
 #include <QFileInfo>
@@ -77,36 +79,7 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     setWindowState(windowState() | Qt::WindowMaximized);
     setModal(true);
 
-    auto *bar = new QHBoxLayout;
-    first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {},
-                           {.tabFocusOnly = true});
-    previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {},
-                              {.tabFocusOnly = true});
-    next_ =
-        commandButton(this, QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), {}, {.tabFocusOnly = true});
-    last_ =
-        commandButton(this, QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), {}, {.tabFocusOnly = true});
-    pageLabel_ = new QLabel(this);
-    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
-    pageLabel_->setMinimumWidth(140);
-    pageLabel_->setAlignment(Qt::AlignCenter);
-    auto *printButton =
-        commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("printButton"), {}, {.tabFocusOnly = true});
-    auto *saveButton =
-        commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, {.tabFocusOnly = true});
-    auto *closeButton =
-        commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, {.tabFocusOnly = true});
-    bar->addWidget(first_);
-    bar->addWidget(previous_);
-    bar->addWidget(pageLabel_);
-    bar->addWidget(next_);
-    bar->addWidget(last_);
-    bar->addSpacing(24);
-    bar->addWidget(printButton);
-    bar->addWidget(saveButton);
-    bar->addStretch();
-    bar->addWidget(closeButton);
-
+    QLayout *bar = buildBar();
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("pageScroll"));
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -117,21 +90,37 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     scroll_->setWidget(view_);
     scroll_->setWidgetResizable(false);
     scroll_->viewport()->installEventFilter(this);
+    layout::column(this, {bar, {scroll_, 1}});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(scroll_, 1);
+    resize(900, 700);
+    updateControls();
+}
+
+QLayout *ReportPreview::buildBar()
+{
+    const ButtonStyle byTab{.tabFocusOnly = true};
+    first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {}, byTab);
+    previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {}, byTab);
+    next_ = commandButton(this, QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), {}, byTab);
+    last_ = commandButton(this, QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), {}, byTab);
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    pageLabel_->setMinimumWidth(140);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    auto *printButton = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("printButton"), {}, byTab);
+    auto *saveButton = commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, byTab);
+    auto *closeButton = commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, byTab);
 
     connect(first_, &QPushButton::clicked, this, [this] { setPage(0); });
     connect(previous_, &QPushButton::clicked, this, [this] { setPage(page_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { setPage(page_ + 1); });
     connect(last_, &QPushButton::clicked, this, [this] { setPage(pageCount() - 1); });
-    connect(printButton, &QPushButton::clicked, this, &ReportPreview::print);
-    connect(saveButton, &QPushButton::clicked, this, &ReportPreview::save);
+    connect(printButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::print));
+    connect(saveButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::save));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-
-    resize(900, 700);
-    updateControls();
+    using namespace layout;
+    return row(
+        {first_, previous_, pageLabel_, next_, last_, space(24), printButton, saveButton, stretch(), closeButton});
 }
 
 ReportPreview::~ReportPreview() = default;
