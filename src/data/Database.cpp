@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <firebird/Interface.h>
@@ -75,8 +74,17 @@ private:
 
 bool isIdentifier(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
+    // ^[A-Za-z_][A-Za-z0-9_$]*$, checked by hand: it runs for every column of every insert.
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool more = (c >= u'0' && c <= u'9') || c == u'$';
+        if (!letter && (i == 0 || !more))
+            return false;
+    }
+    return true;
 }
 
 void checkIdentifier(const QString &name)
@@ -1215,7 +1223,17 @@ void Database::pauseAfterConflict(int attempt)
 
 int Database::columnWidth(const QString &table, const QString &column) const
 {
-    return widths_.value(table.toUpper()).value(column.toUpper(), 0);
+    // Callers nearly always name tables and columns in upper case already: look that up
+    // first, without making upper-case copies.
+    auto t = widths_.constFind(table);
+    if (t == widths_.constEnd())
+        t = widths_.constFind(table.toUpper());
+    if (t == widths_.constEnd())
+        return 0;
+    auto c = t->constFind(column);
+    if (c == t->constEnd())
+        c = t->constFind(column.toUpper());
+    return c == t->constEnd() ? 0 : *c;
 }
 
 bool Database::hasColumn(const QString &table, const QString &column) const
@@ -1355,9 +1373,25 @@ void Tx::insert(const QString &table, const QVariantMap &values)
 
 QVariant Tx::insertReturning(const QString &table, const QVariantMap &values, const QString &returning)
 {
+    return insertRow(table, QString(), values, returning);
+}
+
+int Tx::insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values)
+{
+    checkIdentifier(generator);
+    return insertRow(table, generator, values, QStringLiteral("ID")).toInt();
+}
+
+QVariant Tx::insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning)
+{
     checkIdentifier(table);
     QStringList cols, marks;
     QVariantList params;
+    if (!generator.isEmpty()) {
+        cols << QStringLiteral("ID");
+        marks << QStringLiteral("GEN_ID(") + generator + QStringLiteral(",1)");
+    }
     for (auto it = values.begin(); it != values.end(); ++it) {
         checkIdentifier(it.key());
         cols << it.key();

@@ -43,6 +43,9 @@ public:
     void insert(const QString &table, const QVariantMap &values);
     // INSERT ... RETURNING `returning`.
     QVariant insertReturning(const QString &table, const QVariantMap &values, const QString &returning);
+    // INSERT whose column ID is the generator's next value, drawn in the same statement;
+    // returns that ID.
+    int insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values);
     // UPDATE of the given columns of the rows where keyColumn = keyValue.
     int update(const QString &table, const QVariantMap &values, const QString &keyColumn, const QVariant &keyValue);
 
@@ -50,6 +53,8 @@ public:
     int nextId(const QString &generator);
 
 private:
+    QVariant insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning);
     Database &db_;
 };
 

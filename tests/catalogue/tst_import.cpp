@@ -71,6 +71,12 @@ private slots:
         QTest::newRow("two commas") << "1,2,3" << none;
         QTest::newRow("bad grouping") << "12.34,5" << none;
         QTest::newRow("empty") << "" << none;
+        QTest::newRow("comma with no decimals") << "1.234," << 1234.0;
+        QTest::newRow("period with no whole part") << ".5" << 0.5;
+        QTest::newRow("sign and blank") << "+ 7" << 7.0;
+        QTest::newRow("period with no decimals") << "5." << none;
+        QTest::newRow("comma with no whole part") << ",5" << none;
+        QTest::newRow("two periods, not thousands") << "1.2.3" << none;
     }
     void numbersAsBraziliansWriteThem()
     {

@@ -12,6 +12,8 @@
 #include <csv.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -329,16 +331,42 @@ QString numberText(double v, const QString &raw)
     return t;
 }
 
+// A number in C form ("2.5", "1E-3"). std::from_chars first: it is several times faster
+// than QString::toDouble, which stays for what it does not take (blanks, a leading +).
+std::optional<double> cNumber(const QString &text)
+{
+    char buffer[64];
+    if (text.size() < qsizetype(sizeof buffer)) {
+        const qsizetype n = text.size();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = text.at(i).unicode();
+            ascii = c > 0x20 && c < 0x7F;
+            buffer[i] = char(c);
+        }
+        double v = 0;
+        if (ascii && n > 0) {
+            const auto [end, error] = std::from_chars(buffer, buffer + n, v);
+            if (error == std::errc() && end == buffer + n)
+                return v;
+        }
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 struct CellReader {
     const QStringList &shared;
     const std::vector<bool> &dateStyles;
     bool date1904;
 };
 
-SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &path)
+SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
+                   const QString &path)
 {
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
-    const int style = xml.attributes().value(QLatin1String("s")).toInt();
+    const QStringView type = attributes.value(QLatin1String("t"));
+    const int style = attributes.value(QLatin1String("s")).toInt();
     QString value;
     QString inlineText;
     while (!xml.atEnd()) {
@@ -368,10 +396,10 @@ SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &pa
         return {value == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO"), std::nullopt};
     if (value.isEmpty())
         return {};
-    bool ok = false;
-    const double v = value.toDouble(&ok); // the workbook writes numbers with a period, in C form
-    if (!ok)
+    const std::optional<double> number = cNumber(value); // the workbook writes numbers in C form
+    if (!number)
         return {value, std::nullopt};
+    const double v = *number;
     if (style >= 0 && size_t(style) < r.dateStyles.size() && r.dateStyles[size_t(style)])
         return {serialDate(v, r.date1904), std::nullopt};
     return {numberText(v, value), v};
@@ -463,9 +491,10 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"c") {
-                const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
                 const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
-                SheetCell cell = readCell(xml, reader, path);
+                SheetCell cell = readCell(xml, attributes, reader, path);
                 if (col < 0 || col > 16383)
                     continue;
                 if (size_t(col) >= cells.size())
@@ -511,27 +540,45 @@ std::optional<double> parseSheetNumber(const QString &text)
     t.remove(QChar(0x00A0));
     if (t.isEmpty())
         return std::nullopt;
-    static const QRegularExpression withComma(
-        QStringLiteral("^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),\\d+$|^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),?$"));
-    static const QRegularExpression periodDecimal(QStringLiteral("^[+-]?\\d*\\.\\d+$"));
-    static const QRegularExpression periodThousands(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+$"));
-    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));
+    // Read by hand (this runs for every figure of a large file), in the forms
+    //   digits                     1234
+    //   thousands with periods     1.234.567
+    //   one period and decimals    1234.5, .5
+    //   a decimal comma            1234,5  1.234,50  12,  (periods before it group thousands)
+    qsizetype i = (t.front() == u'+' || t.front() == u'-') ? 1 : 0;
+    const QStringView body = QStringView(t).mid(i);
+    auto isDigit = [](QChar ch) { return ch >= u'0' && ch <= u'9'; };
+    auto allDigits = [&](QStringView v) { return std::all_of(v.begin(), v.end(), isDigit); };
+    // \d{1,3}(\.\d{3})+
+    auto groupedThousands = [&](QStringView v) {
+        const auto groups = v.split(u'.');
+        if (groups.size() < 2 || groups.front().isEmpty() || groups.front().size() > 3 || !allDigits(groups.front()))
+            return false;
+        return std::all_of(groups.begin() + 1, groups.end(),
+                           [&](QStringView g) { return g.size() == 3 && allDigits(g); });
+    };
     QString c;
-    if (plain.match(t).hasMatch()) {
+    const qsizetype comma = body.indexOf(u',');
+    if (comma >= 0) {
+        const QStringView whole = body.left(comma), decimals = body.mid(comma + 1);
+        const bool wholeOk = !whole.isEmpty() && (allDigits(whole) || groupedThousands(whole));
+        if (!wholeOk || !allDigits(decimals))
+            return std::nullopt;
+        c = t.left(i) + whole.toString().remove(u'.');
+        if (!decimals.isEmpty())
+            c += u'.' + decimals.toString();
+    } else if (!body.isEmpty() && allDigits(body)) {
         c = t;
-    } else if (periodThousands.match(t).hasMatch()) {
+    } else if (groupedThousands(body)) {
         c = t;
         c.remove(u'.');
-    } else if (periodDecimal.match(t).hasMatch()) {
-        c = t;
-    } else if (t.contains(u',') && withComma.match(t).hasMatch()) {
-        c = t;
-        c.remove(u'.');
-        c.replace(u',', u'.');
-        if (c.endsWith(u'.'))
-            c.chop(1);
     } else {
-        return std::nullopt;
+        const qsizetype period = body.indexOf(u'.');
+        const QStringView decimals = body.mid(period + 1);
+        if (period < 0 || body.indexOf(u'.', period + 1) >= 0 || decimals.isEmpty() || !allDigits(decimals) ||
+            !allDigits(body.left(period)))
+            return std::nullopt;
+        c = t;
     }
     bool ok = false;
     const double v = c.toDouble(&ok);
