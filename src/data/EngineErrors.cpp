@@ -187,6 +187,15 @@ void logLine(const QString &line)
         f.write((stamped + u'\n').toUtf8());
 }
 
+void throwAsItsKind(const DbError &e)
+{
+    if (e.isLockTimeout())
+        throw RecordInUseError(e.text(), e.sqlcode(), e.codes(), e.concurrentTransaction());
+    if (e.has(DbError::kCancelled))
+        throw CancelledError(e.text(), e.sqlcode(), e.codes());
+    throw e;
+}
+
 DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeconds)
 {
     logFailure(f);
@@ -195,7 +204,7 @@ DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeco
     if (f.codes.contains(DbError::kLockTimeout))
         return RecordInUseError(recordInUseText(lockWaitSeconds), f.sqlcode, f.codes);
     if (f.codes.contains(DbError::kCancelled))
-        return CancelledError(QStringLiteral("Operação cancelada."), f.sqlcode, f.codes);
+        return CancelledError(CancelledError().text(), f.sqlcode, f.codes);
     if (f.osError == ENOSPC || f.raw.contains(QLatin1String("No space left on device")))
         return make(QStringLiteral("Disco cheio no servidor (ou no computador do banco); nada foi gravado."));
     if (const QString cause = connectionCause(f, throughServer); !cause.isEmpty())

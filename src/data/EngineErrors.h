@@ -25,6 +25,9 @@ EngineFailure failureOf(const intptr_t *statusVector);
 // codes go to the log only. `throughServer` tells a station on a server from a local one.
 // Lock waits and conflicts keep their own classes (RecordInUseError for a wait that ran out).
 DbError engineError(const EngineFailure &failure, bool throughServer, int lockWaitSeconds);
+// Throws `error` as the class its codes make it (a wait that ran out, a cancelled operation),
+// so that a handler of that class catches it.
+[[noreturn]] void throwAsItsKind(const DbError &error);
 
 // The failure of opening (attaching) a database, in the operator's words: the cause where the
 // engine names one the operator can act on (server, password, the file held by another
