@@ -254,10 +254,19 @@ DbError openError(const EngineFailure &f, bool throughServer)
     if (const QString cause = connectionCause(f, throughServer); !cause.isEmpty())
         return make(cause);
     const QString where = throughServer ? QStringLiteral(" no servidor") : QString();
-    if (f.codes.contains(kIoError) && f.osError == ENOENT)
+    // A server passes its system's error as text only (Linux's, or Windows' words).
+    const auto says = [&](std::initializer_list<const char *> words) {
+        for (const char *w : words)
+            if (f.raw.contains(QLatin1String(w)))
+                return true;
+        return false;
+    };
+    if (f.codes.contains(kIoError) &&
+        (f.osError == ENOENT || says({"No such file or directory", "cannot find the file", "cannot find the path"})))
         return make(QStringLiteral("O arquivo do banco de dados não existe%1: confira Banco/Arquivo em Tavrin.ini.")
                         .arg(where));
-    if (f.codes.contains(kIoError) && (f.osError == EACCES || f.osError == EPERM || f.osError == EROFS))
+    if (f.codes.contains(kIoError) && (f.osError == EACCES || f.osError == EPERM || f.osError == EROFS ||
+                                       says({"Permission denied", "Read-only file system", "Access is denied"})))
         return make(QStringLiteral("Não há permissão para ler e gravar o arquivo do banco de dados%1.").arg(where));
     if (f.osError == ENOSPC)
         return make(QStringLiteral("Disco cheio%1; o banco de dados não pôde ser aberto.").arg(where));

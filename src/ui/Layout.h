@@ -91,6 +91,24 @@ QGridLayout *grid(QWidget *owner, std::initializer_list<Cell> cells);
 // Adds the cells to a grid already made.
 void place(QGridLayout *grid, std::initializer_list<Cell> cells);
 
+// Where the pairs of a field table go, caption and field: each on a row of its own, or beside
+// the pair before it in the next two grid columns.
+class FieldCursor {
+public:
+    explicit FieldCursor(int row) : row_(row) {}
+    // Moves to the place of the next pair; row() and column() give its caption's cell.
+    void next(bool beside);
+    int row() const { return row_; }
+    int column() const { return column_; }
+    // The first row left free after the pairs placed.
+    int rowAfter() const { return placed_ ? row_ + 1 : row_; }
+
+private:
+    int row_;
+    int column_ = 0;
+    bool placed_ = false;
+};
+
 // One line of a field table: a caption and its field (a widget or a layout).
 struct Field {
     enum Placement { NewRow, Beside };

@@ -256,6 +256,40 @@ private slots:
         }
     }
 
+    // The server answers but its database's first rows cannot be read: the start stops there
+    // (no retry on a local file), naming the database on the server.
+    void damagedFileOnTheServer()
+    {
+        requireServer();
+        TestDatabase t;
+        const QString file = copyOfStock(server.dataDir());
+        QVERIFY(!file.isEmpty());
+        {
+            QFile d(file);
+            QVERIFY(d.open(QIODevice::ReadWrite));
+            for (const qint64 n : dataPagesOf(file, relationIds.value("BRENVIK"))) {
+                d.seek(n * kPageSize);
+                d.write(QByteArray(kPageSize, '\0'));
+            }
+        }
+        t.settings().setValue("Banco/Arquivo", file);
+        t.settings().setValue("Banco/Senha", server.password());
+        writeText(t.settings().filePath("SetupRede.Ini"), server.address() + "\n");
+        Database station;
+        Session session(t.settings(), station);
+        session.onServerFailure = [](const QString &) -> Session::FailureChoice {
+            qFatal("the server answered; its failure screen is not for a damaged database");
+        };
+        try {
+            session.open();
+            QFAIL("a damaged database on the server was opened");
+        } catch (const DatabaseFileError &e) {
+            QVERIFY2(e.text().contains(server.address() + ":" + file) && e.text().contains("danificado"),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!station.isOpen());
+    }
+
     // Another program on this computer holds the file: said as such, locally and through a
     // server on this computer, never "damaged".
     void fileHeldByAnotherProgram()
@@ -354,6 +388,9 @@ private slots:
         QTest::newRow("missing file") << "verify-stock"
                                       << "missing"
                                       << "o arquivo não existe." << false;
+        QTest::newRow("missing on the server") << "verify-stock"
+                                               << "missing there"
+                                               << "O arquivo do banco de dados não existe no servidor" << true;
     }
     void adminTellsEachFailure()
     {
@@ -370,6 +407,8 @@ private slots:
         std::unique_ptr<HoldingProgram> holder;
         if (fault == "missing") {
             file = home.filePath("nenhum.fdb");
+        } else if (fault == "missing there") {
+            file = server.dataDir() + QStringLiteral("/nenhum.fdb");
         } else if (fault == "cut") {
             file = copyOfStock(home.path());
             QFile(file).resize(QFile(file).size() / kPageSize / 2 * kPageSize);
@@ -379,7 +418,7 @@ private slots:
         settings.setValue("Banco/Arquivo", file);
         settings.setValue("Banco/Senha", fault == "pw" ? server.password() + "x" : server.password());
         QString name = file;
-        if (fault == "pw" || fault == "port") {
+        if (fault == "pw" || fault == "port" || fault == "missing there") {
             const QString address = fault == "port" ? QStringLiteral("127.0.0.1/1") : server.address();
             writeText(settings.filePath("SetupRede.Ini"), address + "\n");
             name = address + ":" + file;
