@@ -33,11 +33,12 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
     db.unit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        ProductLookup products = productRowLookup();
-        const auto balances = cardBalances(tx, cardStartDate(), choice.date);
-        products.load(tx, codesOf(balances));
         forEachFamilyBalance(
-            balances, products, familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+            productBalances(tx, cardStartDate(), choice.date,
+                            {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                             QStringLiteral("CLASSE"), QStringLiteral("IMPFISCAL"), QStringLiteral("NCM"),
+                             QStringLiteral("UNIDADE"), valuationColumn(choice.valuation)}),
+            familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
                              unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8), p.unidade});
             });
