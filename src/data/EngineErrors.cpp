@@ -140,6 +140,11 @@ EngineFailure failureOf(const intptr_t *v)
     return f;
 }
 
+bool heldByAnotherProgram(const DbError &e)
+{
+    return e.has(kAlreadyOpened) || e.has(kLockDirAccess);
+}
+
 QString recordInUseText(int lockWaitSeconds)
 {
     return QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; nada foi gravado. "

@@ -35,6 +35,10 @@ DbError engineError(const EngineFailure &failure, bool throughServer, int lockWa
 // text and codes go to the log only.
 DbError openError(const EngineFailure &failure, bool throughServer);
 
+// The database could not be opened because another program on this computer holds its file
+// (the embedded engine keeps a file for the one program that opened it).
+bool heldByAnotherProgram(const DbError &error);
+
 // What the operator reads about a damaged database file.
 inline QString damagedFileText()
 {
