@@ -1391,23 +1391,33 @@ int Tx::insertWithNewId(const QString &table, const QString &generator, const QV
 QVariant Tx::insertRow(const QString &table, const QString &generator, const QVariantMap &values,
                        const QString &returning)
 {
+    // Built in one string: this runs for every card row and every imported product.
     checkIdentifier(table);
-    QStringList cols, marks;
+    QString sql;
+    sql.reserve(48 + table.size() + 20 * values.size());
+    sql += QLatin1String("INSERT INTO ") + table + QLatin1String(" (");
+    QString marks;
+    marks.reserve(2 * values.size() + 24);
     QVariantList params;
+    params.reserve(values.size());
     if (!generator.isEmpty()) {
-        cols << QStringLiteral("ID");
-        marks << QStringLiteral("GEN_ID(") + generator + QStringLiteral(",1)");
+        sql += QLatin1String("ID");
+        marks += QLatin1String("GEN_ID(") + generator + QLatin1String(",1)");
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
         checkIdentifier(it.key());
-        cols << it.key();
-        marks << QStringLiteral("?");
+        if (!marks.isEmpty()) {
+            sql += u',';
+            marks += u',';
+        }
+        sql += it.key();
+        marks += u'?';
         params << db_.fitted(table, it.key(), it.value());
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u','));
+    sql += QLatin1String(") VALUES (") + marks + u')';
     if (!returning.isEmpty()) {
         checkIdentifier(returning);
-        sql += QStringLiteral(" RETURNING ") + returning;
+        sql += QLatin1String(" RETURNING ") + returning;
         return scalar(sql, params);
     }
     exec(sql, params);
