@@ -5,12 +5,12 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -74,8 +74,17 @@ private:
 
 bool isIdentifier(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
+    // ^[A-Za-z_][A-Za-z0-9_$]*$, checked by hand: it runs for every column of every insert.
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool more = (c >= u'0' && c <= u'9') || c == u'$';
+        if (!letter && (i == 0 || !more))
+            return false;
+    }
+    return true;
 }
 
 void checkIdentifier(const QString &name)
@@ -212,8 +221,9 @@ struct Connection {
     fb::IAttachment *attachment = nullptr;
     fb::ITransaction *transaction = nullptr;
     bool readOnly = false;
-    bool wrote = false;   // the running unit changed data
-    bool reading = false; // a statement is running (what cancel() may stop)
+    bool wrote = false;                // the running unit changed data
+    bool ddl = false;                  // ... or the tables themselves
+    std::atomic<bool> reading = false; // a statement is running (what cancel() may stop)
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
     std::list<Prepared *> recent; // most recently used first
 
@@ -333,7 +343,7 @@ public:
 
     [[noreturn]] void fail(const Status &st) const
     {
-        throw engineError(st.failure(), db_.throughServer(), db_.lockWaitSeconds);
+        throwAsItsKind(engineError(st.failure(), db_.throughServer(), db_.lockWaitSeconds));
     }
 
     // A kept statement, or one of its own (`owned`) when it is not to be kept.
@@ -344,6 +354,7 @@ public:
 
     Handle prepare(const QString &sql)
     {
+        db_.throwIfCancelled();
         if (auto it = c_.statements.find(sql); it != c_.statements.end() && !it->second->busy) {
             Prepared &p = *it->second;
             c_.recent.splice(c_.recent.begin(), c_.recent, p.lru);
@@ -408,6 +419,7 @@ public:
                         fail(st);
                     if (r != fb::IStatus::RESULT_OK)
                         break;
+                    db_.throwIfCancelled();
                     convertRow(p);
                     if (row && !row(RowView(*p.columns, p.row.data())))
                         break;
@@ -431,6 +443,7 @@ public:
         if (st.failed())
             fail(st);
         if (p.type == isc_info_sql_stmt_ddl) {
+            c_.ddl = true;
             c_.dropStatements();
             return 0;
         }
@@ -442,9 +455,10 @@ public:
         return touched;
     }
 
-    // `committedRead`: a read-only look-up that sees what is committed when it reads and waits
-    // (at most the lock wait) for a transaction still writing the rows it meets.
-    void begin(bool readOnly, bool committedRead = false)
+    // A writing transaction waits at most `lockSeconds` for a row another holds (0: not at
+    // all). `committedRead`: a read-only look-up that sees what is committed when it reads and
+    // waits (at most the lock wait) for a transaction still writing the rows it meets.
+    void begin(bool readOnly, int lockSeconds, bool committedRead = false)
     {
         Status st;
         fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
@@ -461,8 +475,12 @@ public:
         } else {
             tpb->insertTag(&st, isc_tpb_concurrency);
             tpb->insertTag(&st, isc_tpb_write);
-            tpb->insertTag(&st, isc_tpb_wait);
-            tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, db_.lockWaitSeconds));
+            if (lockSeconds > 0) {
+                tpb->insertTag(&st, isc_tpb_wait);
+                tpb->insertInt(&st, isc_tpb_lock_timeout, lockSeconds);
+            } else {
+                tpb->insertTag(&st, isc_tpb_nowait);
+            }
         }
         c_.transaction = c_.attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
         tpb->dispose();
@@ -472,6 +490,7 @@ public:
         }
         c_.readOnly = readOnly;
         c_.wrote = false;
+        c_.ddl = false;
     }
 
     void commit()
@@ -502,6 +521,7 @@ public:
         // A transaction that cannot be ended keeps its locks while the attachment lives.
         c_.transaction->release();
         c_.transaction = nullptr;
+        const std::lock_guard hold(db_.cancelGuard_);
         c_.drop();
         return false;
     }
@@ -618,9 +638,9 @@ private:
     }
 
 public:
-    // True when the transaction `number` is still running: a conflict that names it was a
-    // lock wait that ran out, not a change another station committed.
-    bool transactionActive(qint64 number)
+    // True when the monitoring tables list the transaction `number` (running a statement or
+    // idle between two): the holder a conflict names is still there, or has only just ended.
+    bool transactionListed(qint64 number)
     {
         Status st;
         fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
@@ -631,18 +651,17 @@ public:
         if (st.failed())
             return false;
         c_.transaction = tra;
-        bool active = false;
+        bool listed = false;
         try {
-            Handle h = prepare(QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ? "
-                                              "AND MON$STATE = 1"));
+            Handle h = prepare(QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ?"));
             run(*h.p, {number}, [&](const RowView &) {
-                active = true;
+                listed = true;
                 return false;
             });
         } catch (const DbError &) {
         }
         rollback();
-        return active;
+        return listed;
     }
 
 private:
@@ -902,7 +921,10 @@ void Database::open(const QString &databaseName, const QString &user, const QStr
     databaseName_ = databaseName;
     connectAs(databaseName);
     loadMetadata();
-    pruneTokens();
+    // Opening writes nothing (a start reads its first rows before any write, to refuse a
+    // damaged file untouched): old tokens go after the first unit that changes data.
+    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
+    changeCommits_ = 0;
 }
 
 void Database::connectAs(const QString &databaseName)
@@ -929,6 +951,7 @@ void Database::connectAs(const QString &databaseName)
         databaseName_ = saved;
         throw e;
     }
+    const std::lock_guard hold(cancelGuard_);
     connection_ = std::move(c);
 }
 
@@ -949,6 +972,7 @@ void Database::reconnect()
 
 void Database::close()
 {
+    const std::lock_guard hold(cancelGuard_);
     connection_.reset();
     depth_ = 0;
     undo_.clear();
@@ -961,10 +985,20 @@ bool Database::isOpen() const
 
 void Database::cancel()
 {
-    if (!connection_ || !connection_->attachment || !connection_->reading)
+    const std::lock_guard hold(cancelGuard_);
+    if (!running_)
         return;
-    Status st;
-    connection_->attachment->cancelOperation(&st, fb_cancel_raise);
+    cancelled_ = true;
+    if (connection_ && connection_->attachment && connection_->reading) {
+        Status st;
+        connection_->attachment->cancelOperation(&st, fb_cancel_raise);
+    }
+}
+
+void Database::throwIfCancelled() const
+{
+    if (cancelled_)
+        throw CancelledError();
 }
 
 void Database::begin(bool readOnly)
@@ -976,7 +1010,9 @@ void Database::begin(bool readOnly)
     }
     ++serial_;
     undo_.clear();
-    Engine(*this, *connection_).begin(readOnly);
+    cancelled_ = false;
+    checking_ = std::exchange(checkOnly_, false);
+    Engine(*this, *connection_).begin(readOnly, checking_ ? 0 : qMax(1, lockWaitSeconds));
 }
 
 namespace {
@@ -984,14 +1020,16 @@ const QString kInsertToken = QStringLiteral("INSERT INTO GRAVACOES (TOKEN) VALUE
 const QString kFindToken = QStringLiteral("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?");
 const QString kPruneTokens =
     QStringLiteral("DELETE FROM GRAVACOES WHERE MOMENTO < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)");
-// Old tokens go at connect and then once per this many units committed with one.
+// Old tokens go after the first unit that changed data, then once per this many.
 constexpr quint64 kPruneEvery = 1000;
 } // namespace
 
 void Database::writeToken()
 {
     token_.clear();
-    if (!tokens_ || connection_->readOnly || !connection_->wrote)
+    // Only a reply that crosses a network can be lost: the embedded engine's answer is always
+    // the truth. A change of the tables is no movement (and may be the tokens' own table going).
+    if (!tokens_ || !throughServer() || connection_->readOnly || !connection_->wrote || connection_->ddl)
         return;
     // 128 random bits, in hex.
     QByteArray bits(16, Qt::Uninitialized);
@@ -1004,15 +1042,16 @@ void Database::writeToken()
 void Database::commit()
 {
     const bool wrote = !connection_->readOnly && connection_->wrote;
+    const bool movement = wrote && !connection_->ddl;
     try {
         Engine(*this, *connection_).commit();
     } catch (const DbError &e) {
-        if (!wrote || !e.isConnectionLost())
+        if (!wrote || !throughServer() || !e.isConnectionLost())
             throw;
         confirmLostCommit(e);
     }
     undo_.clear();
-    if (!token_.isEmpty() && ++tokenCommits_ % kPruneEvery == 0)
+    if (movement && changeCommits_++ % kPruneEvery == 0)
         pruneTokens();
 }
 
@@ -1045,7 +1084,7 @@ bool Database::tokenStored(const QString &token)
     // Straight on the engine: the failed unit's undo steps and serial stay as they are. A
     // commit the server is still finishing is waited for.
     Engine engine(*this, *connection_);
-    engine.begin(true, true);
+    engine.begin(true, 0, true);
     bool found = false;
     try {
         const Engine::Handle h = engine.prepare(kFindToken);
@@ -1099,14 +1138,30 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     }
     if (!error.isConflict())
         throw;
-    // A committed change is seen by the rerun's snapshot and never blocks it again; the same
-    // holder blocking the rerun is still running (one the monitoring tables did not show).
-    if (attempt == 1)
+    // The engine reports a wait that ran out with the same codes as a change another station
+    // committed meanwhile; both name the transaction that held the row. A committed change is
+    // seen by the rerun's snapshot and never blocks it again, so the same holder in the way
+    // of the rerun was still running when the rerun began: the wait before ran out.
+    if (attempt == 1) {
         lastHolder_ = 0;
-    if (error.concurrentTransaction() != 0 && error.concurrentTransaction() == lastHolder_)
+        checked_ = false;
+    }
+    const qint64 holder = error.concurrentTransaction();
+    if (holder != 0 && holder == lastHolder_)
         throw RecordInUseError(recordInUseText(lockWaitSeconds), error.sqlcode(),
-                               QList<long>(error.codes()) << DbError::kLockTimeout);
-    lastHolder_ = error.concurrentTransaction();
+                               QList<long>(error.codes()) << DbError::kLockTimeout, holder);
+    // Only a holder that was waited for counts: a rerun that did not wait learns nothing of how
+    // long the next one keeps the row.
+    lastHolder_ = checking_ ? 0 : holder;
+    // A holder the monitoring tables still list most likely kept the row for the whole wait,
+    // but one that has just committed can be listed for a moment too. A rerun at once that
+    // waits for no lock settles it. Once per unit, so that under a burst of postings the
+    // unit waits its turn again.
+    if (holder != 0 && !checked_ && isOpen() && Engine(*this, *connection_).transactionListed(holder)) {
+        checked_ = true;
+        checkOnly_ = true;
+        return;
+    }
     if (attempt >= maxAttempts)
         throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
                                      "a operação não foi gravada. Tente novamente."),
@@ -1148,14 +1203,13 @@ void Database::loadMetadata()
 
 void Database::pruneTokens()
 {
-    tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
     if (!tokens_ || !isOpen())
         return;
     // Its own short transaction, outside the units' policy: a station pruning at the same
     // moment leaves the rows to it, and the next prune takes what is left.
     Engine engine(*this, *connection_);
     try {
-        engine.begin(false);
+        engine.begin(false, qMax(1, lockWaitSeconds));
         const Engine::Handle h = engine.prepare(kPruneTokens);
         engine.run(*h.p, {}, {});
         engine.commit();
@@ -1175,7 +1229,17 @@ void Database::pauseAfterConflict(int attempt)
 
 int Database::columnWidth(const QString &table, const QString &column) const
 {
-    return widths_.value(table.toUpper()).value(column.toUpper(), 0);
+    // Callers nearly always name tables and columns in upper case already: look that up
+    // first, without making upper-case copies.
+    auto t = widths_.constFind(table);
+    if (t == widths_.constEnd())
+        t = widths_.constFind(table.toUpper());
+    if (t == widths_.constEnd())
+        return 0;
+    auto c = t->constFind(column);
+    if (c == t->constEnd())
+        c = t->constFind(column.toUpper());
+    return c == t->constEnd() ? 0 : *c;
 }
 
 bool Database::hasColumn(const QString &table, const QString &column) const
@@ -1246,12 +1310,6 @@ int runStatement(Database &db, Connection *c, const QString &sql, const QVariant
         if (e.isLockTimeout() || e.isConflict() || e.isConnectionLost() ||
             e.text().startsWith(QLatin1String("Disco cheio")))
             engine.rollback();
-        // The engine names the holder of the row in both cases; a holder still running kept
-        // the row for the whole wait.
-        if (e.isConflict() && e.concurrentTransaction() != 0 && c->attachment &&
-            engine.transactionActive(e.concurrentTransaction()))
-            throw RecordInUseError(recordInUseText(db.lockWaitSeconds), e.sqlcode(),
-                                   QList<long>(e.codes()) << DbError::kLockTimeout, e.concurrentTransaction());
         throw;
     }
 }
@@ -1321,19 +1379,45 @@ void Tx::insert(const QString &table, const QVariantMap &values)
 
 QVariant Tx::insertReturning(const QString &table, const QVariantMap &values, const QString &returning)
 {
+    return insertRow(table, QString(), values, returning);
+}
+
+int Tx::insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values)
+{
+    checkIdentifier(generator);
+    return insertRow(table, generator, values, QStringLiteral("ID")).toInt();
+}
+
+QVariant Tx::insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning)
+{
+    // Built in one string: this runs for every card row and every imported product.
     checkIdentifier(table);
-    QStringList cols, marks;
+    QString sql;
+    sql.reserve(48 + table.size() + 20 * values.size());
+    sql += QLatin1String("INSERT INTO ") + table + QLatin1String(" (");
+    QString marks;
+    marks.reserve(2 * values.size() + 24);
     QVariantList params;
+    params.reserve(values.size());
+    if (!generator.isEmpty()) {
+        sql += QLatin1String("ID");
+        marks += QLatin1String("GEN_ID(") + generator + QLatin1String(",1)");
+    }
     for (auto it = values.begin(); it != values.end(); ++it) {
         checkIdentifier(it.key());
-        cols << it.key();
-        marks << QStringLiteral("?");
+        if (!marks.isEmpty()) {
+            sql += u',';
+            marks += u',';
+        }
+        sql += it.key();
+        marks += u'?';
         params << db_.fitted(table, it.key(), it.value());
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u','));
+    sql += QLatin1String(") VALUES (") + marks + u')';
     if (!returning.isEmpty()) {
         checkIdentifier(returning);
-        sql += QStringLiteral(" RETURNING ") + returning;
+        sql += QLatin1String(" RETURNING ") + returning;
         return scalar(sql, params);
     }
     exec(sql, params);

@@ -9,8 +9,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -41,6 +43,9 @@ public:
     void insert(const QString &table, const QVariantMap &values);
     // INSERT ... RETURNING `returning`.
     QVariant insertReturning(const QString &table, const QVariantMap &values, const QString &returning);
+    // INSERT whose column ID is the generator's next value, drawn in the same statement;
+    // returns that ID.
+    int insertWithNewId(const QString &table, const QString &generator, const QVariantMap &values);
     // UPDATE of the given columns of the rows where keyColumn = keyValue.
     int update(const QString &table, const QVariantMap &values, const QString &keyColumn, const QVariant &keyValue);
 
@@ -48,6 +53,8 @@ public:
     int nextId(const QString &generator);
 
 private:
+    QVariant insertRow(const QString &table, const QString &generator, const QVariantMap &values,
+                       const QString &returning);
     Database &db_;
 };
 
@@ -79,9 +86,9 @@ public:
     //    opened again and the unit's token looked up first: found, the unit is done; not
     //    found, it is rerun; with no server to ask, an UnconfirmedCommitError says so.
     // A unit inside a unit joins the outer transaction.
-    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); when its
-    // commit reply is lost, the token it wrote tells whether it was stored before it is run
-    // again.
+    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); through a
+    // server, when its commit reply is lost, the token it wrote tells whether it was stored
+    // before it is run again.
     template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>
     {
         return run(false, std::forward<F>(work));
@@ -92,8 +99,10 @@ public:
     {
         return run(true, std::forward<F>(work));
     }
-    // Asks the engine to stop the statement running on this connection (from a progress
-    // dialog's button); the unit ends with a CancelledError. Does nothing when idle.
+    // From another thread (a progress window's button): stops the unit running on this
+    // connection. The statement in the engine is stopped, and every later statement of the
+    // unit refuses to start; the unit ends with a CancelledError ("Operação cancelada.") and
+    // stores nothing. Does nothing while no unit runs.
     void cancel();
 
     // Inside a unit: `undo` runs if the outermost transaction is rolled back (before a rerun,
@@ -129,6 +138,7 @@ public:
 
 private:
     friend class Tx;
+    friend class Engine;
     template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
     void begin(bool readOnly);
     // A unit that changed data writes its token last, so that the commit is what follows it.
@@ -147,9 +157,15 @@ private:
     void connectAs(const QString &databaseName);
     void loadMetadata();
     void pruneTokens();
+    void throwIfCancelled() const;
     // A short random pause, so that stations that collided do not collide again at once.
     static void pauseAfterConflict(int attempt);
 
+    // cancel() comes from another thread: it reads the connection under this guard, and the
+    // flags below are all it writes.
+    mutable std::mutex cancelGuard_;
+    std::atomic<bool> running_ = false;
+    std::atomic<bool> cancelled_ = false;
     std::unique_ptr<Connection> connection_;
     QString databaseName_;
     QString user_;
@@ -157,10 +173,13 @@ private:
     int depth_ = 0;
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
-    bool tokens_ = false;      // the database keeps the tokens of its units
-    QString token_;            // the running unit's, once written
-    quint64 tokenCommits_ = 0; // units committed with a token on this connection
-    bool reattached_ = false;  // a lost commit's look-up has connected again already
+    bool checked_ = false;      // this unit has rerun once without waiting, to see who holds its row
+    bool checkOnly_ = false;    // the next attempt waits for no lock
+    bool checking_ = false;     // the running attempt waits for no lock
+    bool tokens_ = false;       // the database keeps the tokens of its units
+    QString token_;             // the running unit's, once written
+    quint64 changeCommits_ = 0; // units committed with changes since the database was opened
+    bool reattached_ = false;   // a lost commit's look-up has connected again already
     std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;
@@ -174,6 +193,11 @@ template <typename F> auto Database::run(bool readOnly, F &&work) -> std::invoke
         return work(tx);
     }
     bool reconnected = false;
+    struct Running {
+        std::atomic<bool> &flag;
+        explicit Running(std::atomic<bool> &f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
     for (int attempt = 1;; ++attempt) {
         try {
             begin(readOnly);

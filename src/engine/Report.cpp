@@ -90,7 +90,8 @@ Group &Report::addGroup(std::function<QVariant(const Source &, int)> key)
 
 Group &Report::addGroup(const QString &field)
 {
-    return addGroup([field, index = -1, from = static_cast<const Source *>(nullptr)](const Source &s, int row) mutable {
+    Group &g = addGroup([field, index = -1, from = static_cast<const Source *>(nullptr)](const Source &s,
+                                                                                         int row) mutable {
         // The index is cached per source, and checked: a source refilled in place (the
         // same object) may bring its fields in another order.
         const QStringList &names = s.fieldNames();
@@ -100,6 +101,8 @@ Group &Report::addGroup(const QString &field)
         }
         return index >= 0 ? s.value(row, index) : QVariant();
     });
+    g.field = field;
+    return g;
 }
 
 void Report::clearAccumulators()
@@ -141,6 +144,8 @@ QString fieldText(const QVariant &v)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:
         return QString(); // blobs do not print as text
+    case QMetaType::QString:
+        return textOf(v);
     default:
         return v.toString();
     }
@@ -151,14 +156,25 @@ QVariant BandContext::value(const QString &field) const
     return source && row >= 0 ? source->value(row, field) : QVariant();
 }
 
+namespace {
+// The value of a field of the current row, in place when the source holds it.
+template <class Use> auto withValue(const BandContext &c, const QString &field, Use use)
+{
+    if (c.source && c.row >= 0)
+        if (const QVariant *v = c.source->valueRef(c.row, c.source->fieldIndex(field)))
+            return use(*v);
+    return use(c.value(field));
+}
+} // namespace
+
 double BandContext::number(const QString &field) const
 {
-    return numberOr0(value(field));
+    return withValue(*this, field, [](const QVariant &v) { return numberOr0(v); });
 }
 
 QString BandContext::text(const QString &field) const
 {
-    return fieldText(value(field));
+    return withValue(*this, field, [](const QVariant &v) { return fieldText(v); });
 }
 
 // ---- layout ----------------------------------------------------------------------
@@ -186,12 +202,26 @@ public:
         startPage(n > 0 ? 0 : -1);
 
         std::vector<QVariant> keys(groupCount), next(groupCount);
+        // A group keyed by a field whose values the source holds compares them in place.
+        std::vector<int> keyField(groupCount, -1);
+        for (size_t i = 0; i < groupCount && n > 0; ++i)
+            if (!r_.groups_[i]->field.isEmpty()) {
+                const int f = src_->fieldIndex(r_.groups_[i]->field);
+                if (src_->valueRef(0, f))
+                    keyField[i] = f;
+            }
         const double detailHeight = r_.detail_.visible ? r_.detail_.height : 0;
         for (int row = 0; row < n; ++row) {
             size_t level = groupCount;
             for (size_t i = 0; i < groupCount; ++i) {
-                next[i] = r_.groups_[i]->key ? r_.groups_[i]->key(*src_, row) : QVariant();
-                if (level == groupCount && (row == 0 || next[i] != keys[i]))
+                bool changed = row == 0;
+                if (keyField[i] >= 0) {
+                    changed = changed || *src_->valueRef(row, keyField[i]) != *src_->valueRef(row - 1, keyField[i]);
+                } else {
+                    next[i] = r_.groups_[i]->key ? r_.groups_[i]->key(*src_, row) : QVariant();
+                    changed = changed || next[i] != keys[i];
+                }
+                if (level == groupCount && changed)
                     level = i;
             }
             if (row > 0)
@@ -276,9 +306,12 @@ private:
                 d.text = it.text;
                 break;
             case Item::Kind::Field: {
+                const QVariant *held =
+                    (src_ && row >= 0 && it.fieldIndex_ >= 0) ? src_->valueRef(row, it.fieldIndex_) : nullptr;
                 const QVariant v =
-                    (src_ && row >= 0 && it.fieldIndex_ >= 0) ? src_->value(row, it.fieldIndex_) : QVariant();
-                d.text = it.format.isEmpty() ? fieldText(v) : formatNumber(it.format, numberOr0(v));
+                    held || !src_ || row < 0 || it.fieldIndex_ < 0 ? QVariant() : src_->value(row, it.fieldIndex_);
+                const QVariant &shown = held ? *held : v;
+                d.text = it.format.isEmpty() ? fieldText(shown) : formatNumber(it.format, numberOr0(shown));
                 break;
             }
             case Item::Kind::System:

@@ -138,6 +138,8 @@ private:
 // footer after its last row. Groups nest in the order they are added (the first is outermost).
 struct Group {
     std::function<QVariant(const Source &, int row)> key;
+    // Keyed by a field (addGroup(field)): its values are compared in place.
+    QString field;
     Band header;
     Band footer;
 };

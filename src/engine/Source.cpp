@@ -9,13 +9,24 @@
 
 namespace tavrin::report {
 
+const QVariant *Source::valueRef(int, int) const
+{
+    return nullptr;
+}
+
 int Source::fieldIndex(const QString &name) const
 {
+    const auto known = indexes_.constFind(name);
+    if (known != indexes_.constEnd())
+        return known.value();
     const QStringList &f = fieldNames();
-    for (int i = 0; i < f.size(); ++i)
+    int found = -1;
+    for (int i = 0; i < f.size() && found < 0; ++i)
         if (f[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            found = i;
+    if (indexes_.size() < 256)
+        indexes_.insert(name, found);
+    return found;
 }
 
 QVariant Source::value(int row, const QString &field) const
@@ -41,6 +52,7 @@ QueryResult QueryResult::fromTable(RowTable table)
 void QueryResult::setFields(QStringList fields)
 {
     fields_ = std::move(fields);
+    fieldsChanged();
 }
 
 void QueryResult::addRow(QVariantList row)
@@ -50,10 +62,16 @@ void QueryResult::addRow(QVariantList row)
 
 QVariant QueryResult::value(int row, int field) const
 {
+    const QVariant *v = valueRef(row, field);
+    return v ? *v : QVariant();
+}
+
+const QVariant *QueryResult::valueRef(int row, int field) const
+{
     if (row < 0 || row >= rows_.size())
-        return QVariant();
+        return nullptr;
     const QVariantList &r = rows_[row];
-    return field >= 0 && field < r.size() ? r[field] : QVariant();
+    return field >= 0 && field < r.size() ? &r[field] : nullptr;
 }
 
 // ---- WorkingTable ---------------------------------------------------------------
@@ -68,6 +86,21 @@ void WorkingTable::clear()
 {
     rows_.clear();
     viewValid_ = false;
+}
+
+int WorkingTable::append(QVariantList &&values)
+{
+    const qsizetype n = static_cast<qsizetype>(fields_.size());
+    if (values.size() > n)
+        values.resize(n);
+    values.reserve(n);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        values[i] = convert(static_cast<int>(i), values[i]);
+    while (values.size() < n)
+        values.append(QVariant());
+    rows_.push_back(std::move(values));
+    viewValid_ = false;
+    return static_cast<int>(rows_.size()) - 1;
 }
 
 int WorkingTable::append(const QVariantList &values)
@@ -115,7 +148,7 @@ QVariant WorkingTable::convert(int field, const QVariant &v) const
     switch (f.type) {
     case Type::Text:
     case Type::Name: {
-        QString s = v.toString();
+        QString s = textOf(v);
         if (f.width > 0 && s.size() > f.width)
             s.truncate(f.width);
         return s;
@@ -167,11 +200,17 @@ int WorkingTable::rowCount() const
 
 QVariant WorkingTable::value(int row, int field) const
 {
+    const QVariant *v = valueRef(row, field);
+    return v ? *v : QVariant();
+}
+
+const QVariant *WorkingTable::valueRef(int row, int field) const
+{
     if (!viewValid_)
         rebuildView();
-    if (row < 0 || row >= static_cast<int>(view_.size()))
-        return QVariant();
-    return storedValue(view_[static_cast<size_t>(row)], field);
+    if (row < 0 || row >= static_cast<int>(view_.size()) || field < 0 || field >= static_cast<int>(fields_.size()))
+        return nullptr;
+    return &rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])][field];
 }
 
 namespace {
@@ -211,18 +250,61 @@ void WorkingTable::rebuildView() const
     for (int i = 0; i < storedCount(); ++i)
         if (!filter_ || filter_(*this, i))
             view_.push_back(i);
-    if (!indexFields_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](int l, int r) {
-            for (int f : indexFields_) {
-                const int c = compareValues(fields_[static_cast<size_t>(f)].type, rows_[static_cast<size_t>(l)][f],
-                                            rows_[static_cast<size_t>(r)][f]);
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        });
-    }
+    if (!indexFields_.empty())
+        sortView();
     viewValid_ = true;
+}
+
+void WorkingTable::sortView() const
+{
+    const size_t k = indexFields_.size();
+    bool allText = true;
+    for (int f : indexFields_)
+        allText = allText && fields_[static_cast<size_t>(f)].type == Type::Text;
+    if (allText) {
+        // Text keys (held as QString, see convert) compared in place; a null sorts first.
+        std::vector<const QString *> keys(rows_.size() * k, nullptr);
+        for (int row : view_)
+            for (size_t j = 0; j < k; ++j) {
+                const QVariant &v = rows_[static_cast<size_t>(row)][indexFields_[j]];
+                if (v.isNull())
+                    continue;
+                if (v.metaType().id() != QMetaType::QString) {
+                    allText = false;
+                    break;
+                }
+                keys[static_cast<size_t>(row) * k + j] = static_cast<const QString *>(v.constData());
+            }
+        if (allText) {
+            const auto less = [&keys, k](int l, int r) {
+                for (size_t j = 0; j < k; ++j) {
+                    const QString *a = keys[static_cast<size_t>(l) * k + j], *b = keys[static_cast<size_t>(r) * k + j];
+                    if (a == b)
+                        continue;
+                    if (!a || !b)
+                        return !a;
+                    if (const int c = QString::compare(*a, *b); c != 0)
+                        return c < 0;
+                }
+                return false;
+            };
+            // Rows often come in the order of their key already (read in that order).
+            if (!std::is_sorted(view_.begin(), view_.end(), less))
+                std::stable_sort(view_.begin(), view_.end(), less);
+            return;
+        }
+    }
+    const auto less = [this](int l, int r) {
+        for (int f : indexFields_) {
+            const int c = compareValues(fields_[static_cast<size_t>(f)].type, rows_[static_cast<size_t>(l)][f],
+                                        rows_[static_cast<size_t>(r)][f]);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    if (!std::is_sorted(view_.begin(), view_.end(), less))
+        std::stable_sort(view_.begin(), view_.end(), less);
 }
 
 } // namespace tavrin::report

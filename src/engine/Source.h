@@ -1,6 +1,7 @@
 #pragma once
 #include "data/RowTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,15 @@
 
 namespace tavrin::report {
 
+// The text of a value, without the conversion machinery when it already holds one (the
+// common case of every text a report reads).
+inline QString textOf(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return v.toString();
+}
+
 // What a report walks: rows of named fields. Row numbers run 0..rowCount()-1 in the
 // order the report prints them.
 class Source {
@@ -19,11 +29,23 @@ public:
     virtual int rowCount() const = 0;
     virtual const QStringList &fieldNames() const = 0;
     virtual QVariant value(int row, int field) const = 0;
+    // The value held in the source itself, without a copy (a report reads every value of
+    // every row at least once); none when out of range or when the source holds no such
+    // object, and value() serves then.
+    virtual const QVariant *valueRef(int row, int field) const;
 
     // Case-insensitive, as the database's column names are; -1 when absent.
     int fieldIndex(const QString &name) const;
     // Null for an unknown field or a row out of range.
     QVariant value(int row, const QString &field) const;
+
+protected:
+    // A source whose field names change calls this.
+    void fieldsChanged() { indexes_.clear(); }
+
+private:
+    // Band steps look fields up by name on every row: each name is searched once.
+    mutable QHash<QString, int> indexes_;
 };
 
 // A query result held in memory.
@@ -40,6 +62,7 @@ public:
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     const QStringList &fieldNames() const override { return fields_; }
     QVariant value(int row, int field) const override;
+    const QVariant *valueRef(int row, int field) const override;
     using Source::value;
 
 private:
@@ -66,6 +89,7 @@ public:
     // Appends a row and returns its stored position; values are given in field order
     // (missing ones are null) and converted to the field types.
     int append(const QVariantList &values = {});
+    int append(QVariantList &&values); // the same, converting the values in place
     void setValue(int storedRow, const QString &field, const QVariant &v);
     void setValue(int storedRow, int field, const QVariant &v);
     QVariant storedValue(int storedRow, int field) const;
@@ -81,11 +105,13 @@ public:
     int rowCount() const override;
     const QStringList &fieldNames() const override { return names_; }
     QVariant value(int row, int field) const override;
+    const QVariant *valueRef(int row, int field) const override;
     using Source::value;
 
 private:
     QVariant convert(int field, const QVariant &v) const;
     void rebuildView() const;
+    void sortView() const;
 
     std::vector<Field> fields_;
     QStringList names_;

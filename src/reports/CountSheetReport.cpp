@@ -31,14 +31,15 @@ WorkingTable makeCountSheetTable()
 
 void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &rela, const Progress &progress)
 {
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        ProductLookup products = productRowLookup();
-        const auto balances = cardBalances(tx, cardStartDate(), choice.today);
-        products.load(tx, codesOf(balances));
         forEachFamilyBalance(
-            balances, products, familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+            productBalances(tx, cardStartDate(), choice.today,
+                            {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                             QStringLiteral("CUSTO"), QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"),
+                             QStringLiteral("MINIMO"), QStringLiteral("LOCACAO"), QStringLiteral("UNIDADE")}),
+            familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
                 if (choice.onlyWithBalance && b.saldo() == 0)
                     return;
                 bool readable = false;

@@ -38,35 +38,29 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
     rela.setFilter({});
     rela.setIndex({});
     const int family = classNumber(familySelection(choice.family)).value_or(0);
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear(); // a unit retried after a conflict starts over
-        ProductLookup products = productRowLookup();
-        QHash<QString, int> rowOf;
-        const auto opening = cardBalances(tx, cardStartDate(), choice.start.addDays(-1));
-        const auto period = cardBalances(tx, choice.start, choice.end);
-        products.load(tx, codesOf(opening).unite(codesOf(period)));
-        const FamilyTest inFamily = [family](const ProductRow &p) {
-            return family == 0 || classNumber(p.classe) == family;
-        };
-        const auto addRow = [&](const CardBalance &b, const ProductRow &p, const QVariant &anterior,
-                                const QVariant &entrada, const QVariant &saida) {
-            rowOf.insert(b.codigo,
-                         rela.append({b.codigo, balanceUnitValue(p, choice.valuation), p.classe, anterior, entrada,
-                                      saida, p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade,
-                                      p.nome, p.ncm.left(8), p.impfiscal}));
-        };
-        forEachFamilyBalance(opening, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
-            addRow(b, p, b.saldo(), QVariant(), QVariant());
-        });
-        forEachFamilyBalance(period, products, inFamily, progress, [&](const CardBalance &b, const ProductRow &p) {
-            const auto it = rowOf.constFind(b.codigo);
-            if (it != rowOf.cend()) {
-                rela.setValue(*it, QStringLiteral("ENTRADA"), b.entradas);
-                rela.setValue(*it, QStringLiteral("SAIDA"), b.saidas);
-            } else {
-                addRow(b, p, QVariant(), b.entradas, b.saidas);
-            }
-        });
+        const QStringList columns{QStringLiteral("CUSTO"),  QStringLiteral("MEDIO"),      QStringLiteral("VALOR"),
+                                  QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"), QStringLiteral("UNIDADE"),
+                                  QStringLiteral("NOME"),   QStringLiteral("NCM"),        QStringLiteral("IMPFISCAL")};
+        // ANTERIOR stays empty for a product without rows before the period, ENTRADA and
+        // SAIDA for one without rows in it.
+        const auto balances =
+            twoPeriodBalances(tx, cardStartDate(), choice.start.addDays(-1), choice.start, choice.end, columns);
+        const int n = int(balances.size());
+        for (int i = 0; i < n; ++i) {
+            const TwoPeriodBalance &b = balances[size_t(i)];
+            const ProductRow &p = b.product;
+            if (family == 0 || classNumber(p.classe) == family)
+                rela.append({p.codigo, balanceUnitValue(p, choice.valuation), p.classe,
+                             b.inFirst ? QVariant(b.first.saldo()) : QVariant(),
+                             b.inSecond ? QVariant(b.second.entradas) : QVariant(),
+                             b.inSecond ? QVariant(b.second.saidas) : QVariant(),
+                             p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade, p.nome,
+                             p.ncm.left(8), p.impfiscal});
+            if (progress)
+                progress(i, n);
+        }
     });
     // Exits are added here, not subtracted: m measures stock and activity together.
     const int anterior = rela.fieldIndex(QStringLiteral("ANTERIOR")),

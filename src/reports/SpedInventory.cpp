@@ -118,18 +118,18 @@ SpedInventory buildSpedInventory(Database &db, const QDate &data, SpedValue valu
 {
     SpedInventory inv;
     inv.data = data;
-    db.unit([&](Tx &tx) {
-        const std::vector<CardBalance> balances = cardBalances(tx, cardStartDate(), data);
-        ProductLookup products = productRowLookup();
-        products.load(tx, codesOf(balances));
+    db.readUnit([&](Tx &tx) {
+        // A card code with no product is listed nowhere.
+        const std::vector<ProductBalance> balances =
+            productBalances(tx, cardStartDate(), data,
+                            {QStringLiteral("NOME"), QStringLiteral("UNIDADE"), QStringLiteral("NCM"),
+                             QStringLiteral("MEDIO"), QStringLiteral("CUSTO")});
         const int rows = int(balances.size());
         int row = 0;
-        for (const CardBalance &b : balances) {
+        for (const auto &[b, product] : balances) {
             if (progress)
                 progress(++row, rows);
-            const std::optional<ProductRow> p = findProduct(products, b.codigo);
-            if (!p)
-                continue; // a card code with no product is listed nowhere
+            const ProductRow *p = &product;
             const double medio = numberOr0(p->medio), custo = numberOr0(p->custo);
             const double saldo = b.saldo();
             inv.reportTotal += saldo * (value == SpedValue::Medio ? medio : custo);

@@ -30,14 +30,15 @@ WorkingTable makeStockPositionTable()
 
 void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingTable &rela, const Progress &progress)
 {
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        ProductLookup products = productRowLookup();
-        const auto balances = cardBalances(tx, cardStartDate(), choice.date);
-        products.load(tx, codesOf(balances));
         forEachFamilyBalance(
-            balances, products, familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+            productBalances(tx, cardStartDate(), choice.date,
+                            {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                             QStringLiteral("CLASSE"), QStringLiteral("IMPFISCAL"), QStringLiteral("NCM"),
+                             QStringLiteral("UNIDADE"), valuationColumn(choice.valuation)}),
+            familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
                              unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8), p.unidade});
             });
@@ -146,7 +147,7 @@ QueryResult generalListing(Database &db, const QString &family, ListingOrder ord
     sql += order == ListingOrder::Alfabetica
                ? QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")
                : QStringLiteral(" ORDER BY CLASSE, CODIGO, ID");
-    return db.unit([&](Tx &tx) {
+    return db.readUnit([&](Tx &tx) {
         QueryResult rows;
         rows.setFields({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UNIDADE"),
                         QStringLiteral("ESTOQUE"), QStringLiteral("CUSTO"), QStringLiteral("CLASSE"),

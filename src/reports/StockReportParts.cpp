@@ -3,49 +3,139 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "engine/Report.h"
+#include "stock/CardQueries.h"
 
 namespace tavrin {
 
 using namespace report;
 
-ProductLookup productRowLookup()
+namespace {
+// The PRODUTOS column of each ProductRow member, in the order of the members after codigo.
+const QStringList kProductRowColumns{
+    QStringLiteral("REFERENCIA"), QStringLiteral("NOME"),  QStringLiteral("COR"),       QStringLiteral("CLASSE"),
+    QStringLiteral("UNIDADE"),    QStringLiteral("NCM"),   QStringLiteral("IMPFISCAL"), QStringLiteral("LOCACAO"),
+    QStringLiteral("FORNECEDOR"), QStringLiteral("CUSTO"), QStringLiteral("VALOR"),     QStringLiteral("MEDIO"),
+    QStringLiteral("MINIMO")};
+
+void setMember(ProductRow &p, qsizetype member, const QVariant &v)
 {
-    return ProductLookup({QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
-                          QStringLiteral("CLASSE"), QStringLiteral("UNIDADE"), QStringLiteral("NCM"),
-                          QStringLiteral("IMPFISCAL"), QStringLiteral("LOCACAO"), QStringLiteral("FORNECEDOR"),
-                          QStringLiteral("CUSTO"), QStringLiteral("VALOR"), QStringLiteral("MEDIO"),
-                          QStringLiteral("MINIMO")});
+    switch (member) {
+    case 0:
+        p.referencia = textOf(v);
+        break;
+    case 1:
+        p.nome = textOf(v);
+        break;
+    case 2:
+        p.cor = textOf(v);
+        break;
+    case 3:
+        p.classe = textOf(v);
+        break;
+    case 4:
+        p.unidade = textOf(v);
+        break;
+    case 5:
+        p.ncm = textOf(v);
+        break;
+    case 6:
+        p.impfiscal = textOf(v);
+        break;
+    case 7:
+        p.locacao = textOf(v);
+        break;
+    case 8:
+        p.fornecedor = v;
+        break;
+    case 9:
+        p.custo = v;
+        break;
+    case 10:
+        p.valor = v;
+        break;
+    case 11:
+        p.medio = v;
+        break;
+    default:
+        p.minimo = v;
+        break;
+    }
+}
+} // namespace
+
+namespace {
+std::vector<qsizetype> membersOf(const QStringList &columns)
+{
+    std::vector<qsizetype> members;
+    for (const QString &c : columns) {
+        const qsizetype m = kProductRowColumns.indexOf(c);
+        if (m < 0)
+            throw Error(QStringLiteral("Coluna de produto desconhecida: ") + c);
+        members.push_back(m);
+    }
+    return members;
 }
 
-std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString &codigo)
+// Reads a statement of sums joined with the products: CODIGO first, P.ID at `idColumn`, the
+// product's `columns` after it; `make` builds a line of `out` from the row. A code no
+// product has is left out; a code stored twice comes once per product, side by side: the
+// lowest ID is kept.
+template <class Line>
+void readJoined(Tx &tx, const cardq::CardStatement &read, int idColumn, const QStringList &columns,
+                std::vector<Line> &out, const std::function<Line(const RowView &, ProductRow &&)> &make)
 {
-    const QVariantList *v = lookup.find(codigo);
-    if (!v)
-        return std::nullopt;
-    const QVariantList &r = *v;
-    return ProductRow{codigo,
-                      r[0].toString(),
-                      r[1].toString(),
-                      r[2].toString(),
-                      r[3].toString(),
-                      r[4].toString(),
-                      r[5].toString(),
-                      r[6].toString(),
-                      r[7].toString(),
-                      r[8],
-                      r[9],
-                      r[10],
-                      r[11],
-                      r[12]};
+    const std::vector<qsizetype> members = membersOf(columns);
+    qint64 keptId = 0;
+    tx.forEach(read.sql, read.params, [&](const RowView &q) {
+        if (q.at(idColumn).isNull())
+            return true;
+        const QString code = textOf(q.at(0)).left(14).trimmed(); // as cardBalances() gives it
+        const qint64 id = q.at(idColumn).toLongLong();
+        const bool again = !out.empty() && out.back().product.codigo == code;
+        if (again && keptId <= id)
+            return true;
+        keptId = id;
+        ProductRow p;
+        p.codigo = code;
+        for (size_t i = 0; i < members.size(); ++i)
+            setMember(p, members[i], q.at(idColumn + 1 + int(i)));
+        if (again)
+            out.back() = make(q, std::move(p));
+        else
+            out.push_back(make(q, std::move(p)));
+        return true;
+    });
+}
+} // namespace
+
+std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns)
+{
+    std::vector<ProductBalance> out;
+    // Columns: CODIGO, ENT, SAI, P.ID, then the product's.
+    readJoined<ProductBalance>(
+        tx, cardq::groupedBalanceWithProducts(tx, from, to, columns), 3, columns, out,
+        [](const RowView &q, ProductRow &&p) {
+            return ProductBalance{{p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))}, std::move(p)};
+        });
+    return out;
 }
 
-QSet<QString> codesOf(const std::vector<CardBalance> &balances)
+std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
+                                                const QDate &to2, const QStringList &columns)
 {
-    QSet<QString> codes;
-    codes.reserve(qsizetype(balances.size()));
-    for (const CardBalance &b : balances)
-        codes.insert(b.codigo);
-    return codes;
+    std::vector<TwoPeriodBalance> out;
+    // Columns: CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1, P.ID, then the product's.
+    readJoined<TwoPeriodBalance>(tx, cardq::twoPeriodsWithProducts(tx, from1, to1, from2, to2, columns), 7, columns,
+                                 out, [](const RowView &q, ProductRow &&p) {
+                                     TwoPeriodBalance b;
+                                     b.first = {p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))};
+                                     b.inFirst = numberOr0(q.at(3)) > 0;
+                                     b.second = {p.codigo, numberOr0(q.at(4)), numberOr0(q.at(5))};
+                                     b.inSecond = numberOr0(q.at(6)) > 0;
+                                     b.product = std::move(p);
+                                     return b;
+                                 });
+    return out;
 }
 
 FamilyTest familyTest(const QString &selection)
@@ -55,15 +145,15 @@ FamilyTest familyTest(const QString &selection)
     return [selection](const ProductRow &p) { return p.classe == selection; };
 }
 
-void forEachFamilyBalance(const std::vector<CardBalance> &balances, const ProductLookup &products,
-                          const FamilyTest &inFamily, const Progress &progress,
+void forEachFamilyBalance(const std::vector<ProductBalance> &balances, const FamilyTest &inFamily,
+                          const Progress &progress,
                           const std::function<void(const CardBalance &, const ProductRow &)> &visit)
 {
     const int n = static_cast<int>(balances.size());
     for (int i = 0; i < n; ++i) {
-        const CardBalance &b = balances[size_t(i)];
-        if (const auto p = findProduct(products, b.codigo); p && inFamily(*p))
-            visit(b, *p);
+        const ProductBalance &b = balances[size_t(i)];
+        if (inFamily(b.product))
+            visit(b.balance, b.product);
         if (progress)
             progress(i, n);
     }

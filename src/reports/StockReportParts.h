@@ -7,6 +7,7 @@
 #include "reports/ProductLookup.h"
 #include "stock/CardBalance.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -38,21 +39,36 @@ struct ProductRow {
     QString codigo, referencia, nome, cor, classe, unidade, ncm, impfiscal, locacao;
     QVariant fornecedor, custo, valor, medio, minimo;
 };
-// A look-up of the products' ProductRow columns; the row of a code it loaded.
-ProductLookup productRowLookup();
-std::optional<ProductRow> findProduct(const ProductLookup &lookup, const QString &codigo);
-// The codes of a grouped card balance, to load.
-QSet<QString> codesOf(const std::vector<CardBalance> &balances);
+// A card balance with its product's row.
+struct ProductBalance {
+    CardBalance balance;
+    ProductRow product;
+};
+// The card balance of every product over a period (as cardBalances() gives it) with its
+// product's row, read in one statement, in code order. A code no product has is left out;
+// of a code stored twice the product with the lowest ID serves. Only the product `columns`
+// named are read (PRODUTOS names of ProductRow members; each costs the read), the other
+// members stay empty.
+std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns);
+
+// The card balances of two periods that do not overlap, with the product's row, in one
+// read (as productBalances() reads one): only the products with rows in either period.
+struct TwoPeriodBalance {
+    CardBalance first, second;
+    bool inFirst = false, inSecond = false; // whether rows of the period were counted
+    ProductRow product;
+};
+std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
+                                                const QDate &to2, const QStringList &columns);
 
 // Whether a product belongs to the family the report screen chose.
 using FamilyTest = std::function<bool(const ProductRow &)>;
 // The chooser's selection compared as text: every product for "000000", else CLASSE equal to it.
 FamilyTest familyTest(const QString &selection);
-// Walks a grouped card balance in its order: `visit` gets each balance whose code has a
-// product row (from `products`, loaded with its codes) that `inFamily` keeps; `progress`
-// is told after every balance, kept or not.
-void forEachFamilyBalance(const std::vector<CardBalance> &balances, const ProductLookup &products,
-                          const FamilyTest &inFamily, const Progress &progress,
+// Walks the balances in their order: `visit` gets each one whose product `inFamily` keeps;
+// `progress` is told after every balance, kept or not.
+void forEachFamilyBalance(const std::vector<ProductBalance> &balances, const FamilyTest &inFamily,
+                          const Progress &progress,
                           const std::function<void(const CardBalance &, const ProductRow &)> &visit);
 
 // The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "stock/Posting.h"
 
+#include <algorithm>
+
 namespace tavrin::cardq {
 
 CardPlan periodPlan(const QDate &from, const QDate &to)
@@ -60,6 +62,15 @@ QString productRowsSql(const QString &extraConditions)
 // ---- the card's sums -----------------------------------------------------------
 
 namespace {
+
+// ", P.NOME, P.CLASSE ..." for the product columns of a joined statement.
+QString productSelect(const QStringList &productColumns)
+{
+    QString list;
+    for (const QString &c : productColumns)
+        list += QStringLiteral(", P.") + c;
+    return list;
+}
 
 QDate monthOf(const QDate &d)
 {
@@ -193,7 +204,10 @@ bool hasCardTotals(Tx &tx)
                    .toInt() > 0;
 }
 
-CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
+namespace {
+
+// The grouped balance without its order.
+CardStatement unorderedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
 {
     std::vector<Part> ps = parts(route, from, to);
     // Forward reads no ESTSALDO: every product with card rows is named by a row of zeros.
@@ -201,21 +215,81 @@ CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &
         ps.push_back({Part::Zeros, false, {}, {}});
     CardStatement st = unionOf(ps, QVariant());
     st.sql = QStringLiteral("SELECT CODIGO, SUM(ENT), SUM(SAI), SUM(N) FROM (") + st.sql +
-             QStringLiteral(") GROUP BY CODIGO ") +
-             (everyProductWithTotals ? QString() : QStringLiteral("HAVING SUM(N) > 0 ")) +
-             QStringLiteral("ORDER BY CODIGO");
+             QStringLiteral(") GROUP BY CODIGO") +
+             (everyProductWithTotals ? QString() : QStringLiteral(" HAVING SUM(N) > 0"));
     return st;
+}
+
+CardStatement unorderedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    if (hasCardTotals(tx))
+        return unorderedBalance(totalsRoute(from, to), from, to, everyProductWithTotals);
+    // COUNT(*) for LINHAS; a product without rows in the period is simply absent.
+    return {QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA), COUNT(*) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
+                           "GROUP BY CODIGO ") +
+                sortedPlan(periodPlan(from, to)),
+            {from, to}};
+}
+
+CardStatement inCodeOrder(CardStatement st)
+{
+    st.sql += QStringLiteral(" ORDER BY CODIGO");
+    return st;
+}
+
+} // namespace
+
+CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to, bool everyProductWithTotals)
+{
+    return inCodeOrder(unorderedBalance(route, from, to, everyProductWithTotals));
 }
 
 CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool everyProductWithTotals)
 {
-    if (hasCardTotals(tx))
-        return groupedBalance(totalsRoute(from, to), from, to, everyProductWithTotals);
-    // COUNT(*) for LINHAS; a product without rows in the period is simply absent.
-    return {QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA), COUNT(*) FROM ESTFIC WHERE DATA BETWEEN ? AND ? "
-                           "GROUP BY CODIGO ") +
-                sortedPlan(periodPlan(from, to)) + QStringLiteral(" ORDER BY CODIGO"),
-            {from, to}};
+    return inCodeOrder(unorderedBalance(tx, from, to, everyProductWithTotals));
+}
+
+CardStatement groupedBalanceWithProducts(Tx &tx, const QDate &from, const QDate &to, const QStringList &productColumns)
+{
+    // Reading the products apart (every product, then a look-up by code) costs the report
+    // more than the sums themselves; the join walks the product code index once per code.
+    // The sums' own sort gives the order: the left side of an outer join is the outer loop,
+    // read in its order. Sorting the joined rows again (wide, with the product's texts)
+    // would cost a third of the read.
+    CardStatement st = inCodeOrder(unorderedBalance(tx, from, to, false));
+    st.sql = QStringLiteral("SELECT B.CODIGO, B.ENT, B.SAI, P.ID") + productSelect(productColumns) +
+             QStringLiteral(" FROM (") + st.sql +
+             QStringLiteral(") B (CODIGO, ENT, SAI, N) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
+    return st;
+}
+
+CardStatement twoPeriodsWithProducts(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
+                                     const QStringList &productColumns)
+{
+    const QString sums = QStringLiteral("SUM(IIF(T = 0, ENT, 0)), SUM(IIF(T = 0, SAI, 0)), SUM(IIF(T = 0, N, 0)), "
+                                        "SUM(IIF(T = 1, ENT, 0)), SUM(IIF(T = 1, SAI, 0)), SUM(IIF(T = 1, N, 0))");
+    CardStatement st;
+    if (hasCardTotals(tx)) {
+        const CardStatement first = unionOf(parts(totalsRoute(from1, to1), from1, to1), QVariant());
+        const CardStatement second = unionOf(parts(totalsRoute(from2, to2), from2, to2), QVariant());
+        st.sql = QStringLiteral("SELECT CODIGO, ") + sums +
+                 QStringLiteral(" FROM (SELECT 0 AS T, CODIGO, ENT, SAI, N FROM (") + first.sql +
+                 QStringLiteral(") UNION ALL SELECT 1, CODIGO, ENT, SAI, N FROM (") + second.sql +
+                 QStringLiteral(")) GROUP BY CODIGO HAVING SUM(IIF(T = 0, N, 0)) > 0 OR SUM(IIF(T = 1, N, 0)) > 0");
+        st.params = first.params + second.params;
+    } else {
+        // One read of the card for both periods, with the plan of the span they cover.
+        const CardPlan plan = periodPlan(std::min(from1, from2), std::max(to1, to2));
+        st.sql = QStringLiteral("SELECT CODIGO, ") + sums +
+                 QStringLiteral(" FROM (SELECT CODIGO, IIF(DATA BETWEEN ? AND ?, 0, 1) AS T, ENTRADA AS ENT, SAIDA AS "
+                                "SAI, 1 AS N FROM ESTFIC WHERE DATA BETWEEN ? AND ? OR DATA BETWEEN ? AND ? PLAN (") +
+                 streamPlan(plan, QStringLiteral("ESTFIC")) + QStringLiteral(")) GROUP BY CODIGO");
+        st.params = {from1, to1, from1, to1, from2, to2};
+    }
+    st.sql = QStringLiteral("SELECT B.CODIGO, B.ENT0, B.SAI0, B.N0, B.ENT1, B.SAI1, B.N1, P.ID") +
+             productSelect(productColumns) + QStringLiteral(" FROM (") + inCodeOrder(st).sql +
+             QStringLiteral(") B (CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
+    return st;
 }
 
 CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to)
@@ -340,17 +414,6 @@ int setExpiredStockFromCard(Tx &tx, const QDate &before, CardPlan plan)
 }
 
 // ---- card rows and sums of the movement and partner reports ----------------------
-
-namespace {
-// ", P.NOME, P.CLASSE ..." for the product columns of a joined statement.
-QString productSelect(const QStringList &productColumns)
-{
-    QString list;
-    for (const QString &c : productColumns)
-        list += QStringLiteral(", P.") + c;
-    return list;
-}
-} // namespace
 
 QString withFirstProduct(const QString &cardColumns, const QString &where, const QString &cardStream,
                          const QString &order, const QStringList &productColumns)

@@ -89,6 +89,19 @@ CardStatement groupedBalance(Tx &tx, const QDate &from, const QDate &to, bool ev
 // The same by the given route (the card's sums must exist).
 CardStatement groupedBalance(TotalsRoute route, const QDate &from, const QDate &to,
                              bool everyProductWithTotals = false);
+// The same (without `everyProductWithTotals`) with each product's row beside its sums, in
+// one read: CODIGO, SUM(ENTRADA), SUM(SAIDA), P.ID, then the product columns
+// (`productColumns`: constant column names of PRODUTOS), in code order. A code no product has
+// gives one line with a null ID; a code stored twice one line per product, next to each
+// other, in no given order.
+CardStatement groupedBalanceWithProducts(Tx &tx, const QDate &from, const QDate &to, const QStringList &productColumns);
+// Two periods in one read, with each product's row, for a report that shows a balance
+// beside a period's movements: CODIGO, then SUM(ENTRADA), SUM(SAIDA) and LINHAS of the first
+// period, the same of the second (sums of 0 where none fall), P.ID and the product columns,
+// in code order, only the products with rows in either period. The periods must not
+// overlap. Codes stored twice as in groupedBalanceWithProducts().
+CardStatement twoPeriodsWithProducts(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
+                                     const QStringList &productColumns);
 // One product's SUM(ENTRADA), SUM(SAIDA) over a period (one row; empty sums null).
 CardStatement productBalance(Tx &tx, const QString &codigo, const QDate &from, const QDate &to);
 CardStatement productBalance(TotalsRoute route, const QString &codigo, const QDate &from, const QDate &to);

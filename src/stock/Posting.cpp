@@ -151,10 +151,7 @@ double priorBalance(Tx &tx, const QString &codigo, const PriorBalanceSource &sou
 
 int GravarFicha(Tx &tx, const CardRow &row)
 {
-    const int id = tx.nextId(QStringLiteral("EstFic"));
-    QVariantMap values{{QStringLiteral("ID"), id},
-                       {QStringLiteral("CODIGO"), row.codigo},
-                       {QStringLiteral("HISTORICO"), row.historico}};
+    QVariantMap values{{QStringLiteral("CODIGO"), row.codigo}, {QStringLiteral("HISTORICO"), row.historico}};
     if (row.data.isValid())
         values.insert(QStringLiteral("DATA"), row.data);
     putIfSet(values, "ENTRADA", row.entrada);
@@ -164,8 +161,7 @@ int GravarFicha(Tx &tx, const CardRow &row)
     putIfSet(values, "VALOR", row.valor);
     putIfSet(values, "CLIENTE", row.cliente);
     putIfSet(values, "CCUSTO", row.ccusto);
-    tx.insert(QStringLiteral("ESTFIC"), values);
-    return id;
+    return tx.insertWithNewId(QStringLiteral("ESTFIC"), QStringLiteral("EstFic"), values);
 }
 
 int GravarFicha(Database &db, const CardRow &row)

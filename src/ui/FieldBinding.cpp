@@ -6,6 +6,7 @@
 #include "data/NumberFormat.h"
 #include "data/TableDataset.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/TextFilter.h"
 
 #include <QCheckBox>
@@ -78,29 +79,20 @@ QWidget *FieldBinding::add(const FieldDef &def)
 
 int FieldBinding::layOut(QGridLayout *grid, const QList<FieldDef> &defs, int row)
 {
-    int col = 0;
-    bool first = true;
+    layout::FieldCursor at(row);
     for (const FieldDef &def : defs) {
-        if (def.placement == FieldDef::Beside && !first) {
-            col += 2;
-        } else {
-            if (!first)
-                ++row;
-            col = 0;
-        }
-        first = false;
+        at.next(def.placement == FieldDef::Beside);
         QWidget *w = add(def);
         if (def.kind == FieldKind::Tick) {
             static_cast<QCheckBox *>(w)->setText(def.caption);
-            grid->addWidget(w, row, col + 1, 1, def.span);
         } else {
             auto *label = new QLabel(def.caption, parent_);
             label->setBuddy(w);
-            grid->addWidget(label, row, col);
-            grid->addWidget(w, row, col + 1, 1, def.span);
+            grid->addWidget(label, at.row(), at.column());
         }
+        grid->addWidget(w, at.row(), at.column() + 1, 1, def.span);
     }
-    return defs.isEmpty() ? row : row + 1;
+    return at.rowAfter();
 }
 
 QWidget *FieldBinding::widget(const QString &objectName) const

@@ -83,26 +83,30 @@ QGridLayout *grid(QWidget *owner, std::initializer_list<Cell> cells)
     return g;
 }
 
+void FieldCursor::next(bool beside)
+{
+    if (beside && placed_) {
+        column_ += 2;
+    } else {
+        if (placed_)
+            ++row_;
+        column_ = 0;
+    }
+    placed_ = true;
+}
+
 int fieldTable(QGridLayout *grid, QWidget *labelParent, std::initializer_list<Field> fields, int row)
 {
-    int column = 0;
-    bool first = true;
+    FieldCursor at(row);
     for (const Field &f : fields) {
-        if (f.placement == Field::Beside && !first) {
-            column += 2;
-        } else {
-            if (!first)
-                ++row;
-            column = 0;
-        }
-        first = false;
+        at.next(f.placement == Field::Beside);
         auto *label = new QLabel(f.caption, labelParent);
         if (f.field.widget())
             label->setBuddy(f.field.widget());
-        grid->addWidget(label, row, column);
-        f.field.addTo(grid, row, column + 1, 1, f.span);
+        grid->addWidget(label, at.row(), at.column());
+        f.field.addTo(grid, at.row(), at.column() + 1, 1, f.span);
     }
-    return fields.size() == 0 ? row : row + 1;
+    return at.rowAfter();
 }
 
 } // namespace tavrin::layout

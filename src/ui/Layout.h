@@ -16,16 +16,13 @@
 //
 // The builder only places: widgets keep the parent they were made with (and so their place
 // in the Tab order), and every layout is a plain QHBoxLayout, QVBoxLayout or QGridLayout.
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QString>
 #include <Qt>
 
 #include <initializer_list>
 
-class QBoxLayout;
-class QGridLayout;
-class QHBoxLayout;
-class QLayout;
-class QVBoxLayout;
 class QWidget;
 
 namespace tavrin::layout {
@@ -93,6 +90,24 @@ QGridLayout *grid(std::initializer_list<Cell> cells);
 QGridLayout *grid(QWidget *owner, std::initializer_list<Cell> cells);
 // Adds the cells to a grid already made.
 void place(QGridLayout *grid, std::initializer_list<Cell> cells);
+
+// Where the pairs of a field table go, caption and field: each on a row of its own, or beside
+// the pair before it in the next two grid columns.
+class FieldCursor {
+public:
+    explicit FieldCursor(int row) : row_(row) {}
+    // Moves to the place of the next pair; row() and column() give its caption's cell.
+    void next(bool beside);
+    int row() const { return row_; }
+    int column() const { return column_; }
+    // The first row left free after the pairs placed.
+    int rowAfter() const { return placed_ ? row_ + 1 : row_; }
+
+private:
+    int row_;
+    int column_ = 0;
+    bool placed_ = false;
+};
 
 // One line of a field table: a caption and its field (a widget or a layout).
 struct Field {

@@ -71,6 +71,12 @@ private slots:
         QTest::newRow("two commas") << "1,2,3" << none;
         QTest::newRow("bad grouping") << "12.34,5" << none;
         QTest::newRow("empty") << "" << none;
+        QTest::newRow("comma with no decimals") << "1.234," << 1234.0;
+        QTest::newRow("period with no whole part") << ".5" << 0.5;
+        QTest::newRow("sign and blank") << "+ 7" << 7.0;
+        QTest::newRow("period with no decimals") << "5." << none;
+        QTest::newRow("comma with no whole part") << ",5" << none;
+        QTest::newRow("two periods, not thousands") << "1.2.3" << none;
     }
     void numbersAsBraziliansWriteThem()
     {
@@ -152,7 +158,8 @@ private slots:
             worksheet_write_formula_num(ws, 1, 3, "=C2*2", nullptr, 3.0); // the cached value counts
             lxw_datetime when{2026, 3, 31, 0, 0, 0};
             worksheet_write_datetime(ws, 1, 4, &when, date);
-            worksheet_write_string(ws, 3, 0, "X-9", nullptr); // a gap row, and cells missing on the right
+            worksheet_write_string(ws, 2, 1, "   ", nullptr); // a row of blanks only: left out
+            worksheet_write_string(ws, 3, 0, "X-9", nullptr); // and cells missing on the right
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 
             QCOMPARE(xlsxSheetNames(path), QStringList({"Resumo", "Produtos"}));

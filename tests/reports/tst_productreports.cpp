@@ -159,6 +159,29 @@ private slots:
         QCOMPARE(l.contains("CENTRO DE CUSTO : 000001 FERRAMENTAS"), familyChoice == "000000");
     }
 
+    // A code stored twice is listed once, with the product of the lowest ID, even when that
+    // one was stored last (the code index then meets it second).
+    void codeStoredTwice()
+    {
+        ReportFixture f;
+        product(f, "000001", "000001", {{"ID", 900}, {"NOME", "SEGUNDO"}, {"CUSTO", 9.0}});
+        product(f, "000001", "000001", {{"ID", 800}, {"NOME", "PRIMEIRO"}, {"CUSTO", 8.0}});
+        product(f, "000002", "000001", {{"NOME", "OUTRO"}});
+        f.card("000001", {2024, 3, 1}, "COMPRA", 10.0);
+        f.card("000002", {2024, 3, 1}, "COMPRA", 1.0);
+        const QStringList expected{"000001 PRIMEIRO 8", "000002 OUTRO 0"};
+        WorkingTable position = makeStockPositionTable();
+        fillStockPosition(f.db(), {QDate(2024, 3, 10), QStringLiteral("000000"), Valuation::Custo}, position);
+        QCOMPARE(rowsOf(position, {"CODIGO", "NOME", "CUSTO"}), expected);
+        WorkingTable sheet = makeCountSheetTable();
+        fillCountSheet(f.db(), {QStringLiteral("000000"), false, false, QDate(2024, 3, 10)}, sheet);
+        QCOMPARE(rowsOf(sheet, {"CODIGO", "NOME", "CUSTO"}), expected);
+        WorkingTable balance = makeMonthlyBalanceTable();
+        fillMonthlyBalance(f.db(), {QDate(2024, 3, 1), QDate(2024, 3, 31), "000000-Todos", Valuation::Custo, false},
+                           balance);
+        QCOMPARE(rowsOf(balance, {"CODIGO", "NOME", "CUSTO"}), expected);
+    }
+
     // ---- monthly balance ---------------------------------------------------------------
 
     void monthlyBalance_data()
@@ -200,6 +223,10 @@ private slots:
         f.card("000008", {2010, 3, 2}, "SEM NOME", 3.0);
         WorkingTable rela = makeMonthlyBalanceTable();
         MonthlyBalanceChoice choice{start, end, familyChoice, Valuation::Custo, positivo};
+        fillMonthlyBalance(f.db(), choice, rela);
+        QCOMPARE(rowsOf(rela, {"CODIGO", "ANTERIOR", "ENTRADA", "SAIDA"}), rows);
+        // A database without the card's sums (not upgraded yet) reads the card: the same rows.
+        f.db().exec(QStringLiteral("ALTER TRIGGER ESTFIC_SALDOS INACTIVE"));
         fillMonthlyBalance(f.db(), choice, rela);
         QCOMPARE(rowsOf(rela, {"CODIGO", "ANTERIOR", "ENTRADA", "SAIDA"}), rows);
     }

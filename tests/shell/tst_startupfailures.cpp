@@ -138,6 +138,7 @@ class TestStartupFailures : public QObject {
     QString stockFile; // a real database of some hundred pages: demo rows and a long card
     QMap<QString, int> relationIds;
     int logRows = 0;
+    int tokenRows = 0;
 
     QString copyOfStock(const QString &dir)
     {
@@ -169,7 +170,12 @@ private slots:
                     .scalar(QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
                             {QString::fromLatin1(table)})
                     .toInt();
+        // A token old enough to be pruned by the first unit that commits.
+        t.db().exec(QStringLiteral("INSERT INTO GRAVACOES (TOKEN, MOMENTO) "
+                                   "VALUES (?, DATEADD(-2 DAY TO CURRENT_TIMESTAMP))"),
+                    {QString(32, u'0')});
         logRows = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOGS")).toInt();
+        tokenRows = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM GRAVACOES")).toInt();
         t.db().close();
         stockFile = stock.filePath(QStringLiteral("stock.fdb"));
         QVERIFY(QFile::copy(t.path(), stockFile));
@@ -239,13 +245,49 @@ private slots:
         QVERIFY2(f.opener.opened.isEmpty(), qPrintable(f.opener.opened.join(','))); // no login screen
         QVERIFY(!db.isOpen());
         if (damage == "BRENVIK" || damage == "EMPRESA") {
-            // The engine opened it (and may have touched its header): no row was written.
+            // The engine opened it (and may have touched its header): no row was written or
+            // deleted, not even the old token a unit would prune.
             Database check;
             check.open(file, "SYSDBA", QString());
             QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGS")).toInt(), logRows);
+            QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM GRAVACOES")).toInt(), tokenRows);
         } else {
             QCOMPARE(digestOf(file), before); // refused before the engine opened it
         }
+    }
+
+    // The server answers but its database's first rows cannot be read: the start stops there
+    // (no retry on a local file), naming the database on the server.
+    void damagedFileOnTheServer()
+    {
+        requireServer();
+        TestDatabase t;
+        const QString file = copyOfStock(server.dataDir());
+        QVERIFY(!file.isEmpty());
+        {
+            QFile d(file);
+            QVERIFY(d.open(QIODevice::ReadWrite));
+            for (const qint64 n : dataPagesOf(file, relationIds.value("BRENVIK"))) {
+                d.seek(n * kPageSize);
+                d.write(QByteArray(kPageSize, '\0'));
+            }
+        }
+        t.settings().setValue("Banco/Arquivo", file);
+        t.settings().setValue("Banco/Senha", server.password());
+        writeText(t.settings().filePath("SetupRede.Ini"), server.address() + "\n");
+        Database station;
+        Session session(t.settings(), station);
+        session.onServerFailure = [](const QString &) -> Session::FailureChoice {
+            qFatal("the server answered; its failure screen is not for a damaged database");
+        };
+        try {
+            session.open();
+            QFAIL("a damaged database on the server was opened");
+        } catch (const DatabaseFileError &e) {
+            QVERIFY2(e.text().contains(server.address() + ":" + file) && e.text().contains("danificado"),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!station.isOpen());
     }
 
     // Another program on this computer holds the file: said as such, locally and through a
@@ -324,22 +366,35 @@ private slots:
     // words go to the log file of the installation folder, not to its output.
     void adminTellsEachFailure_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("logged"); // the engine was asked, and its words are in the log
-        QTest::newRow("file in use") << "held"
+        QTest::newRow("file in use") << "verify-stock"
+                                     << "held"
                                      << "O banco está aberto em outro programa neste computador." << true;
-        QTest::newRow("wrong password") << "pw"
+        QTest::newRow("wrong password") << "verify-stock"
+                                        << "pw"
                                         << "recusou o usuário ou a senha do banco" << true;
-        QTest::newRow("nothing listens") << "port"
+        QTest::newRow("nothing listens") << "verify-stock"
+                                         << "port"
                                          << "Não foi possível falar com o servidor do banco de dados" << true;
-        QTest::newRow("cut file") << "cut"
+        QTest::newRow("backup, nothing listens") << "backup"
+                                                 << "port"
+                                                 << "Não foi possível falar com o servidor do banco de dados" << true;
+        QTest::newRow("cut file") << "verify-stock"
+                                  << "cut"
                                   << "o arquivo está danificado: está incompleto (cortado)." << false;
-        QTest::newRow("missing file") << "missing"
+        QTest::newRow("missing file") << "verify-stock"
+                                      << "missing"
                                       << "o arquivo não existe." << false;
+        QTest::newRow("missing on the server") << "verify-stock"
+                                               << "missing there"
+                                               << "O arquivo do banco de dados não existe no servidor" << true;
     }
     void adminTellsEachFailure()
     {
+        QFETCH(QString, command);
         QFETCH(QString, fault);
         QFETCH(QString, text);
         QFETCH(bool, logged);
@@ -347,10 +402,13 @@ private slots:
         QTemporaryDir home;
         Settings settings(home.path());
         settings.writeDefaults();
-        QString file = server.dataDir() + QStringLiteral("/admin-%1.fdb").arg(fault);
+        static int runs = 0;
+        QString file = server.dataDir() + QStringLiteral("/admin-%1.fdb").arg(++runs);
         std::unique_ptr<HoldingProgram> holder;
         if (fault == "missing") {
             file = home.filePath("nenhum.fdb");
+        } else if (fault == "missing there") {
+            file = server.dataDir() + QStringLiteral("/nenhum.fdb");
         } else if (fault == "cut") {
             file = copyOfStock(home.path());
             QFile(file).resize(QFile(file).size() / kPageSize / 2 * kPageSize);
@@ -360,7 +418,7 @@ private slots:
         settings.setValue("Banco/Arquivo", file);
         settings.setValue("Banco/Senha", fault == "pw" ? server.password() + "x" : server.password());
         QString name = file;
-        if (fault == "pw" || fault == "port") {
+        if (fault == "pw" || fault == "port" || fault == "missing there") {
             const QString address = fault == "port" ? QStringLiteral("127.0.0.1/1") : server.address();
             writeText(settings.filePath("SetupRede.Ini"), address + "\n");
             name = address + ":" + file;
@@ -369,7 +427,7 @@ private slots:
             holder = std::make_unique<HoldingProgram>(file);
             QVERIFY(holder->holds());
         }
-        const AdminRun r = runAdmin(home.path(), {"verify-stock"});
+        const AdminRun r = runAdmin(home.path(), {command});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Não foi possível abrir o banco de dados %1:").arg(name)) &&
                      r.err.contains(text),
@@ -379,6 +437,25 @@ private slots:
             const QString log = readText(settings.filePath("tavrin.log"));
             QVERIFY2(log.contains("SQLCODE") && log.contains(kEngineWords), qPrintable(log));
         }
+    }
+
+    // Restore and protect-passwords tell a file another program holds from any other failure
+    // by the engine's code, not by its English words (which no longer reach the message).
+    void restoreOfAHeldFileSaysItIsInUse()
+    {
+        QTemporaryDir home;
+        Settings settings(home.path());
+        settings.writeDefaults();
+        QVERIFY(runAdmin(home.path(), {"create-database"}).exitCode == 0);
+        const QString copy = home.filePath("copia.fbk");
+        QCOMPARE(runAdmin(home.path(), {"backup", "--to", copy}).exitCode, 0);
+        HoldingProgram holder(settings.databaseFile());
+        QVERIFY(holder.holds());
+        const AdminRun r = runAdmin(home.path(), {"restore", copy});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("O banco de dados %1 está em uso").arg(settings.databaseFile())),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(settings.databaseFile() + ".anterior"));
     }
 
     // A display that is set but does not answer: one Portuguese line and a failure code, not

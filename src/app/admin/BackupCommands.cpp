@@ -1,6 +1,7 @@
 // Backing up and restoring the installation's database with Firebird's gbak.
 #include "AdminCommand.h"
 
+#include "data/Database.h"
 #include "maintenance/Backup.h"
 #include "maintenance/ScheduledBackup.h"
 #include "shell/Session.h"
@@ -49,6 +50,12 @@ qint64 totalRows(const RowCounts &rows)
 int backupCommand(CommandContext &ctx)
 {
     const DatabaseTarget source = stationTarget(ctx);
+    {
+        // Its faults (server, password, the file held here, damage) in Portuguese, before gbak
+        // tells them in its own words.
+        Database db;
+        openDatabase(ctx, db, source.name);
+    }
     QString file = option(ctx.args, QStringLiteral("--to"));
     if (file.isEmpty()) {
         const QString folder = installationBackupFolder(ctx.settings);

@@ -20,7 +20,7 @@ namespace {
 struct FieldInfo {
     ImportField field;
     const char *caption;
-    const char *column;                 // the PRODUTOS column, empty for the stock and the bar code
+    QString column;                     // the PRODUTOS column, empty for the stock and the bar code
     std::vector<const char *> headings; // compared without accents, lower case
 };
 
@@ -108,13 +108,16 @@ struct Catalogue {
 Catalogue readCatalogue(Tx &tx)
 {
     Catalogue c;
-    tx.forEach(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
-               [&](const auto &row) {
-                   const QString code = row.value(1).toString();
-                   if (!c.products.contains(code))
-                       c.products.insert(code, row.value(0).toInt());
-                   return true;
-               });
+    tx.forEach(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {}, [&](const auto &row) {
+        const int id = row.value(0).toInt();
+        const QString code = row.value(1).toString();
+        const auto at = c.products.find(code);
+        if (at == c.products.end())
+            c.products.insert(code, id);
+        else if (id < at.value())
+            at.value() = id; // the first product of a repeated code
+        return true;
+    });
     tx.forEach(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
                [&](const auto &row) {
                    const int code = row.value(0).toInt();
@@ -139,14 +142,15 @@ bool hasCardRows(Tx &tx, const QString &codigo)
 
 // A text as it will be stored: what WIN1252 cannot hold dropped, upper-cased where the
 // registry upper-cases, cut to the column (noted).
-QString storedText(Database &db, const char *column, const QString &text, bool upper, QStringList &notes)
+QString storedText(Database &db, const QString &column, const QString &text, bool upper, QStringList &notes)
 {
     QString t = storableText(text.trimmed());
     if (upper)
         t = t.toUpper();
-    const int width = db.columnWidth(QStringLiteral("PRODUTOS"), QString::fromLatin1(column));
+    static const QString table = QStringLiteral("PRODUTOS");
+    const int width = db.columnWidth(table, column);
     if (width > 0 && t.size() > width) {
-        notes << QStringLiteral("%1 cortado para %2 caracteres").arg(QString::fromLatin1(column)).arg(width);
+        notes << QStringLiteral("%1 cortado para %2 caracteres").arg(column).arg(width);
         t = t.left(width);
     }
     return t;
@@ -177,7 +181,7 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
         row.reason = QStringLiteral("código vazio");
         return;
     }
-    row.codigo = normaliseProductCode(storedText(db, "CODIGO", typed, true, row.notes));
+    row.codigo = normaliseProductCode(storedText(db, infoOf(ImportField::Code)->column, typed, true, row.notes));
     if (row.codigo.size() > 14) {
         row.notes << QStringLiteral("CODIGO cortado para 14 caracteres");
         row.codigo = row.codigo.left(14);
@@ -189,10 +193,10 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
     for (const auto &[field, upper] : texts) {
         if (!cols.has(field))
             continue;
-        const char *column = infoOf(field)->column;
+        const QString &column = infoOf(field)->column;
         const QString t = storedText(db, column, cellText(src, cols[field]), upper, row.notes);
         if (!t.isEmpty()) // an empty cell leaves the stored value as it is
-            row.values.insert(QString::fromLatin1(column), t);
+            row.values.insert(column, t);
     }
     row.nome = row.values.value(QStringLiteral("NOME")).toString();
 
@@ -203,7 +207,7 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
         if (!row.reason.isEmpty())
             return;
         if (v)
-            row.values.insert(QString::fromLatin1(infoOf(field)->column), *v);
+            row.values.insert(infoOf(field)->column, *v);
     }
     if (cols.has(ImportField::Stock)) {
         row.stock = figure(src, cols[ImportField::Stock], QStringLiteral("Estoque"), row.reason);
@@ -255,15 +259,22 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
 // initial stock writes them.
 void insertNewProduct(Tx &tx, const QVariantMap &values, std::optional<double> stock, const QDate &date)
 {
-    QStringList columns = values.keys(); // constant column names of the field table
-    QVariantList params = values.values();
+    // The column names are constants of the field table; the SQL text is built in one string.
+    QString sql = QStringLiteral("INSERT INTO PRODUTOS (ID");
+    QString marks = QStringLiteral(") VALUES (GEN_ID(PRODUTO, 1)");
+    QVariantList params;
+    params.reserve(values.size() + 1);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        sql += u',' + it.key();
+        marks += QLatin1String(",?");
+        params << it.value();
+    }
     if (stock) {
-        columns << QStringLiteral("ESTGERAL");
+        sql += QLatin1String(",ESTGERAL");
+        marks += QLatin1String(",?");
         params << *stock;
     }
-    tx.exec(QStringLiteral("INSERT INTO PRODUTOS (ID, %1) VALUES (GEN_ID(PRODUTO, 1)%2)")
-                .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
-            params);
+    tx.exec(sql + marks + u')', params);
     if (!stock)
         return;
     CardRow card;

@@ -12,7 +12,10 @@
 #include <csv.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <future>
 #include <memory>
 
 namespace tavrin {
@@ -240,10 +243,9 @@ QString richText(QXmlStreamReader &xml, QStringView end)
     return text;
 }
 
-QStringList readSharedStrings(zip_t *z, const QString &path)
+QStringList parseSharedStrings(const QByteArray &part, const QString &path)
 {
     QStringList strings;
-    const QByteArray part = readPart(z, QStringLiteral("xl/sharedStrings.xml"), path, false);
     if (part.isEmpty())
         return strings;
     QXmlStreamReader xml(part);
@@ -329,16 +331,54 @@ QString numberText(double v, const QString &raw)
     return t;
 }
 
+// A number in C form ("2.5", "1E-3"). std::from_chars first: it is several times faster
+// than QString::toDouble, which stays for what it does not take (blanks, a leading +).
+std::optional<double> cNumber(const QString &text)
+{
+    char buffer[64];
+    if (text.size() < qsizetype(sizeof buffer)) {
+        const qsizetype n = text.size();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = text.at(i).unicode();
+            ascii = c > 0x20 && c < 0x7F;
+            buffer[i] = char(c);
+        }
+        double v = 0;
+        if (ascii && n > 0) {
+            const auto [end, error] = std::from_chars(buffer, buffer + n, v);
+            if (error == std::errc() && end == buffer + n)
+                return v;
+        }
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 struct CellReader {
-    const QStringList &shared;
     const std::vector<bool> &dateStyles;
     bool date1904;
 };
 
-SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &path)
+// A cell that names a shared string, filled in once the shared strings are read (they are
+// read beside the sheet, on a thread of their own).
+struct SharedRef {
+    qsizetype row; // index in Sheet::rows, or -1 for the header
+    int col;
+    int index;
+};
+
+// Stands for a shared string until it is filled in, so that its row is not taken for blank.
+const QString kSharedPending = QStringLiteral("\u0001");
+
+// The cell at the reader; a shared string comes back as kSharedPending with its index in `shared`.
+SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
+                   const QString &path, int &shared)
 {
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
-    const int style = xml.attributes().value(QLatin1String("s")).toInt();
+    shared = -1;
+    const QStringView type = attributes.value(QLatin1String("t"));
+    const int style = attributes.value(QLatin1String("s")).toInt();
     QString value;
     QString inlineText;
     while (!xml.atEnd()) {
@@ -355,10 +395,11 @@ SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &pa
     if (type == u"s") {
         bool ok = false;
         const int i = value.toInt(&ok);
-        if (!ok || i < 0 || i >= r.shared.size())
+        if (!ok || i < 0)
             throw SheetError(
                 QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).").arg(fileName(path), value));
-        return {r.shared.at(i), std::nullopt};
+        shared = i;
+        return {kSharedPending, std::nullopt};
     }
     if (type == u"inlineStr")
         return {inlineText, std::nullopt};
@@ -368,10 +409,10 @@ SheetCell readCell(QXmlStreamReader &xml, const CellReader &r, const QString &pa
         return {value == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO"), std::nullopt};
     if (value.isEmpty())
         return {};
-    bool ok = false;
-    const double v = value.toDouble(&ok); // the workbook writes numbers with a period, in C form
-    if (!ok)
+    const std::optional<double> number = cNumber(value); // the workbook writes numbers in C form
+    if (!number)
         return {value, std::nullopt};
+    const double v = *number;
     if (style >= 0 && size_t(style) < r.dateStyles.size() && r.dateStyles[size_t(style)])
         return {serialDate(v, r.date1904), std::nullopt};
     return {numberText(v, value), v};
@@ -443,11 +484,14 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
     }
     if (!sheetName.isEmpty() && chosen->name != sheetName)
         throw SheetError(QStringLiteral("A planilha %1 não tem a folha %2.").arg(fileName(path), sheetName));
-    const QStringList shared = readSharedStrings(z.get(), path);
+    const QByteArray sharedPart = readPart(z.get(), QStringLiteral("xl/sharedStrings.xml"), path, false);
+    std::future<QStringList> sharedStrings =
+        std::async(std::launch::async, [&] { return parseSharedStrings(sharedPart, path); });
     const std::vector<bool> dateStyles = readDateStyles(z.get(), path);
-    const CellReader reader{shared, dateStyles, wb.date1904};
+    const CellReader reader{dateStyles, wb.date1904};
 
     QXmlStreamReader xml(readPart(z.get(), chosen->part, path, true));
+    std::vector<SharedRef> refs;
     bool headerDone = false;
     int lastLine = 0;
     while (!xml.atEnd()) {
@@ -460,17 +504,22 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
                              : lastLine + 1;
         lastLine = line;
         std::vector<SheetCell> cells;
+        const qsizetype row = headerDone ? qsizetype(sheet.rows.size()) : -1;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"c") {
-                const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
                 const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
-                SheetCell cell = readCell(xml, reader, path);
+                int shared = -1;
+                SheetCell cell = readCell(xml, attributes, reader, path, shared);
                 if (col < 0 || col > 16383)
                     continue;
                 if (size_t(col) >= cells.size())
                     cells.resize(size_t(col) + 1);
                 cells[size_t(col)] = std::move(cell);
+                if (shared >= 0)
+                    refs.push_back({row, col, shared});
             } else if (xml.isEndElement() && xml.name() == u"row") {
                 break;
             }
@@ -478,6 +527,24 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
         keepRow(sheet, std::move(cells), line, headerDone);
     }
     checkXml(xml, path, chosen->part);
+
+    const QStringList shared = sharedStrings.get();
+    bool blankShared = false;
+    for (const SharedRef &ref : refs) {
+        if (ref.index >= shared.size())
+            throw SheetError(QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).")
+                                 .arg(fileName(path))
+                                 .arg(ref.index));
+        const QString &text = shared.at(ref.index);
+        if (ref.row < 0) {
+            sheet.header[ref.col] = text.trimmed();
+        } else {
+            sheet.rows[size_t(ref.row)].cells[size_t(ref.col)].text = text;
+            blankShared = blankShared || text.trimmed().isEmpty();
+        }
+    }
+    if (blankShared) // rows whose only texts were blank ones are left out, as any blank row
+        std::erase_if(sheet.rows, [](const SheetRow &r) { return blank(r.cells); });
     return sheet;
 }
 
@@ -507,35 +574,54 @@ std::optional<double> parseSheetNumber(const QString &text)
     QString t = text.trimmed();
     if (t.startsWith(QStringLiteral("R$")))
         t = t.mid(2).trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
+    if (t.contains(u' ') || t.contains(QChar(0x00A0))) {
+        t.remove(u' ');
+        t.remove(QChar(0x00A0));
+    }
     if (t.isEmpty())
         return std::nullopt;
-    static const QRegularExpression withComma(
-        QStringLiteral("^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),\\d+$|^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+),?$"));
-    static const QRegularExpression periodDecimal(QStringLiteral("^[+-]?\\d*\\.\\d+$"));
-    static const QRegularExpression periodThousands(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+$"));
-    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));
+    // Read by hand (this runs for every figure of a large file), in the forms
+    //   digits                     1234
+    //   thousands with periods     1.234.567
+    //   one period and decimals    1234.5, .5
+    //   a decimal comma            1234,5  1.234,50  12,  (periods before it group thousands)
+    qsizetype i = (t.front() == u'+' || t.front() == u'-') ? 1 : 0;
+    const QStringView body = QStringView(t).mid(i);
+    auto isDigit = [](QChar ch) { return ch >= u'0' && ch <= u'9'; };
+    auto allDigits = [&](QStringView v) { return std::all_of(v.begin(), v.end(), isDigit); };
+    // \d{1,3}(\.\d{3})+
+    auto groupedThousands = [&](QStringView v) {
+        const auto groups = v.split(u'.');
+        if (groups.size() < 2 || groups.front().isEmpty() || groups.front().size() > 3 || !allDigits(groups.front()))
+            return false;
+        return std::all_of(groups.begin() + 1, groups.end(),
+                           [&](QStringView g) { return g.size() == 3 && allDigits(g); });
+    };
     QString c;
-    if (plain.match(t).hasMatch()) {
+    const qsizetype comma = body.indexOf(u',');
+    if (comma >= 0) {
+        const QStringView whole = body.left(comma), decimals = body.mid(comma + 1);
+        const bool wholeOk = !whole.isEmpty() && (allDigits(whole) || groupedThousands(whole));
+        if (!wholeOk || !allDigits(decimals))
+            return std::nullopt;
+        c = t.left(i) + whole.toString().remove(u'.');
+        if (!decimals.isEmpty())
+            c += u'.' + decimals.toString();
+    } else if (!body.isEmpty() && allDigits(body)) {
         c = t;
-    } else if (periodThousands.match(t).hasMatch()) {
+    } else if (groupedThousands(body)) {
         c = t;
         c.remove(u'.');
-    } else if (periodDecimal.match(t).hasMatch()) {
-        c = t;
-    } else if (t.contains(u',') && withComma.match(t).hasMatch()) {
-        c = t;
-        c.remove(u'.');
-        c.replace(u',', u'.');
-        if (c.endsWith(u'.'))
-            c.chop(1);
     } else {
-        return std::nullopt;
+        const qsizetype period = body.indexOf(u'.');
+        const QStringView decimals = body.mid(period + 1);
+        if (period < 0 || body.indexOf(u'.', period + 1) >= 0 || decimals.isEmpty() || !allDigits(decimals) ||
+            !allDigits(body.left(period)))
+            return std::nullopt;
+        c = t;
     }
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = cNumber(c);
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }

@@ -16,14 +16,15 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/NumberDelegate.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace tavrin {
 
@@ -110,71 +110,87 @@ TFormProd::~TFormProd() = default;
 
 void TFormProd::buildUi()
 {
-    auto *outer = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
+    using namespace layout;
+    QLayout *top = buildHeading();
+    QLayout *form = buildForm();
+    buildList();
+    QLayout *right = buildCommands();
+    column(this, {top, row({{form, 1}, right}), {grid_, 1}});
+    buildSupplierList();
+
+    // The code field is not in the chain: Enter there looks the code up, which moves on.
+    QList<QWidget *> chain = fields_->chain();
+    chain.insert(1, comboClasse_);
+    new EnterChain(this, chain << btnConfirme_);
+    connect(editCodigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { leaveCode(); }));
+}
+
+QLayout *TFormProd::buildHeading()
+{
     auto *heading = new QLabel(QStringLiteral("| Cadastro de Produtos |"), this);
     heading->setObjectName(QStringLiteral("LabelTitulo"));
     QFont hf = heading->font();
     hf.setBold(true);
     hf.setPointSize(hf.pointSize() + 3);
     heading->setFont(hf);
-    top->addWidget(heading);
-    top->addStretch();
-    auto *hintBox = new QVBoxLayout;
-    hintBox->addWidget(new QLabel(QStringLiteral("Coloque o mouse, sobre as celulas"), this));
-    hintBox->addWidget(new QLabel(QStringLiteral("e receberá ajuda"), this));
-    top->addLayout(hintBox);
+    auto *hint1 = new QLabel(QStringLiteral("Coloque o mouse, sobre as celulas"), this);
+    auto *hint2 = new QLabel(QStringLiteral("e receberá ajuda"), this);
     labelContagem_ = new QLabel(this);
     labelContagem_->setObjectName(QStringLiteral("LabelContagem"));
-    top->addWidget(labelContagem_);
-    outer->addLayout(top);
+    return layout::row({heading, layout::stretch(), layout::column({hint1, hint2}), labelContagem_});
+}
 
-    auto *middle = new QHBoxLayout;
+QLayout *TFormProd::buildForm()
+{
+    using namespace layout;
     auto *form = new QGridLayout;
-    auto put = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
-        form->addWidget(new QLabel(caption, this), row, col);
-        form->addWidget(w, row, col + 1, 1, span);
-    };
-
     editCodigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::SixDigits);
     editCodigo_->setMaxLength(14);
     editCodigo_->firesOnlyWhenTyped = true;
     editCodigo_->setToolTip(hint("Digite o codigo do produto e tecle Enter\r"
                                  "Para um produto novo use o botão Novo: o proximo codigo é criado em sequencia\r"
                                  "Sem o codigo, localize o produto pelo nome ou parte do nome"));
-    put(0, 0, QStringLiteral("Codigo"), editCodigo_);
     fields_ = new FieldBinding(ctx_.db, QStringLiteral("PRODUTOS"), this);
     QWidget *editReferencia =
         fields_->add({QStringLiteral("Referencia"), QStringLiteral("EditReferencia"), QStringLiteral("REFERENCIA")});
-    put(0, 2, QStringLiteral("Referencia"), editReferencia);
     comboClasse_ = new QComboBox(this);
     comboClasse_->setObjectName(QStringLiteral("ComboClasse"));
     comboClasse_->setEditable(true);
     comboClasse_->setInsertPolicy(QComboBox::NoInsert);
-    put(1, 0, QStringLiteral("Grupo/Familia"), comboClasse_, 3);
-    int row = fields_->layOut(form, productFields(), 2);
+    fieldTable(form, this,
+               {{QStringLiteral("Codigo"), editCodigo_},
+                {QStringLiteral("Referencia"), editReferencia, Field::Beside},
+                {QStringLiteral("Grupo/Familia"), comboClasse_, Field::NewRow, 3}});
+    const int row = fields_->layOut(form, productFields(), 2);
 
     // What is shown, not edited.
-    labelEstoque_ = new QLabel(this);
-    labelEstoque_->setObjectName(QStringLiteral("LabelEstoque"));
-    put(row, 0, QStringLiteral("Estoque ->"), labelEstoque_);
-    labelMedio_ = new QLabel(this);
-    labelMedio_->setObjectName(QStringLiteral("LabelMedio"));
+    labelEstoque_ = shownLabel("LabelEstoque");
+    labelMedio_ = shownLabel("LabelMedio");
     labelMedio_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    put(row++, 2, QStringLiteral("C/Medio"), labelMedio_);
-    labelMargem_ = new QLabel(this);
-    labelMargem_->setObjectName(QStringLiteral("LabelMargem"));
-    put(row++, 0, QStringLiteral("Margem"), labelMargem_);
+    labelMargem_ = shownLabel("LabelMargem");
     comboFornecedores_ = new QComboBox(this);
     comboFornecedores_->setObjectName(QStringLiteral("ComboFornecedores"));
     auto *btnFornecedor = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
-    auto *fornBox = new QHBoxLayout;
-    fornBox->addWidget(comboFornecedores_, 1);
-    fornBox->addWidget(btnFornecedor);
-    form->addWidget(new QLabel(QStringLiteral("Fornecedor"), this), row, 0);
-    form->addLayout(fornBox, row, 1, 1, 3);
-    middle->addLayout(form, 1);
+    fieldTable(
+        form, this,
+        {{QStringLiteral("Estoque ->"), labelEstoque_},
+         {QStringLiteral("C/Medio"), labelMedio_, Field::Beside},
+         {QStringLiteral("Margem"), labelMargem_},
+         {QStringLiteral("Fornecedor"), layout::row({{comboFornecedores_, 1}, btnFornecedor}), Field::NewRow, 3}},
+        row);
+    connect(btnFornecedor, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onChooseSupplier));
+    return form;
+}
 
+QLabel *TFormProd::shownLabel(const char *objectName)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QString::fromLatin1(objectName));
+    return l;
+}
+
+void TFormProd::buildList()
+{
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("GridProdutos"));
     makeReadOnlyGrid(grid_);
@@ -185,48 +201,60 @@ void TFormProd::buildUi()
     grid_->setColumnWidth(0, 110);
     grid_->setColumnWidth(1, 330);
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, grid_, this);
+    editor_ = new RecordEditor(ctx_.prompt, *ds_, *fields_, *nav_, this);
     // Moving away stores nothing yet: the typing is staged in the row, and a value the row
     // cannot take stops the move with its message.
-    nav_->leaving = [this] { stageEdits(); };
-    nav_->arrived = [this](RecordNavigator::Via via) {
-        if (via == RecordNavigator::Via::Button)
+    editor_->staging = [this] { stageEdits(); };
+    editor_->showing = [this](RecordEditor::Via via) {
+        if (via == RecordEditor::Via::Button)
             endNewProduct();
         showCurrent();
     };
+    editor_->creating = [this] { onNew(); };
+    editor_->storing = [this] { onConfirm(); };
+    editor_->removalAgreed = [this] {
+        btnClonar_->setEnabled(false);
+        return ds_->current() >= 0 && confirmDelete(ctx_.prompt);
+    };
+    editor_->removing = [this] { onDelete(); };
+}
 
+QLayout *TFormProd::buildCommands()
+{
     // Photo and the commands on the right.
-    auto *right = new QVBoxLayout;
-    labelFoto_ = new QLabel(this);
-    labelFoto_->setObjectName(QStringLiteral("LabelFoto"));
+    labelFoto_ = shownLabel("LabelFoto");
     labelFoto_->setFixedSize(183, 165);
     labelFoto_->setFrameShape(QFrame::Box);
-    right->addWidget(labelFoto_);
-    auto *fotoBox = new QHBoxLayout;
     auto *btnFoto = commandButton(this, QStringLiteral("Cad/Alt &Foto"), QStringLiteral("BtnFoto"));
     auto *btnAjudaFoto = commandButton(this, QStringLiteral("?"), QStringLiteral("BtnAjudaFoto"));
-    fotoBox->addWidget(btnFoto);
-    fotoBox->addWidget(btnAjudaFoto);
-    right->addLayout(fotoBox);
     auto *btnNovo = commandButton(this, QStringLiteral("&Novo"), QStringLiteral("BtnNovo"), {}, {.tabFocusOnly = true});
     auto *btnAutomatico = commandButton(this, QStringLiteral("Novo numeração\n&Automatico"),
                                         QStringLiteral("BtnAutomatico"), {}, {.tabFocusOnly = true});
     auto *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
     auto *btnLocNome = commandButton(this, QStringLiteral("&Loc p/Nome"), QStringLiteral("BtnLocNome"));
-    btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
-    btnConfirme_->setToolTip(QStringLiteral("Confirme a alteração, cadastro"));
-    btnClonar_ = commandButton(this, QStringLiteral("Copiar/Colar Reg"), QStringLiteral("BtnClonar"));
-    btnClonar_->setToolTip(hint("Esse comando é utilizado para clonar\ros dados de outro registro\r"
-                                "evitando a necessidade de redigita-lo"));
+    btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"),
+                                 QStringLiteral("Confirme a alteração, cadastro"));
+    btnClonar_ = commandButton(this, QStringLiteral("Copiar/Colar Reg"), QStringLiteral("BtnClonar"),
+                               hint("Esse comando é utilizado para clonar\ros dados de outro registro\r"
+                                    "evitando a necessidade de redigita-lo"));
     btnClonar_->setEnabled(false);
     auto *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
-    for (QPushButton *b : {btnNovo, btnAutomatico, btnExcluir, btnLocNome, btnConfirme_, btnClonar_, btnRetornar})
-        right->addWidget(b);
-    right->addWidget(nav_->buttons(false));
-    right->addStretch();
-    middle->addLayout(right);
-    outer->addLayout(middle);
-    outer->addWidget(grid_, 1);
+    QWidget *moves = nav_->buttons(false);
 
+    editor_->attach(btnNovo, btnConfirme_, btnExcluir);
+    connect(btnAutomatico, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onAutomatico));
+    connect(btnLocNome, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onFindByName));
+    connect(btnClonar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onClone));
+    connect(btnFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhoto));
+    connect(btnAjudaFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhotoHelp));
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+    using namespace layout;
+    return column({labelFoto_, row({btnFoto, btnAjudaFoto}), btnNovo, btnAutomatico, btnExcluir, btnLocNome,
+                   btnConfirme_, btnClonar_, btnRetornar, moves, stretch()});
+}
+
+void TFormProd::buildSupplierList()
+{
     // The supplier list lies over the screen while a supplier is chosen.
     suppliers_ = new RowsModel({QStringLiteral("CODIGO"), QStringLiteral("NOME")}, this);
     gridFornecedores_ = new QTableView(this);
@@ -237,33 +265,13 @@ void TFormProd::buildUi()
     gridFornecedores_->hide();
     gridFornecedores_->installEventFilter(this);
     gridFornecedores_->viewport()->installEventFilter(this);
-
-    // The code field is not in the chain: Enter there looks the code up, which moves on.
-    QList<QWidget *> chain = fields_->chain();
-    chain.insert(1, comboClasse_);
-    new EnterChain(this, chain << btnConfirme_);
-    connect(editCodigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { leaveCode(); }));
-
-    connect(btnNovo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onNew));
-    connect(btnAutomatico, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onAutomatico));
-    connect(btnExcluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onDelete));
-    connect(btnLocNome, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onFindByName));
-    connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onConfirm));
-    connect(btnClonar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onClone));
-    connect(btnFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhoto));
-    connect(btnAjudaFoto, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onPhotoHelp));
-    connect(btnFornecedor, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormProd::onChooseSupplier));
-    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormProd::openProducts()
 {
     initialStockDefaultDate() = QDate::currentDate();
     deleteProductsWithoutCode(ctx_.db);
-    nav_->change([this] {
-        ds_->open();
-        ds_->first();
-    });
+    editor_->reopenAt(0);
     comboClasse_->addItems(familyEntries(ctx_.db));
     showCurrent();
 }
@@ -400,11 +408,7 @@ void TFormProd::leaveCode()
         return;
     }
     if (ctx_.prompt.question(QStringLiteral("Produto nao Localizado, Cadastra?"), QStringLiteral("Aviso"))) {
-        const int id = createProduct(ctx_.db, code);
-        nav_->change([&] {
-            ds_->open();
-            ds_->locate(kId, id);
-        });
+        editor_->reopenOn(kId, createProduct(ctx_.db, code));
         showCurrent();
         startNewProduct();
         fields_->widget(QStringLiteral("EditReferencia"))->setFocus();
@@ -434,16 +438,10 @@ void TFormProd::onAutomatico()
 
 void TFormProd::onDelete()
 {
-    btnClonar_->setEnabled(false);
-    if (ds_->current() < 0 || !confirmDelete(ctx_.prompt))
-        return;
     const int at = ds_->current();
     ds_->cancel(); // what was typed for this product goes with it
     deleteProduct(ctx_.db, intOr0(ds_->value(kId)), ds_->value(kCodigo).toString());
-    nav_->change([&] {
-        ds_->open();
-        ds_->setCurrent(at);
-    });
+    editor_->reopenAt(at);
     endNewProduct();
     showCurrent();
 }
@@ -493,10 +491,7 @@ void TFormProd::onConfirm()
     if (ctx_.db.scalar(QStringLiteral("SELECT ESTGERAL FROM PRODUTOS WHERE ID = ?"), {id}).isNull())
         openInitialStock();
     endNewProduct();
-    nav_->change([&] {
-        ds_->open();
-        ds_->locate(kId, id);
-    });
+    editor_->reopenOn(kId, id);
     showCurrent();
 }
 

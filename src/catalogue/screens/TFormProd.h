@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QTableView;
 
@@ -13,6 +14,7 @@ namespace tavrin {
 struct AppContext;
 class CodeField;
 class FieldBinding;
+class RecordEditor;
 class RecordNavigator;
 class RowsModel;
 class TableDataset;
@@ -34,6 +36,12 @@ protected:
 
 private:
     void buildUi();
+    QLayout *buildHeading();
+    QLayout *buildForm();
+    QLabel *shownLabel(const char *objectName);
+    void buildList();
+    QLayout *buildCommands();
+    void buildSupplierList();
     void openProducts();
     void showCurrent();
     void refreshSide();
@@ -60,6 +68,7 @@ private:
     TableDataset *ds_;
     FieldBinding *fields_ = nullptr;
     RecordNavigator *nav_ = nullptr;
+    RecordEditor *editor_ = nullptr;
     QString shownClasse_;
 
     CodeField *editCodigo_ = nullptr;

@@ -50,7 +50,7 @@ LabelAdjustScreen::LabelAdjustScreen(AppContext &ctx, LabelSheet sheet, const QS
     QList<QWidget *> chain(boxes_.begin(), boxes_.end());
     new EnterChain(this, chain << confirm);
     connect(confirm, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChoice(); }));
-    connect(restore, &QPushButton::clicked, this, &LabelAdjustScreen::restaurarPadrao);
+    connect(restore, &QPushButton::clicked, this, &LabelAdjustScreen::restoreDefaults);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -73,7 +73,7 @@ void LabelAdjustScreen::confirmChoice()
     accept();
 }
 
-void LabelAdjustScreen::restaurarPadrao()
+void LabelAdjustScreen::restoreDefaults()
 {
     const QStringList defaults = screenDefaults(sheet_);
     for (int i = 0; i < boxes_.size(); ++i)

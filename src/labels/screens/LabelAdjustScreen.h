@@ -19,7 +19,7 @@ public:
     // "Confirmar": writes the boxes, trimmed, one a line, and closes; a file that cannot be
     // written is reported and the screen stays with what was typed.
     void confirmChoice();
-    void restaurarPadrao();
+    void restoreDefaults();
     QList<QLineEdit *> boxes() const { return boxes_; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
@@ -70,25 +71,13 @@ LabelSheetScreen::LabelSheetScreen(AppContext &ctx, const Options &options, QWid
     auto *adjust = commandButton(this, QStringLiteral("Ajutar Etiqueta na folha"), QStringLiteral("BtnAjustar"));
     QPushButton *close = makeCloseButton(this, QStringLiteral("Retornar"));
 
-    auto *v = new QVBoxLayout(this);
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("Codigo"), this));
-    range->addWidget(from_);
-    range->addWidget(new QLabel(QStringLiteral("a"), this));
-    range->addWidget(to_);
-    range->addStretch();
-    v->addLayout(range);
+    using namespace layout;
+    auto *range =
+        row({new QLabel(QStringLiteral("Codigo"), this), from_, new QLabel(QStringLiteral("a"), this), to_, stretch()});
     choices_ = new QGridLayout;
-    v->addLayout(choices_);
     auto *quantityBox = new QGroupBox(QStringLiteral("Opção de impressão"), this);
-    (new QVBoxLayout(quantityBox))->addWidget(quantity_);
-    v->addWidget(quantityBox);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(adjust);
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(close);
-    v->addLayout(buttons);
+    column(quantityBox, {quantity_});
+    column(this, {range, choices_, quantityBox, row({adjust, stretch(), confirm_, close})});
 
     runner_ = new ReportRunner(ctx_, this, confirm_);
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {

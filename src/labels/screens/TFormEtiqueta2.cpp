@@ -8,6 +8,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportPreview.h"
@@ -34,6 +35,21 @@ QPushButton *searchButton(QWidget *parent, const char *name)
     b->setMaximumWidth(32);
     return b;
 }
+
+// The sample symbol, drawn into a picture of 105 by 73 pixels.
+QLabel *samplePicture(QWidget *parent)
+{
+    QImage sample(105, 73, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    {
+        QPainter p(&sample);
+        DrawEan13(kSample, p);
+    }
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(QStringLiteral("ImageAmostra"));
+    picture->setPixmap(QPixmap::fromImage(sample));
+    return picture;
+}
 } // namespace
 
 TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
@@ -55,16 +71,7 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
     QPushButton *search1 = searchButton(this, "BtnBuscar1");
     QPushButton *search2 = searchButton(this, "BtnBuscar2");
 
-    // The sample symbol, drawn into a picture of 105 by 73 pixels.
-    QImage sample(105, 73, QImage::Format_RGB32);
-    sample.fill(Qt::white);
-    {
-        QPainter p(&sample);
-        DrawEan13(kSample, p);
-    }
-    auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("ImageAmostra"));
-    picture->setPixmap(QPixmap::fromImage(sample));
+    QLabel *picture = samplePicture(this);
 
     quantity_ = new QLineEdit(QStringLiteral("1"), this);
     quantity_->setObjectName(QStringLiteral("EditQuantidade"));
@@ -75,29 +82,25 @@ TFormEtiqueta2::TFormEtiqueta2(AppContext &ctx, QWidget *parent) : QDialog(paren
         commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"), {}, {.enterPresses = true});
     QPushButton *close = makeCloseButton(this, QStringLiteral("Retornar"));
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Codigo"), this), 0, 0);
-    grid->addWidget(from_, 0, 1);
-    grid->addWidget(search1, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("a"), this), 1, 0);
-    grid->addWidget(to_, 1, 1);
-    grid->addWidget(search2, 1, 2);
-    grid->addWidget(picture, 0, 3, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Quatidade de Etiqueta de cada"), this), 2, 0);
-    grid->addWidget(quantity_, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Comunicação Paralela [LPT1]"), this), 3, 0, 1, 4);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(close);
-    grid->addLayout(buttons, 4, 0, 1, 4);
+    using namespace layout;
+    grid(this, {{0, 0, new QLabel(QStringLiteral("Codigo"), this)},
+                {0, 1, from_},
+                {0, 2, search1},
+                {1, 0, new QLabel(QStringLiteral("a"), this)},
+                {1, 1, to_},
+                {1, 2, search2},
+                {0, 3, picture, 3, 1},
+                {2, 0, new QLabel(QStringLiteral("Quatidade de Etiqueta de cada"), this)},
+                {2, 1, quantity_},
+                {3, 0, new QLabel(QStringLiteral("Comunicação Paralela [LPT1]"), this), 1, 4},
+                {4, 0, row({stretch(), confirm_, close}), 1, 4}});
 
     new EnterChain(this, {from_, to_, quantity_, confirm_});
     connect(search1, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchByName(0); }));
     connect(search2, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchByName(1); }));
     searchOnF4(from_, search1);
     searchOnF4(to_, search2);
-    connect(confirm_, &QPushButton::clicked, this, &TFormEtiqueta2::confirmChoice);
+    connect(confirm_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormEtiqueta2::confirmChoice));
 }
 
 bool TFormEtiqueta2::eventFilter(QObject *watched, QEvent *event)

@@ -3,45 +3,47 @@
 #include "ui/AppContext.h"
 #include "ui/CommandButton.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace tavrin {
+
+namespace {
+// The white heading band, the picture at its right.
+QWidget *headingBand(QWidget *parent)
+{
+    auto *band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("PanelTitulo"));
+    band->setAutoFillBackground(true);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
+    auto *maker = new QLabel(QStringLiteral("Brenvik Informática"), band);
+    QFont bold = maker->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    maker->setFont(bold);
+    auto *system = new QLabel(QStringLiteral("Sistema Brenvik"), band);
+    auto *picture = new QLabel(band);
+    picture->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
+    layout::row(band, {layout::column({maker, system}), layout::stretch(), picture});
+    return band;
+}
+} // namespace
 
 TFormAjuda::TFormAjuda(AppContext &ctx, QWidget *parent) : QDialog(parent), topics_(helpTopics(ctx.db))
 {
     setObjectName(QStringLiteral("FormAjuda"));
     setWindowTitle(QStringLiteral("Ajuda do Sistema"));
 
-    // The white heading band, the picture at its right.
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("PanelTitulo"));
-    band->setAutoFillBackground(true);
-    QPalette white = band->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    band->setPalette(white);
-    auto *bandLayout = new QHBoxLayout(band);
-    auto *titles = new QVBoxLayout;
-    auto *maker = new QLabel(QStringLiteral("Brenvik Informática"), band);
-    QFont bold = maker->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    maker->setFont(bold);
-    titles->addWidget(maker);
-    titles->addWidget(new QLabel(QStringLiteral("Sistema Brenvik"), band));
-    bandLayout->addLayout(titles);
-    bandLayout->addStretch();
-    auto *picture = new QLabel(band);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
-    bandLayout->addWidget(picture);
+    QWidget *band = headingBand(this);
 
     list_ = new QTableWidget(int(topics_.size()), 1, this);
     list_->setObjectName(QStringLiteral("GridTopicos"));
@@ -60,16 +62,8 @@ TFormAjuda::TFormAjuda(AppContext &ctx, QWidget *parent) : QDialog(parent), topi
 
     auto *close =
         commandButton(this, QStringLiteral("Fechar"), QStringLiteral("BtnFechar"), {}, {.enterPresses = true});
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(band);
-    auto *body = new QHBoxLayout;
-    body->addWidget(list_);
-    body->addWidget(text_, 1);
-    v->addLayout(body, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    v->addLayout(buttons);
+    using namespace layout;
+    column(this, {band, {row({list_, {text_, 1}}), 1}, row({stretch(), close})});
 
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) { showTopic(row); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

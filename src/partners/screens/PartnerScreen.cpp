@@ -10,17 +10,16 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tavrin {
 
@@ -38,33 +37,17 @@ FieldDef PartnerScreen::box(const char *caption, const char *objectName, const c
 PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
     : QDialog(parent), ctx_(ctx), config_(std::move(config))
 {
+    using namespace layout;
     setWindowTitle(config_.title);
     const QString table = partnerTable(config_.kind);
     ds_ = new TableDataset(ctx_.db, table, partnerGenerator(config_.kind), QStringLiteral("CODIGO"), this);
-    const auto hint = [this](int i) { return i < config_.hints.size() ? config_.hints[i] : QString(); };
 
-    auto *lay = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Faturamento"), this);
     auto *grid = new QGridLayout(group);
-
-    codeRow_ = new QWidget(group);
-    auto *codeLay = new QHBoxLayout(codeRow_);
-    codeLay->setContentsMargins(0, 0, 0, 0);
-    codigo_ = new CodeField(codeRow_, QStringLiteral("EditCodigo"));
-    codigo_->setMaxLength(11);
-    codigo_->setFixedWidth(90);
-    codigo_->setToolTip(hint(3));
-    auto *procura = commandButton(codeRow_, QStringLiteral("Procura"), QStringLiteral("BtnProcura"));
-    procura->setFocusPolicy(Qt::TabFocus);
-    codeLay->addWidget(codigo_);
-    codeLay->addWidget(procura);
-    codeLay->addStretch();
-    grid->addWidget(new QLabel(QStringLiteral("Codigo"), group), 0, 0);
-    grid->addWidget(codeRow_, 0, 1, 1, 3);
-
+    buildCodeRow(group);
+    fieldTable(grid, group, {{QStringLiteral("Codigo"), codeRow_, Field::NewRow, 3}});
     fields_ = new FieldBinding(ctx_.db, table, group);
     fields_->layOut(grid, config_.fields, 1);
-    lay->addWidget(group);
 
     auto *confirm = commandButton(this, config_.confirmCaption, QStringLiteral("BtnConfirme"));
     auto *novo = commandButton(this, QStringLiteral("Novo"), QStringLiteral("BtnNovo"), hint(0));
@@ -73,19 +56,46 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
     auto *localizar = commandButton(this, QStringLiteral("Localizar"), QStringLiteral("BtnLocalizar"), hint(2));
     auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
     nav_ = new RecordNavigator(ctx_.prompt, *ds_, nullptr, this);
-    nav_->leaving = [this] { storeTyped(); };
-    nav_->arrived = [this](RecordNavigator::Via) { showCurrent(); };
+    QWidget *moves = nav_->buttons(false);
+    column(this, {group, row({novo, alterar, excluir, localizar, space(12), moves, stretch(), confirm, retornar})});
+    new EnterChain(this, typingChain() << confirm);
 
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {novo, alterar, excluir, localizar})
-        buttons->addWidget(b);
-    buttons->addSpacing(12);
-    buttons->addWidget(nav_->buttons(false));
-    buttons->addStretch();
-    buttons->addWidget(confirm);
-    buttons->addWidget(retornar);
-    lay->addLayout(buttons);
+    editor_ = new RecordEditor(ctx_.prompt, *ds_, *fields_, *nav_, this);
+    editor_->staging = [this] { storeTyped(); };
+    editor_->showing = [this](RecordEditor::Via) { showCurrent(); };
+    editor_->creating = [this] { onNew(); };
+    editor_->storing = [this] { onConfirm(); };
+    editor_->removalAgreed = [this] { return confirmDelete(ctx_.prompt) && ds_->current() >= 0; };
+    editor_->removing = [this] { onDelete(); };
+    editor_->attach(novo, confirm, excluir);
+    connect(codigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { codeLeft(); }));
+    connect(localizar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onLocate(); }));
+    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
 
+    editor_->open();
+    codigo_->setFocus();
+}
+
+QString PartnerScreen::hint(int i) const
+{
+    return i < config_.hints.size() ? config_.hints[i] : QString();
+}
+
+void PartnerScreen::buildCodeRow(QWidget *group)
+{
+    codeRow_ = new QWidget(group);
+    codigo_ = new CodeField(codeRow_, QStringLiteral("EditCodigo"));
+    codigo_->setMaxLength(11);
+    codigo_->setFixedWidth(90);
+    codigo_->setToolTip(hint(3));
+    auto *procura = commandButton(codeRow_, QStringLiteral("Procura"), QStringLiteral("BtnProcura"));
+    procura->setFocusPolicy(Qt::TabFocus);
+    layout::row(codeRow_, {codigo_, procura, layout::stretch()}, layout::Margins::None);
+}
+
+QList<QWidget *> PartnerScreen::typingChain()
+{
+    // The boxes that only show a column take no typing and are left out of the chain.
     QList<QWidget *> chain;
     for (QWidget *w : fields_->chain()) {
         if (!config_.shownOnly.contains(w->objectName())) {
@@ -96,20 +106,7 @@ PartnerScreen::PartnerScreen(AppContext &ctx, QWidget *parent, Config config)
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    new EnterChain(this, chain << confirm);
-
-    connect(codigo_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { codeLeft(); }));
-    connect(confirm, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onConfirm(); }));
-    connect(novo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onNew(); }));
-    connect(excluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onDelete(); }));
-    connect(localizar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onLocate(); }));
-    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
-
-    guarded(ctx_.prompt, [this] {
-        reload();
-        showCurrent();
-    });
-    codigo_->setFocus();
+    return chain;
 }
 
 void PartnerScreen::reload(int keepId)
@@ -194,14 +191,9 @@ void PartnerScreen::onConfirm()
 
 void PartnerScreen::onDelete()
 {
-    if (!confirmDelete(ctx_.prompt) || ds_->current() < 0)
-        return;
     const int row = ds_->current();
     deletePartner(ctx_.db, config_.kind, intOr0(ds_->value(QStringLiteral("ID"))));
-    nav_->change([&] {
-        ds_->open();
-        ds_->setCurrent(qMin(row, ds_->count() - 1));
-    });
+    editor_->reopenAt(row);
     showCurrent();
     codigo_->setFocus(Qt::OtherFocusReason);
 }

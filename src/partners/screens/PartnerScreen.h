@@ -11,6 +11,7 @@ namespace tavrin {
 
 struct AppContext;
 class CodeField;
+class RecordEditor;
 class RecordNavigator;
 class TableDataset;
 
@@ -69,10 +70,14 @@ protected:
     TableDataset *ds_;
     FieldBinding *fields_;
     RecordNavigator *nav_;
+    RecordEditor *editor_;
     CodeField *codigo_;
     QWidget *codeRow_;
 
 private:
+    QString hint(int i) const;
+    void buildCodeRow(QWidget *group);
+    QList<QWidget *> typingChain();
     void onNew();
     void onConfirm();
     void onDelete();

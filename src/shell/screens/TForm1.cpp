@@ -113,70 +113,98 @@ Entry sep()
     return {"", Act::Separator, "", {}};
 }
 
+Menu fileMenu()
+{
+    return {"&1-Arquivos",
+            {open("&A-Movimenta Estoque", "TFormMovEst2", GuardRule::right(rights::movement)),
+             sep(),
+             open("&B-Manual / Ajuda", "TFormAjuda"),
+             open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(rights::movement)),
+             open("&D-Arquivo de Log do Sistema", "TFormLogs"),
+             open("Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(rights::movement)),
+             sep(),
+             open("Importar Produtos (planilha)", "TFormImportar", GuardRule::right(rights::products)),
+             sep(),
+             {"&E-Sair do Programa", Act::Close, "", {}}}};
+}
+
+Menu reportsMenu()
+{
+    return {"&2-Relatorios",
+            {open("&A-Posição do Estoque Atual", "TFormImpRap", GuardRule::right(rights::stockReports)),
+             open("&B-Balancete mensal p/mês", "TFormBalMen", GuardRule::right(rights::stockReports)),
+             open("&C-Relatório entrada/saida p/Fornecedor", "TFormEstFor", GuardRule::right(rights::stockReports)),
+             open("&D-Relatório de Saida p/Centro de Custo  ", "TFormBalCen", GuardRule::right(rights::stockReports)),
+             open("&E-Relatório de Saida por Cliente", "TFormBalCli", GuardRule::right(rights::stockReports)),
+             open("&F-Ficha de Movimento", "TFormFicMov2", GuardRule::right(rights::stockCard)),
+             open("&G-Listagem Geral dos Produtos", "TFormListGeral"),
+             open("I&-Etiqueta Argox", "TFormEtiqueta2"),
+             open("&H-Etiquetas Cod Barra (Grandes)", "TFormEtiqueta"),
+             open("&Z-Etiquetas Cod Barra (Pequenas)", "TFormEtiqsimples"),
+             open("&R-Tabela de Venda", "TFormVenda"),
+             sep(),
+             open("&J-Relatorio de Entrada", "TFormEntrada", GuardRule::right(rights::movement)),
+             open("&L-Relatorio de Saida", "TFormRelSai", GuardRule::right(rights::movement)),
+             sep(),
+             open("&M-Listagem de Fornecedor", "TFormRelFor"),
+             open("&N-Listagem de Clientes", "TFormRelCli"),
+             open("&O-Inventário", "TFormInve"),
+             open("&P-Estoque Minimo", "TFormEstMin"),
+             open("&Q-Contar Estoque", "TFormContar"),
+             open("&R-Relatório validade produtos", "TFormDatValid")}};
+}
+
+Menu registersMenu()
+{
+    return {"&3-Cadastros",
+            {open("&A-Cadastro de Produtos", "TFormProd", GuardRule::right(rights::products)),
+             open("&B-Cadastro de Fornecedor", "TFormForne", GuardRule::right(rights::registers)),
+             open("&C-Cadastro de Cliente", "TFormCliente", GuardRule::right(rights::registers)),
+             open("&D-Cadastro da Empresa", "TFormEmpresa"), sep(),
+             open("&E-Cadastro de Familia / Grupos", "TFormTipos", GuardRule::right(rights::registers)),
+             open("&F-Cadastro de Centro de Custo ", "TFormCCustos", GuardRule::right(rights::registers)), sep(),
+             open("&G-Manutenção de Senha", "TFormManSen", GuardRule::master()),
+             open("&J-Alterar Arq (Forne x Prod)", "TFormforpro")}};
+}
+
+Menu purchasingMenu()
+{
+    return {"&4-Controle de Compras",
+            {sep(), open("&A-Cadastro de Pedido", "TFormCompras", GuardRule::right(rights::purchasing)), sep()}};
+}
+
+Menu exportMenu()
+{
+    return {"&5-Exporta", {open("&A-Exporta arquivo para Excel", "TFormExpExcel")}};
+}
+
+Menu setupMenu()
+{
+    return {"&6-Setup",
+            {{"&X-Altera o Logo da Empresa", Act::Logo, "TFormLogo", {}},
+             open("&B-About Brenvik", "TAboutBox"),
+             open("&C-Ajuda / Manual", "TFormAjuda"),
+             sep(),
+             open("&E-Setup Configura Rede (IP Servidor)", "TFormSetupRede"),
+             sep(),
+             open("&D-Atualiza Preços (Custo/Venda)", "TFormAtuPreco"),
+             sep(),
+             {"&S-Cópia de segurança", Act::BackupNow, "", {}},
+             {"&H-Copia de Segurança (Backup)", Act::Backup, "", {}},
+             {"&J-Copia de Segurança (Restore)", Act::Backup, "", {}},
+             sep(),
+             open("&L-Inicializar todos os arquivos  (Zerar)", "TFormLimpa", GuardRule::zeroing())}};
+}
+
+Menu leaveMenu()
+{
+    return {"&7-Sair do Programa", {{"&A-Sair do Programa", Act::Close, "", {}}}};
+}
+
 const std::vector<Menu> &menuTree()
 {
-    static const std::vector<Menu> tree = {
-        {"&1-Arquivos",
-         {open("&A-Movimenta Estoque", "TFormMovEst2", GuardRule::right(rights::movement)),
-          sep(),
-          open("&B-Manual / Ajuda", "TFormAjuda"),
-          open("&C-Altera Lançamento", "TFormAltLan", GuardRule::right(rights::movement)),
-          open("&D-Arquivo de Log do Sistema", "TFormLogs"),
-          open("Contagem de Estoque (leitor)", "TFormContagem", GuardRule::right(2)),
-          sep(),
-          open("Importar Produtos (planilha)", "TFormImportar", GuardRule::right(1)),
-          sep(),
-          {"&E-Sair do Programa", Act::Close, "", {}}}},
-        {"&2-Relatorios",
-         {open("&A-Posição do Estoque Atual", "TFormImpRap", GuardRule::right(rights::stockReports)),
-          open("&B-Balancete mensal p/mês", "TFormBalMen", GuardRule::right(rights::stockReports)),
-          open("&C-Relatório entrada/saida p/Fornecedor", "TFormEstFor", GuardRule::right(rights::stockReports)),
-          open("&D-Relatório de Saida p/Centro de Custo  ", "TFormBalCen", GuardRule::right(rights::stockReports)),
-          open("&E-Relatório de Saida por Cliente", "TFormBalCli", GuardRule::right(rights::stockReports)),
-          open("&F-Ficha de Movimento", "TFormFicMov2", GuardRule::right(rights::stockCard)),
-          open("&G-Listagem Geral dos Produtos", "TFormListGeral"),
-          open("I&-Etiqueta Argox", "TFormEtiqueta2"),
-          open("&H-Etiquetas Cod Barra (Grandes)", "TFormEtiqueta"),
-          open("&Z-Etiquetas Cod Barra (Pequenas)", "TFormEtiqsimples"),
-          open("&R-Tabela de Venda", "TFormVenda"),
-          sep(),
-          open("&J-Relatorio de Entrada", "TFormEntrada", GuardRule::right(rights::movement)),
-          open("&L-Relatorio de Saida", "TFormRelSai", GuardRule::right(rights::movement)),
-          sep(),
-          open("&M-Listagem de Fornecedor", "TFormRelFor"),
-          open("&N-Listagem de Clientes", "TFormRelCli"),
-          open("&O-Inventário", "TFormInve"),
-          open("&P-Estoque Minimo", "TFormEstMin"),
-          open("&Q-Contar Estoque", "TFormContar"),
-          open("&R-Relatório validade produtos", "TFormDatValid")}},
-        {"&3-Cadastros",
-         {open("&A-Cadastro de Produtos", "TFormProd", GuardRule::right(rights::products)),
-          open("&B-Cadastro de Fornecedor", "TFormForne", GuardRule::right(rights::registers)),
-          open("&C-Cadastro de Cliente", "TFormCliente", GuardRule::right(rights::registers)),
-          open("&D-Cadastro da Empresa", "TFormEmpresa"), sep(),
-          open("&E-Cadastro de Familia / Grupos", "TFormTipos", GuardRule::right(rights::registers)),
-          open("&F-Cadastro de Centro de Custo ", "TFormCCustos", GuardRule::right(rights::registers)), sep(),
-          open("&G-Manutenção de Senha", "TFormManSen", GuardRule::master()),
-          open("&J-Alterar Arq (Forne x Prod)", "TFormforpro")}},
-        {"&4-Controle de Compras",
-         {sep(), open("&A-Cadastro de Pedido", "TFormCompras", GuardRule::right(rights::purchasing)), sep()}},
-        {"&5-Exporta", {open("&A-Exporta arquivo para Excel", "TFormExpExcel")}},
-        {"&6-Setup",
-         {{"&X-Altera o Logo da Empresa", Act::Logo, "TFormLogo", {}},
-          open("&B-About Brenvik", "TAboutBox"),
-          open("&C-Ajuda / Manual", "TFormAjuda"),
-          sep(),
-          open("&E-Setup Configura Rede (IP Servidor)", "TFormSetupRede"),
-          sep(),
-          open("&D-Atualiza Preços (Custo/Venda)", "TFormAtuPreco"),
-          sep(),
-          {"&S-Cópia de segurança", Act::BackupNow, "", {}},
-          {"&H-Copia de Segurança (Backup)", Act::Backup, "", {}},
-          {"&J-Copia de Segurança (Restore)", Act::Backup, "", {}},
-          sep(),
-          open("&L-Inicializar todos os arquivos  (Zerar)", "TFormLimpa", GuardRule::zeroing())}},
-        {"&7-Sair do Programa", {{"&A-Sair do Programa", Act::Close, "", {}}}},
-    };
+    static const std::vector<Menu> tree = {fileMenu(),   reportsMenu(), registersMenu(), purchasingMenu(),
+                                           exportMenu(), setupMenu(),   leaveMenu()};
     return tree;
 }
 

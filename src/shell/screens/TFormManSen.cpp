@@ -12,6 +12,7 @@
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
 #include "ui/PasswordField.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -46,19 +47,53 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
 
     users_ = new TableDataset(ctx.db, QStringLiteral("BRENVIK"), QStringLiteral("SENHA"), QStringLiteral("ID"), this);
     users_->setDisplayColumns({QStringLiteral("NOME"), QStringLiteral("MASTER")});
-
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("grade"));
     grid_->setGeometry(10, 10, 260, 300);
     makeReadOnlyGrid(grid_);
     grid_->setModel(users_);
+    buildFields();
+    buildRights();
+    buildHelp();
+    QPushButton *del = nullptr;
+    QPushButton *ok = nullptr;
+    QPushButton *back = nullptr;
+    buildButtons(del, ok, back);
+    new EnterChain(this, {name_, password_, master_});
+    new_->installEventFilter(this);
 
+    // Moving to another row, by mouse or keys, stores the typing of the current one (its
+    // rights untouched); the fields and boxes follow the row the grid shows.
+    nav_ = new RecordNavigator(ctx_.prompt, *users_, grid_, this);
+    editor_ = new RecordEditor(ctx_.prompt, *users_, *fields_, *nav_, this);
+    editor_->staging = [this] { stageTyping(); };
+    editor_->showing = [this](RecordEditor::Via via) {
+        if (via != RecordEditor::Via::Command) {
+            arrived();
+            return;
+        }
+        showRow();
+        showRights();
+    };
+    editor_->creating = [this] { newUser(); };
+    editor_->storing = [this] { confirm(); };
+    editor_->removalAgreed = [this] { return removalAgreed(); };
+    editor_->removing = [this] { removeUser(); };
+    editor_->attach(new_, ok, del);
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [&] { nav_->change([&] { users_->open(); }); });
+    editor_->show();
+}
+
+void TFormManSen::buildFields()
+{
     auto label = [&](const QString &text, int x, int y) {
         auto *l = new QLabel(text, this);
         l->setGeometry(x, y, 200, 20);
     };
     // Name and master flag are bound to the row; the password box never shows what is stored.
-    fields_ = new FieldBinding(ctx.db, QStringLiteral("BRENVIK"), this);
+    fields_ = new FieldBinding(ctx_.db, QStringLiteral("BRENVIK"), this);
     label(QStringLiteral("Nome"), 285, 10);
     name_ = qobject_cast<QLineEdit *>(
         fields_->add({QStringLiteral("Nome"), QStringLiteral("nome"), QStringLiteral("NOME"), FieldKind::Text, 15}));
@@ -74,7 +109,10 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     master_ = qobject_cast<QLineEdit *>(fields_->add(
         {QStringLiteral("Tipo Master"), QStringLiteral("master"), QStringLiteral("MASTER"), FieldKind::Text, 1}));
     master_->setGeometry(585, 30, 40, 24);
+}
 
+void TFormManSen::buildRights()
+{
     for (int i = 0; i < 7; ++i) {
         rights_[size_t(i)] = new QCheckBox(QString::fromUtf8(kRightNames[i]), this);
         rights_[size_t(i)]->setObjectName(QStringLiteral("direito%1").arg(kBits[i]));
@@ -84,7 +122,10 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         QStringLiteral("Para que as alterações sejam reconhecidas pelo sistema. fazer novo Logon ao programa"), this);
     note->setWordWrap(true);
     note->setGeometry(285, 255, 420, 40);
+}
 
+void TFormManSen::buildHelp()
+{
     auto *help = new QPlainTextEdit(this);
     help->setObjectName(QStringLiteral("ajuda"));
     help->setReadOnly(true);
@@ -97,36 +138,20 @@ TFormManSen::TFormManSen(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
                        "  S - Master  (Acesso a todo o sistema\n"
                        "  N - Não master acesso ao sistema  com restruição a determidadas areas\n"
                        "AS SENHAS NÃO PODEM SER REPETIDAS"));
+}
 
+void TFormManSen::buildButtons(QPushButton *&del, QPushButton *&ok, QPushButton *&back)
+{
     new_ = commandButton(this, QStringLiteral("&Novo"), QStringLiteral("novo"), {}, {.enterPresses = true});
-    auto *del = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("excluir"), {}, {.enterPresses = true});
-    auto *ok =
-        commandButton(this, QStringLiteral("&Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
-    auto *back =
-        commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("retornar"), {}, {.enterPresses = true});
+    del = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("excluir"), {}, {.enterPresses = true});
+    ok = commandButton(this, QStringLiteral("&Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
+    back = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("retornar"), {}, {.enterPresses = true});
     int x = 10;
     for (QPushButton *b : {new_, del, ok, back}) {
         b->setGeometry(x, 455, 110, 32);
         b->setAutoDefault(false);
         x += 120;
     }
-
-    new EnterChain(this, {name_, password_, master_});
-    new_->installEventFilter(this);
-
-    // Moving to another row, by mouse or keys, stores the typing of the current one (its
-    // rights untouched); the fields and boxes follow the row the grid shows.
-    nav_ = new RecordNavigator(ctx_.prompt, *users_, grid_, this);
-    nav_->leaving = [this] { stageTyping(); };
-    nav_->arrived = [this](RecordNavigator::Via) { arrived(); };
-    connect(new_, &QPushButton::clicked, this, &TFormManSen::newUser);
-    connect(del, &QPushButton::clicked, this, &TFormManSen::removeUser);
-    connect(ok, &QPushButton::clicked, this, &TFormManSen::confirm);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-
-    guarded(ctx_.prompt, [&] { nav_->change([&] { users_->open(); }); });
-    showRow();
-    showRights();
 }
 
 TFormManSen::~TFormManSen()
@@ -203,17 +228,22 @@ void TFormManSen::newUser()
     showRights();
 }
 
-void TFormManSen::removeUser()
+bool TFormManSen::removalAgreed()
 {
-    QString refusal;
-    if (!guarded(ctx_.prompt, [&] { refusal = userDeleteRefusal(ctx_.db, users_->value(QStringLiteral("ID"))); }))
-        return;
+    // A user who may not be deleted is refused with the reason, and nothing is asked.
+    const QString refusal = userDeleteRefusal(ctx_.db, users_->value(QStringLiteral("ID")));
+    if (refusal.isEmpty() && ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
+        return true;
     if (!refusal.isEmpty())
         ctx_.prompt.message(refusal);
-    else if (ctx_.prompt.question(QStringLiteral("Excluir Usuario?"), QStringLiteral("Confirma")))
-        guarded(ctx_.prompt, [&] { nav_->change([&] { users_->remove(); }); });
-    showRow();
-    showRights();
+    editor_->show();
+    return false;
+}
+
+void TFormManSen::removeUser()
+{
+    guarded(ctx_.prompt, [&] { nav_->change([&] { users_->remove(); }); });
+    editor_->show();
 }
 
 void TFormManSen::confirm()

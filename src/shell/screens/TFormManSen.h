@@ -12,6 +12,7 @@ namespace tavrin {
 
 struct AppContext;
 class FieldBinding;
+class RecordEditor;
 class RecordNavigator;
 class TableDataset;
 
@@ -27,11 +28,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildFields();
+    void buildRights();
+    void buildHelp();
+    void buildButtons(QPushButton *&del, QPushButton *&ok, QPushButton *&back);
     void showRights();
     void showRow();
     void arrived();
     void stageTyping();
     void newUser();
+    bool removalAgreed();
     void removeUser();
     void confirm();
 
@@ -45,6 +51,7 @@ private:
     QPushButton *new_;
     FieldBinding *fields_;
     RecordNavigator *nav_;
+    RecordEditor *editor_;
     int shownRow_ = -1;
 };
 

@@ -32,6 +32,40 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("Controle de Estoque"));
     setFixedSize(420, 260);
 
+    buildHeading();
+    buildFields();
+    buildButtons();
+
+    QWidget::setTabOrder(users_, userName_);
+    QWidget::setTabOrder(userName_, password_);
+    QWidget::setTabOrder(password_, confirm_);
+    QWidget::setTabOrder(confirm_, leave_);
+    QWidget::setTabOrder(leave_, help_);
+    new EnterChain(this, {users_, password_, confirm_});
+    // Reached by Tab only; Enter there walks on like the list's, it never confirms.
+    new EnterChain(this, {userName_, password_, confirm_});
+    userName_->installEventFilter(this);
+
+    connect(confirm_, &QPushButton::clicked, this, &TFormProtecao::confirm);
+    connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help_, &QToolButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                TFormAjuAcesso help(ctx_, this);
+                ctx_.opener.open(help);
+            }));
+
+    guarded(ctx_.prompt, [&] {
+        const QStringList names = userNames(ctx_.db);
+        users_->addItems(names);
+        firstUser_ = names.value(0);
+    });
+    users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
+
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFormProtecao::buildHeading()
+{
     auto *product = new QLabel(QStringLiteral("Controle de Estoque"), this);
     QFont big = product->font();
     big.setBold(true);
@@ -42,7 +76,10 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     auto *version = new QLabel(QStringLiteral("Versão 12"), this);
     version->setAlignment(Qt::AlignRight);
     version->setGeometry(150, 40, 255, 20);
+}
 
+void TFormProtecao::buildFields()
+{
     auto *l1 = new QLabel(QStringLiteral("Usuário"), this);
     l1->setGeometry(120, 80, 180, 20);
     users_ = new QComboBox(this);
@@ -63,7 +100,10 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     makePasswordField(password_);
     password_->setGeometry(120, 152, 180, 26);
     makeUpperCase(password_);
+}
 
+void TFormProtecao::buildButtons()
+{
     confirm_ =
         commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("confirmar"), {}, {.enterPresses = true});
     confirm_->setGeometry(120, 195, 90, 32);
@@ -74,33 +114,6 @@ TFormProtecao::TFormProtecao(AppContext &ctx, QWidget *parent)
     help_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help_->setToolTip(QStringLiteral("Ajuda ao Primeiro acesso."));
     help_->setGeometry(8, 222, 30, 30);
-
-    QWidget::setTabOrder(users_, userName_);
-    QWidget::setTabOrder(userName_, password_);
-    QWidget::setTabOrder(password_, confirm_);
-    QWidget::setTabOrder(confirm_, leave_);
-    QWidget::setTabOrder(leave_, help_);
-    new EnterChain(this, {users_, password_, confirm_});
-    // Reached by Tab only; Enter there walks on like the list's, it never confirms.
-    new EnterChain(this, {userName_, password_, confirm_});
-    userName_->installEventFilter(this);
-
-    connect(confirm_, &QPushButton::clicked, this, &TFormProtecao::confirm);
-    connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QToolButton::clicked, this, [this] {
-        TFormAjuAcesso help(ctx_, this);
-        ctx_.opener.open(help);
-    });
-
-    guarded(ctx_.prompt, [&] {
-        const QStringList names = userNames(ctx_.db);
-        users_->addItems(names);
-        firstUser_ = names.value(0);
-    });
-    users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
-
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 bool TFormProtecao::eventFilter(QObject *watched, QEvent *event)

@@ -23,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void buildHeading();
+    void buildFields();
+    void buildButtons();
     void confirm();
     void applyHelpRule();
     AppContext &ctx_;

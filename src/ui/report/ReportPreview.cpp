@@ -79,29 +79,37 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     setWindowState(windowState() | Qt::WindowMaximized);
     setModal(true);
 
-    first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {},
-                           {.tabFocusOnly = true});
-    previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {},
-                              {.tabFocusOnly = true});
-    next_ =
-        commandButton(this, QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), {}, {.tabFocusOnly = true});
-    last_ =
-        commandButton(this, QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), {}, {.tabFocusOnly = true});
+    QLayout *bar = buildBar();
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("pageScroll"));
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the width stays put when it turns on
+    view_ = new PageView(doc_, scroll_);
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
+    layout::column(this, {bar, {scroll_, 1}});
+
+    resize(900, 700);
+    updateControls();
+}
+
+QLayout *ReportPreview::buildBar()
+{
+    const ButtonStyle byTab{.tabFocusOnly = true};
+    first_ = commandButton(this, QStringLiteral("|< Primeira"), QStringLiteral("firstPageButton"), {}, byTab);
+    previous_ = commandButton(this, QStringLiteral("< Anterior"), QStringLiteral("previousPageButton"), {}, byTab);
+    next_ = commandButton(this, QStringLiteral("Próxima >"), QStringLiteral("nextPageButton"), {}, byTab);
+    last_ = commandButton(this, QStringLiteral("Última >|"), QStringLiteral("lastPageButton"), {}, byTab);
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     pageLabel_->setMinimumWidth(140);
     pageLabel_->setAlignment(Qt::AlignCenter);
-    auto *printButton =
-        commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("printButton"), {}, {.tabFocusOnly = true});
-    auto *saveButton =
-        commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, {.tabFocusOnly = true});
-    auto *closeButton =
-        commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, {.tabFocusOnly = true});
-    makePageScroll();
-    using namespace layout;
-    column(this, {row({first_, previous_, pageLabel_, next_, last_, space(24), printButton, saveButton, stretch(),
-                       closeButton}),
-                  {scroll_, 1}});
+    auto *printButton = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("printButton"), {}, byTab);
+    auto *saveButton = commandButton(this, QStringLiteral("&Salvar"), QStringLiteral("saveButton"), {}, byTab);
+    auto *closeButton = commandButton(this, QStringLiteral("&Fechar"), QStringLiteral("closeButton"), {}, byTab);
 
     connect(first_, &QPushButton::clicked, this, [this] { setPage(0); });
     connect(previous_, &QPushButton::clicked, this, [this] { setPage(page_ - 1); });
@@ -110,24 +118,9 @@ ReportPreview::ReportPreview(const Document &doc, UserPrompt &prompt, Options op
     connect(printButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::print));
     connect(saveButton, &QPushButton::clicked, this, guardedSlot(prompt_, this, &ReportPreview::save));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-
-    resize(900, 700);
-    updateControls();
-}
-
-// The page, centred in a dark frame; the width stays put when the vertical bar turns on.
-void ReportPreview::makePageScroll()
-{
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("pageScroll"));
-    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll_->setBackgroundRole(QPalette::Dark);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view_ = new PageView(doc_, scroll_);
-    scroll_->setWidget(view_);
-    scroll_->setWidgetResizable(false);
-    scroll_->viewport()->installEventFilter(this);
+    using namespace layout;
+    return row(
+        {first_, previous_, pageLabel_, next_, last_, space(24), printButton, saveButton, stretch(), closeButton});
 }
 
 ReportPreview::~ReportPreview() = default;

@@ -7,6 +7,7 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QLayout;
 class QScrollArea;
 
 namespace tavrin {
@@ -56,7 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void makePageScroll();
+    QLayout *buildBar();
     void updateControls();
 
     const Document &doc_;
