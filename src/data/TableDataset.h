@@ -136,7 +136,7 @@ private:
     mutable QVector<QVariantList> rows_;
     mutable QVector<bool> complete_;
     QVector<bool> deferred_; // per column: not read with the list
-    QVariantList pending_; // the current row as edited
+    QVariantList pending_;   // the current row as edited
     int current_ = -1;
     State state_ = State::Closed;
     bool touched_ = false; // something was typed into the new row
