@@ -1,5 +1,6 @@
 #include "BareFirebird.h"
 
+#include "data/Charset.h"
 #include "data/Errors.h"
 
 #include <firebird/Interface.h>
@@ -62,6 +63,7 @@ public:
     std::vector<Field> inFields, outFields;
     std::vector<unsigned char> inBuf, outBuf;
     unsigned type = 0;
+    bool utf8 = false; // texts come in UTF-8, else in WIN1252
 };
 
 namespace {
@@ -117,12 +119,15 @@ public:
     {
         const Field &f = s_.outFields[c];
         const unsigned char *p = at(c);
+        const char *bytes = reinterpret_cast<const char *>(p);
+        int len = static_cast<int>(f.length);
         if (f.type == SQL_VARYING) {
-            unsigned short len;
-            std::memcpy(&len, p, 2);
-            return QString::fromLatin1(reinterpret_cast<const char *>(p + 2), len);
+            unsigned short n;
+            std::memcpy(&n, p, 2);
+            bytes += 2;
+            len = n;
         }
-        return QString::fromLatin1(reinterpret_cast<const char *>(p), f.length);
+        return s_.utf8 ? QString::fromUtf8(bytes, len) : fromWin1252(bytes, len);
     }
 
 private:
@@ -131,19 +136,23 @@ private:
 } // namespace
 
 struct BareConnection::Impl {
+    bool utf8 = false;
     fb::IAttachment *att = nullptr;
     fb::ITransaction *tra = nullptr;
     std::map<QString, std::unique_ptr<BareStatement>> statements;
 };
 
-BareConnection::BareConnection(const QString &name, const QString &user, const QString &password) : d_(new Impl)
+BareConnection::BareConnection(const QString &name, const QString &user, const QString &password,
+                               const QByteArray &charset)
+    : d_(new Impl)
 {
+    d_->utf8 = charset == "UTF8";
     Check st;
     fb::IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&st, fb::IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
     if (!password.isEmpty())
         dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+    dpb->insertString(&st, isc_dpb_lc_ctype, charset.constData());
     fb::IProvider *p = master()->getDispatcher();
     d_->att = p->attachDatabase(&st, name.toLocal8Bit().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
@@ -209,6 +218,7 @@ BareStatement &BareConnection::statement(const QString &sql)
     st.now();
     s->inFields = fieldsOf(s->in);
     s->outFields = fieldsOf(s->out);
+    s->utf8 = d_->utf8;
     s->inBuf.assign(s->in->getMessageLength(&st), 0);
     s->outBuf.assign(s->out->getMessageLength(&st), 0);
     slot = std::move(s);
@@ -227,7 +237,7 @@ void BareConnection::run(BareStatement &s, const QVariantList &params, const std
         switch (f.type) {
         case SQL_VARYING:
         case SQL_TEXT: {
-            const QByteArray t = params[i].toString().toLatin1();
+            const QByteArray t = s.utf8 ? params[i].toString().toUtf8() : toWin1252(params[i].toString());
             const unsigned short len = static_cast<unsigned short>(qMin<qsizetype>(t.size(), f.length));
             if (f.type == SQL_VARYING) {
                 std::memcpy(p, &len, 2);

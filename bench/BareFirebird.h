@@ -2,6 +2,7 @@
 // The engine's object API used straight, without the data layer: the baseline the data
 // layer is measured against. Statements are prepared once and their input messages filled
 // in the types the engine declared for them.
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -25,7 +26,9 @@ public:
 
 class BareConnection {
 public:
-    BareConnection(const QString &name, const QString &user, const QString &password);
+    // `charset`: the connection's character set; texts are read back in it.
+    BareConnection(const QString &name, const QString &user, const QString &password,
+                   const QByteArray &charset = "WIN1252");
     ~BareConnection();
     void begin(bool readOnly = false);
     void commit();

@@ -19,6 +19,7 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "invoices/Invoice.h"
+#include "stock/CardQueries.h"
 #include "stock/Posting.h"
 
 #include <QElapsedTimer>
@@ -75,17 +76,33 @@ void postByRules(Database &db, int n, const std::vector<InvoiceItem> &items)
     postInvoice(db, InvoiceKind::Entrada, h, items, kDay);
 }
 
-// The same rows and product changes, written straight through the engine's API in one
-// transaction, each statement prepared once on its connection.
-void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items)
+// The same statements the rules issue (the products locked in code order first, the balance
+// read the way the rules read it on this database), written straight through the engine's API
+// in one transaction, each statement prepared once on its connection.
+void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, const QString &balanceSql)
 {
     c.begin();
     try {
         const QString historico = (QStringLiteral("NF:") + QString::number(n) + QStringLiteral(" OBS:BENCH")).left(30);
+        QStringList codes;
+        for (const InvoiceItem &it : items)
+            codes << it.codigo;
+        codes.sort();
+        codes.removeDuplicates();
+        constexpr int kBatch = 200;
+        for (int from = 0; from < codes.size(); from += kBatch) {
+            const QStringList batch = codes.mid(from, kBatch);
+            QVariantList params;
+            for (const QString &code : batch)
+                params << code;
+            const QString marks = QStringLiteral(",?").repeated(int(batch.size())).mid(1);
+            c.run(c.statement(QStringLiteral("SELECT CODIGO FROM PRODUTOS WHERE CODIGO IN (") + marks +
+                              QStringLiteral(") ORDER BY CODIGO, ID WITH LOCK")),
+                  params, [](const BareRow &) {});
+        }
         BareStatement &lock = c.statement(QStringLiteral("SELECT ID, MEDIO FROM PRODUTOS WHERE CODIGO = ? "
                                                          "ORDER BY ID ROWS 1 WITH LOCK"));
-        BareStatement &sum =
-            c.statement(QStringLiteral("SELECT SUM(ENTRADA), SUM(SAIDA) FROM ESTFIC WHERE CODIGO = ?"));
+        BareStatement &sum = c.statement(balanceSql);
         BareStatement &insert =
             c.statement(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, "
                                        "VALOR) VALUES (GEN_ID(ESTFIC, 1), ?, ?, ?, ?, ?, ?, ?)"));
@@ -125,9 +142,11 @@ void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items)
 double measure(Database &db, BareConnection &bare, const QString &where, const QStringList &codes, int itemCount,
                int invoices)
 {
+    // The whole-card balance of one product, as the rules read it on this database.
+    const QString balanceSql = db.unit([](Tx &tx) { return cardq::productWholeCard(tx, QStringLiteral("0")).sql; });
     const auto warm = invoiceItems(codes, 20, 1); // the statements and the cache
     postByRules(db, 0, warm);
-    postBare(bare, 0, warm);
+    postBare(bare, 0, warm, balanceSql);
     qint64 rulesNs = 0, bareNs = 0;
     QElapsedTimer timer;
     for (int n = 1; n <= invoices; ++n) {
@@ -136,7 +155,7 @@ double measure(Database &db, BareConnection &bare, const QString &where, const Q
         postByRules(db, n, items);
         rulesNs += timer.nsecsElapsed();
         timer.start();
-        postBare(bare, n, items);
+        postBare(bare, n, items, balanceSql);
         bareNs += timer.nsecsElapsed();
     }
     auto ms = [&](qint64 ns) { return QString::number(ns / 1e6 / invoices, 'f', 1); };

@@ -10,6 +10,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -220,8 +221,8 @@ struct Connection {
     fb::IAttachment *attachment = nullptr;
     fb::ITransaction *transaction = nullptr;
     bool readOnly = false;
-    bool wrote = false;   // the running unit changed data
-    bool reading = false; // a statement is running (what cancel() may stop)
+    bool wrote = false;                // the running unit changed data
+    std::atomic<bool> reading = false; // a statement is running (what cancel() may stop)
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
     std::list<Prepared *> recent; // most recently used first
 
@@ -341,7 +342,7 @@ public:
 
     [[noreturn]] void fail(const Status &st) const
     {
-        throw engineError(st.failure(), db_.throughServer(), db_.lockWaitSeconds);
+        throwAsItsKind(engineError(st.failure(), db_.throughServer(), db_.lockWaitSeconds));
     }
 
     // A kept statement, or one of its own (`owned`) when it is not to be kept.
@@ -352,6 +353,7 @@ public:
 
     Handle prepare(const QString &sql)
     {
+        db_.throwIfCancelled();
         if (auto it = c_.statements.find(sql); it != c_.statements.end() && !it->second->busy) {
             Prepared &p = *it->second;
             c_.recent.splice(c_.recent.begin(), c_.recent, p.lru);
@@ -416,6 +418,7 @@ public:
                         fail(st);
                     if (r != fb::IStatus::RESULT_OK)
                         break;
+                    db_.throwIfCancelled();
                     convertRow(p);
                     if (row && !row(RowView(*p.columns, p.row.data())))
                         break;
@@ -450,9 +453,10 @@ public:
         return touched;
     }
 
-    // `committedRead`: a read-only look-up that sees what is committed when it reads and waits
-    // (at most the lock wait) for a transaction still writing the rows it meets.
-    void begin(bool readOnly, bool committedRead = false)
+    // A writing transaction waits at most `lockSeconds` for a row another holds (0: not at
+    // all). `committedRead`: a read-only look-up that sees what is committed when it reads and
+    // waits (at most the lock wait) for a transaction still writing the rows it meets.
+    void begin(bool readOnly, int lockSeconds, bool committedRead = false)
     {
         Status st;
         fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
@@ -469,8 +473,12 @@ public:
         } else {
             tpb->insertTag(&st, isc_tpb_concurrency);
             tpb->insertTag(&st, isc_tpb_write);
-            tpb->insertTag(&st, isc_tpb_wait);
-            tpb->insertInt(&st, isc_tpb_lock_timeout, qMax(1, db_.lockWaitSeconds));
+            if (lockSeconds > 0) {
+                tpb->insertTag(&st, isc_tpb_wait);
+                tpb->insertInt(&st, isc_tpb_lock_timeout, lockSeconds);
+            } else {
+                tpb->insertTag(&st, isc_tpb_nowait);
+            }
         }
         c_.transaction = c_.attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
         tpb->dispose();
@@ -510,6 +518,7 @@ public:
         // A transaction that cannot be ended keeps its locks while the attachment lives.
         c_.transaction->release();
         c_.transaction = nullptr;
+        const std::lock_guard hold(db_.cancelGuard_);
         c_.drop();
         return false;
     }
@@ -626,9 +635,9 @@ private:
     }
 
 public:
-    // True when the transaction `number` is still running: a conflict that names it was a
-    // lock wait that ran out, not a change another station committed.
-    bool transactionActive(qint64 number)
+    // True when the monitoring tables list the transaction `number` (running a statement or
+    // idle between two): the holder a conflict names is still there, or has only just ended.
+    bool transactionListed(qint64 number)
     {
         Status st;
         fb::IXpbBuilder *tpb = util()->getXpbBuilder(&st, fb::IXpbBuilder::TPB, nullptr, 0);
@@ -639,18 +648,17 @@ public:
         if (st.failed())
             return false;
         c_.transaction = tra;
-        bool active = false;
+        bool listed = false;
         try {
-            Handle h = prepare(QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ? "
-                                              "AND MON$STATE = 1"));
+            Handle h = prepare(QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ?"));
             run(*h.p, {number}, [&](const RowView &) {
-                active = true;
+                listed = true;
                 return false;
             });
         } catch (const DbError &) {
         }
         rollback();
-        return active;
+        return listed;
     }
 
 private:
@@ -940,6 +948,7 @@ void Database::connectAs(const QString &databaseName)
         databaseName_ = saved;
         throw e;
     }
+    const std::lock_guard hold(cancelGuard_);
     connection_ = std::move(c);
 }
 
@@ -960,6 +969,7 @@ void Database::reconnect()
 
 void Database::close()
 {
+    const std::lock_guard hold(cancelGuard_);
     connection_.reset();
     depth_ = 0;
     undo_.clear();
@@ -972,10 +982,20 @@ bool Database::isOpen() const
 
 void Database::cancel()
 {
-    if (!connection_ || !connection_->attachment || !connection_->reading)
+    const std::lock_guard hold(cancelGuard_);
+    if (!running_)
         return;
-    Status st;
-    connection_->attachment->cancelOperation(&st, fb_cancel_raise);
+    cancelled_ = true;
+    if (connection_ && connection_->attachment && connection_->reading) {
+        Status st;
+        connection_->attachment->cancelOperation(&st, fb_cancel_raise);
+    }
+}
+
+void Database::throwIfCancelled() const
+{
+    if (cancelled_)
+        throw CancelledError();
 }
 
 void Database::begin(bool readOnly)
@@ -987,7 +1007,9 @@ void Database::begin(bool readOnly)
     }
     ++serial_;
     undo_.clear();
-    Engine(*this, *connection_).begin(readOnly);
+    cancelled_ = false;
+    checking_ = std::exchange(checkOnly_, false);
+    Engine(*this, *connection_).begin(readOnly, checking_ ? 0 : qMax(1, lockWaitSeconds));
 }
 
 namespace {
@@ -1056,7 +1078,7 @@ bool Database::tokenStored(const QString &token)
     // Straight on the engine: the failed unit's undo steps and serial stay as they are. A
     // commit the server is still finishing is waited for.
     Engine engine(*this, *connection_);
-    engine.begin(true, true);
+    engine.begin(true, 0, true);
     bool found = false;
     try {
         const Engine::Handle h = engine.prepare(kFindToken);
@@ -1110,14 +1132,30 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     }
     if (!error.isConflict())
         throw;
-    // A committed change is seen by the rerun's snapshot and never blocks it again; the same
-    // holder blocking the rerun is still running (one the monitoring tables did not show).
-    if (attempt == 1)
+    // The engine reports a wait that ran out with the same codes as a change another station
+    // committed meanwhile; both name the transaction that held the row. A committed change is
+    // seen by the rerun's snapshot and never blocks it again, so the same holder in the way
+    // of the rerun was still running when the rerun began: the wait before ran out.
+    if (attempt == 1) {
         lastHolder_ = 0;
-    if (error.concurrentTransaction() != 0 && error.concurrentTransaction() == lastHolder_)
+        checked_ = false;
+    }
+    const qint64 holder = error.concurrentTransaction();
+    if (holder != 0 && holder == lastHolder_)
         throw RecordInUseError(recordInUseText(lockWaitSeconds), error.sqlcode(),
-                               QList<long>(error.codes()) << DbError::kLockTimeout);
-    lastHolder_ = error.concurrentTransaction();
+                               QList<long>(error.codes()) << DbError::kLockTimeout, holder);
+    // Only a holder that was waited for counts: a rerun that did not wait learns nothing of how
+    // long the next one keeps the row.
+    lastHolder_ = checking_ ? 0 : holder;
+    // A holder the monitoring tables still list most likely kept the row for the whole wait,
+    // but one that has just committed can be listed for a moment too. A rerun at once that
+    // waits for no lock settles it. Once per unit, so that under a burst of postings the
+    // unit waits its turn again.
+    if (holder != 0 && !checked_ && isOpen() && Engine(*this, *connection_).transactionListed(holder)) {
+        checked_ = true;
+        checkOnly_ = true;
+        return;
+    }
     if (attempt >= maxAttempts)
         throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
                                      "a operação não foi gravada. Tente novamente."),
@@ -1165,7 +1203,7 @@ void Database::pruneTokens()
     // moment leaves the rows to it, and the next prune takes what is left.
     Engine engine(*this, *connection_);
     try {
-        engine.begin(false);
+        engine.begin(false, qMax(1, lockWaitSeconds));
         const Engine::Handle h = engine.prepare(kPruneTokens);
         engine.run(*h.p, {}, {});
         engine.commit();
@@ -1266,12 +1304,6 @@ int runStatement(Database &db, Connection *c, const QString &sql, const QVariant
         if (e.isLockTimeout() || e.isConflict() || e.isConnectionLost() ||
             e.text().startsWith(QLatin1String("Disco cheio")))
             engine.rollback();
-        // The engine names the holder of the row in both cases; a holder still running kept
-        // the row for the whole wait.
-        if (e.isConflict() && e.concurrentTransaction() != 0 && c->attachment &&
-            engine.transactionActive(e.concurrentTransaction()))
-            throw RecordInUseError(recordInUseText(db.lockWaitSeconds), e.sqlcode(),
-                                   QList<long>(e.codes()) << DbError::kLockTimeout, e.concurrentTransaction());
         throw;
     }
 }

@@ -9,8 +9,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -97,8 +99,10 @@ public:
     {
         return run(true, std::forward<F>(work));
     }
-    // Asks the engine to stop the statement running on this connection (from a progress
-    // dialog's button); the unit ends with a CancelledError. Does nothing when idle.
+    // From another thread (a progress window's button): stops the unit running on this
+    // connection. The statement in the engine is stopped, and every later statement of the
+    // unit refuses to start; the unit ends with a CancelledError ("Operação cancelada.") and
+    // stores nothing. Does nothing while no unit runs.
     void cancel();
 
     // Inside a unit: `undo` runs if the outermost transaction is rolled back (before a rerun,
@@ -134,6 +138,7 @@ public:
 
 private:
     friend class Tx;
+    friend class Engine;
     template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
     void begin(bool readOnly);
     // A unit that changed data writes its token last, so that the commit is what follows it.
@@ -152,9 +157,15 @@ private:
     void connectAs(const QString &databaseName);
     void loadMetadata();
     void pruneTokens();
+    void throwIfCancelled() const;
     // A short random pause, so that stations that collided do not collide again at once.
     static void pauseAfterConflict(int attempt);
 
+    // cancel() comes from another thread: it reads the connection under this guard, and the
+    // flags below are all it writes.
+    mutable std::mutex cancelGuard_;
+    std::atomic<bool> running_ = false;
+    std::atomic<bool> cancelled_ = false;
     std::unique_ptr<Connection> connection_;
     QString databaseName_;
     QString user_;
@@ -162,6 +173,9 @@ private:
     int depth_ = 0;
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
+    bool checked_ = false;     // this unit has rerun once without waiting, to see who holds its row
+    bool checkOnly_ = false;   // the next attempt waits for no lock
+    bool checking_ = false;    // the running attempt waits for no lock
     bool tokens_ = false;      // the database keeps the tokens of its units
     QString token_;            // the running unit's, once written
     quint64 tokenCommits_ = 0; // units committed with a token on this connection
@@ -179,6 +193,11 @@ template <typename F> auto Database::run(bool readOnly, F &&work) -> std::invoke
         return work(tx);
     }
     bool reconnected = false;
+    struct Running {
+        std::atomic<bool> &flag;
+        explicit Running(std::atomic<bool> &f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
     for (int attempt = 1;; ++attempt) {
         try {
             begin(readOnly);

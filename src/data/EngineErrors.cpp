@@ -140,6 +140,11 @@ EngineFailure failureOf(const intptr_t *v)
     return f;
 }
 
+bool heldByAnotherProgram(const DbError &e)
+{
+    return e.has(kAlreadyOpened) || e.has(kLockDirAccess);
+}
+
 QString recordInUseText(int lockWaitSeconds)
 {
     return QStringLiteral("O registro está em uso em outro terminal há mais de %1 segundos; nada foi gravado. "
@@ -182,6 +187,15 @@ void logLine(const QString &line)
         f.write((stamped + u'\n').toUtf8());
 }
 
+void throwAsItsKind(const DbError &e)
+{
+    if (e.isLockTimeout())
+        throw RecordInUseError(e.text(), e.sqlcode(), e.codes(), e.concurrentTransaction());
+    if (e.has(DbError::kCancelled))
+        throw CancelledError(e.text(), e.sqlcode(), e.codes());
+    throw e;
+}
+
 DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeconds)
 {
     logFailure(f);
@@ -190,7 +204,7 @@ DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeco
     if (f.codes.contains(DbError::kLockTimeout))
         return RecordInUseError(recordInUseText(lockWaitSeconds), f.sqlcode, f.codes);
     if (f.codes.contains(DbError::kCancelled))
-        return CancelledError(QStringLiteral("Operação cancelada."), f.sqlcode, f.codes);
+        return CancelledError(CancelledError().text(), f.sqlcode, f.codes);
     if (f.osError == ENOSPC || f.raw.contains(QLatin1String("No space left on device")))
         return make(QStringLiteral("Disco cheio no servidor (ou no computador do banco); nada foi gravado."));
     if (const QString cause = connectionCause(f, throughServer); !cause.isEmpty())

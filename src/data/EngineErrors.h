@@ -25,12 +25,19 @@ EngineFailure failureOf(const intptr_t *statusVector);
 // codes go to the log only. `throughServer` tells a station on a server from a local one.
 // Lock waits and conflicts keep their own classes (RecordInUseError for a wait that ran out).
 DbError engineError(const EngineFailure &failure, bool throughServer, int lockWaitSeconds);
+// Throws `error` as the class its codes make it (a wait that ran out, a cancelled operation),
+// so that a handler of that class catches it.
+[[noreturn]] void throwAsItsKind(const DbError &error);
 
 // The failure of opening (attaching) a database, in the operator's words: the cause where the
 // engine names one the operator can act on (server, password, the file held by another
 // program, damaged, missing, no permission), else the code and where the log is. The raw
 // text and codes go to the log only.
 DbError openError(const EngineFailure &failure, bool throughServer);
+
+// The database could not be opened because another program on this computer holds its file
+// (the embedded engine keeps a file for the one program that opened it).
+bool heldByAnotherProgram(const DbError &error);
 
 // What the operator reads about a damaged database file.
 inline QString damagedFileText()

@@ -93,10 +93,11 @@ public:
     using DbError::DbError;
 };
 
-// A running read was cancelled by the operator.
+// The operator cancelled the running work; nothing of it was stored.
 class CancelledError : public DbError {
 public:
     using DbError::DbError;
+    CancelledError() : DbError(QStringLiteral("Operação cancelada."), 0, {kCancelled}) {}
 };
 
 // A text that does not convert to a date or a number where one is required.

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
+#include "data/EngineErrors.h"
 #include "data/Errors.h"
 
 #include <QCryptographicHash>
@@ -328,7 +329,7 @@ int attachmentsOfOthers(const DatabaseTarget &target)
         db.open(target.name, target.user, target.password);
     } catch (const DbError &e) {
         // The embedded engine locks the file for the process that opened it.
-        if (e.text().contains(QLatin1String("already opened")) || e.text().contains(QLatin1String("lock")))
+        if (heldByAnotherProgram(e))
             return 1;
         throw;
     }

@@ -439,6 +439,25 @@ private slots:
         }
     }
 
+    // Restore and protect-passwords tell a file another program holds from any other failure
+    // by the engine's code, not by its English words (which no longer reach the message).
+    void restoreOfAHeldFileSaysItIsInUse()
+    {
+        QTemporaryDir home;
+        Settings settings(home.path());
+        settings.writeDefaults();
+        QVERIFY(runAdmin(home.path(), {"create-database"}).exitCode == 0);
+        const QString copy = home.filePath("copia.fbk");
+        QCOMPARE(runAdmin(home.path(), {"backup", "--to", copy}).exitCode, 0);
+        HoldingProgram holder(settings.databaseFile());
+        QVERIFY(holder.holds());
+        const AdminRun r = runAdmin(home.path(), {"restore", copy});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("O banco de dados %1 está em uso").arg(settings.databaseFile())),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(settings.databaseFile() + ".anterior"));
+    }
+
     // A display that is set but does not answer: one Portuguese line and a failure code, not
     // the toolkit's abort.
     void unreachableDisplay()

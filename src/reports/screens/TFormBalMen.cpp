@@ -58,7 +58,7 @@ TFormBalMen::TFormBalMen(AppContext &ctx, QWidget *parent)
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->output = saida_;
     runner_->progress = progresso_;
-    runner_->build = [this](const ReportRunner::Progress &progress) -> std::optional<report::Document> {
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         const auto period = checkPeriodFields(ctx_.prompt, inicio_, fim_, DateFailure::MonthlyBalance);
         if (!period)
             return std::nullopt;
@@ -68,7 +68,7 @@ TFormBalMen::TFormBalMen(AppContext &ctx, QWidget *parent)
         choice.family = familias_->selection();
         choice.valuation = valores_->value();
         choice.positivo = linhas_->index() == 1;
-        fillMonthlyBalance(ctx_.db, choice, rela_, progress);
+        runner_->fetch([&](const ReportRunner::Progress &step) { fillMonthlyBalance(ctx_.db, choice, rela_, step); });
         TFormBal doc(rela_, readCompanyRow(ctx_.db));
         doc.setChoices(dateFieldText(inicio_), dateFieldText(fim_), choice.valuation);
         return doc.layout();

@@ -1,9 +1,12 @@
 #include "ui/report/ReportWidgets.h"
 
+#include "data/Database.h"
+#include "data/Errors.h"
 #include "ui/AppContext.h"
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/ProgressWork.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportPreview.h"
 
@@ -15,6 +18,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace tavrin {
 
@@ -213,6 +218,38 @@ bool ReportRunner::run()
     if (finished)
         finished(shown);
     return shown;
+}
+
+void ReportRunner::fetch(const std::function<void(const Progress &progress)> &work)
+{
+    std::atomic<bool> stop = false;
+    Database &db = ctx_.db;
+    ProgressBox *box = progress;
+    runWithShare(
+        screen_, screen_->windowTitle(), QStringLiteral("Lendo os dados do relatório..."),
+        [&](const ProgressShare &share) {
+            std::optional<int> shown;
+            work([&](int row, int rows) {
+                // Between two statements the database has nothing to stop: the next row does.
+                if (stop)
+                    throw CancelledError();
+                // Drawn when the share changes, not for every row.
+                const auto percent = progressPercent(row, rows);
+                if (!percent || percent == shown)
+                    return;
+                shown = percent;
+                share(*percent, 100);
+                if (box)
+                    QMetaObject::invokeMethod(
+                        box, [box, row, rows] { box->step(row, rows); }, Qt::QueuedConnection);
+            });
+            if (stop)
+                throw CancelledError();
+        },
+        [&] {
+            stop = true;
+            db.cancel();
+        });
 }
 
 } // namespace tavrin

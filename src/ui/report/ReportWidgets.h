@@ -138,6 +138,12 @@ public:
     // Builds and shows the report; false when the build failed or showed nothing.
     bool run();
 
+    // For `build`: runs its long part, the reading of the database into the report's table,
+    // on a thread of its own in the progress window, whose "Cancelar" stops the database's
+    // work; the progress box follows too. `work` must not touch widgets. Cancelled, it throws
+    // CancelledError ("Operação cancelada."): the runner shows it and no report.
+    void fetch(const std::function<void(const Progress &progress)> &work);
+
 private:
     AppContext &ctx_;
     QWidget *screen_;

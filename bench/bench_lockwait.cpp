@@ -1,0 +1,133 @@
+// How long a station waits for a product another station keeps locked: a holder changes the
+// product's row and never commits; the station posts an exit of the product again and again
+// and is refused each time. Waits at a lock wait of 2 s and of 10 s with a holder idle in its
+// transaction, and a few at 2 s with a holder busy with a long read inside it.
+//
+//   tavrin-bench lockwait [--waits N]
+#include "BareFirebird.h"
+#include "Bench.h"
+
+#include "data/Database.h"
+#include "data/DatabaseCreator.h"
+#include "data/Errors.h"
+#include "stock/Posting.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace tavrin;
+using bench::out;
+
+struct Waits {
+    double least = 1e300, most = 0, sum = 0;
+    int count = 0, refused = 0;
+    QString line() const
+    {
+        return QStringLiteral("%1 waits, %2 refused as in use; s min %3, mean %4, max %5")
+            .arg(count)
+            .arg(refused)
+            .arg(least, 0, 'f', 2)
+            .arg(sum / std::max(1, count), 0, 'f', 2)
+            .arg(most, 0, 'f', 2);
+    }
+};
+
+// Posts an exit of the locked product `count` times (fewer when `stop` comes true first).
+Waits timeWaits(Database &db, const CardRow &row, int count, const std::atomic<bool> &stop)
+{
+    Waits w;
+    for (; w.count < count && !stop; ++w.count) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            LancarSaida(db, row, 1);
+        } catch (const RecordInUseError &) {
+            ++w.refused;
+        }
+        const double s = timer.nsecsElapsed() / 1e9;
+        w.least = std::min(w.least, s);
+        w.most = std::max(w.most, s);
+        w.sum += s;
+    }
+    return w;
+}
+
+int runLockwait(const QStringList &args)
+{
+    const int waits = std::max(1, bench::option(args, QStringLiteral("--waits"), QStringLiteral("20")).toInt());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lockwait.fdb"));
+    try {
+        createDatabase(file, QStringLiteral("BENCH1"));
+        Database db;
+        db.open(file, QStringLiteral("SYSDBA"), QString());
+        db.unit([](Tx &tx) {
+            tx.insert(QStringLiteral("PRODUTOS"), {{QStringLiteral("ID"), tx.nextId(QStringLiteral("PRODUTO"))},
+                                                   {QStringLiteral("CODIGO"), QStringLiteral("000001")},
+                                                   {QStringLiteral("ESTGERAL"), 5.0}});
+        });
+        bench::BareConnection holder(file, QStringLiteral("SYSDBA"), QString());
+        holder.begin();
+        holder.run(holder.statement(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = 99 WHERE CODIGO = '000001'")), {});
+        CardRow row;
+        row.codigo = QStringLiteral("000001");
+        row.data = QDate::currentDate();
+        double worst10 = 0;
+        const std::atomic<bool> never = false;
+        for (const int n : {2, 10}) {
+            db.lockWaitSeconds = n;
+            const Waits w = timeWaits(db, row, waits, never);
+            out() << "N=" << n << ": " << w.line() << Qt::endl;
+            if (w.refused != w.count) {
+                QTextStream(stderr) << "a posting went through a lock another station held\n";
+                return 1;
+            }
+            if (n == 10)
+                worst10 = w.most;
+        }
+        holder.rollback();
+
+        // A holder busy inside its transaction: a long read after its change.
+        Database busy;
+        busy.open(file, QStringLiteral("SYSDBA"), QString());
+        std::atomic<bool> changed = false, over = false;
+        std::thread station([&] {
+            try {
+                busy.unit([&](Tx &tx) {
+                    tx.exec(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = 99 WHERE CODIGO = '000001'"));
+                    changed = true;
+                    tx.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
+                                             "RDB$FIELDS D"));
+                });
+            } catch (const Error &) {
+            }
+            over = true;
+        });
+        while (!changed && !over)
+            QThread::msleep(10);
+        db.lockWaitSeconds = 2;
+        const Waits w = timeWaits(db, row, std::max(1, waits / 4), over);
+        while (!over) {
+            busy.cancel();
+            QThread::msleep(20);
+        }
+        station.join();
+        out() << "N=2, holder busy with a read: " << w.line() << Qt::endl;
+        out() << "lockwait: max " << QString::number(worst10, 'f', 2) << " s at N=10" << Qt::endl;
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TAVRIN_BENCH("lockwait", runLockwait)

@@ -1,0 +1,106 @@
+// Reading the stock card: its columns over many card rows through the data layer's
+// Tx::forEach, beside the same rows read with the engine's object API straight in this
+// benchmark, and beside isql-fb writing them to /dev/null. The bare read is also made over a
+// UTF8 connection, to weigh the connection's character set (the columns are WIN1252).
+//
+//   tavrin-bench read [--database FILE] [--products N] [--rows N] [--runs N]
+//
+// A given database is copied first.
+#include "BareFirebird.h"
+#include "Bench.h"
+
+#include "data/Database.h"
+#include "data/Errors.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+using namespace tavrin;
+using bench::out;
+
+const QString kCardRows =
+    QStringLiteral("SELECT ID, CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, VALOR, NFISCAL, PEDIDO FROM ESTFIC");
+
+int runRead(const QStringList &args)
+{
+    const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("read.fdb"));
+    if (!bench::prepareDatabase(args, file, 20000, 1000000))
+        return 1;
+    try {
+        Database db;
+        db.open(file, QStringLiteral("SYSDBA"), QString());
+        bench::BareConnection bare(file, QStringLiteral("SYSDBA"), QString());
+        bench::BareConnection bareUtf8(file, QStringLiteral("SYSDBA"), QString(), "UTF8");
+        qint64 rows = 0;
+        double sink = 0;
+        // Both read every column of every row into the values a program works with: numbers,
+        // dates and texts.
+        const auto ours = [&] {
+            rows = 0;
+            db.readUnit([&](Tx &tx) {
+                tx.forEach(kCardRows, {}, [&](const RowView &r) {
+                    sink += r.value(0).toInt() + r.value(4).toDouble() + r.value(5).toDouble() + r.value(6).toDouble() +
+                            r.value(7).toDouble() + r.value(8).toDouble() + r.value(2).toDate().day() +
+                            r.value(1).toString().size() + r.value(3).toString().size();
+                    ++rows;
+                    return true;
+                });
+            });
+        };
+        const auto bareRead = [&](bench::BareConnection &c) {
+            rows = 0;
+            c.begin(true);
+            bench::BareStatement &st = c.statement(kCardRows);
+            c.run(st, {}, [&](const bench::BareRow &r) {
+                sink += r.number(0) + r.number(4) + r.number(5) + r.number(6) + r.number(7) + r.number(8) +
+                        r.date(2).day() + r.text(1).size() + r.text(3).size();
+                ++rows;
+            });
+            c.commit();
+        };
+        const auto straight = [&] { bareRead(bare); };
+        const auto straightUtf8 = [&] { bareRead(bareUtf8); };
+        ours();
+        straight(); // warm the cache
+        double oursMs = 1e300, bareMs = 1e300, utf8Ms = 1e300;
+        for (int i = 0; i < runs; ++i) { // side by side, best of each
+            oursMs = std::min(oursMs, bench::bestMs(1, ours));
+            bareMs = std::min(bareMs, bench::bestMs(1, straight));
+            utf8Ms = std::min(utf8Ms, bench::bestMs(1, straightUtf8));
+        }
+        const qint64 n = std::max<qint64>(rows, 1);
+        // isql-fb writing the same rows out, as a yardstick from the engine's own tools.
+        QProcess isql;
+        isql.setStandardOutputFile(QStringLiteral("/dev/null"));
+        QElapsedTimer timer;
+        timer.start();
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                               QStringLiteral("-ch"), QStringLiteral("WIN1252"), file});
+        isql.waitForStarted();
+        isql.write((kCardRows + QStringLiteral(";\n")).toLatin1());
+        isql.closeWriteChannel();
+        isql.waitForFinished(-1);
+        const double isqlMs = timer.nsecsElapsed() / 1e6;
+        Q_UNUSED(sink);
+        auto us = [&](double ms) { return QString::number(ms * 1000.0 / double(n), 'f', 2); };
+        out() << n << " card rows of 9 columns, µs per row: ours (Tx::forEach) " << us(oursMs)
+              << ", object API straight " << us(bareMs) << ", isql-fb to /dev/null " << us(isqlMs) << Qt::endl;
+        out() << "connection character set, object API straight, µs per row: WIN1252 " << us(bareMs) << ", UTF8 "
+              << us(utf8Ms) << Qt::endl;
+        out() << "read ratio " << QString::number(oursMs / bareMs, 'f', 2) << Qt::endl;
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TAVRIN_BENCH("read", runRead)
