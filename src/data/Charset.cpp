@@ -63,9 +63,21 @@ bool isStorableCharacter(char32_t c)
 
 std::optional<char32_t> firstUnstorableCharacter(const QString &text)
 {
-    for (const uint c : text.toUcs4())
-        if (!isStorableCharacter(c))
-            return c;
+    // Runs for every text sent to the database: plain Latin-1 passes without a copy.
+    const QChar *s = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            continue;
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+            code = QChar::surrogateToUcs4(c, s[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            code = QChar::ReplacementCharacter; // a broken pair, as toUcs4 reads it
+        if (!isStorableCharacter(code))
+            return code;
+    }
     return std::nullopt;
 }
 

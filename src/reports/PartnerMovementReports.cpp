@@ -112,7 +112,7 @@ QString valuationShortCaption(Valuation v)
 
 FamilyNames readFamilyNames(Database &db)
 {
-    return db.unit([](Tx &tx) {
+    return db.readUnit([](Tx &tx) {
         FamilyNames f;
         f.load(tx);
         return f;
@@ -147,7 +147,7 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, Workin
     table.clear();
     if (p.fornecedor <= 0)
         return; // no supplier chosen (an empty chooser)
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear(); // a unit retried after a conflict starts over
         // Each link with its product (the lowest ID of a code stored twice); a link to a code
         // no product has is not listed. Columns: F.ID, then the product's CODIGO, NOME,
@@ -258,7 +258,7 @@ void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &tabl
     QVariantList params{p.from, p.to};
     if (p.centro != 0)
         params << p.centro;
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear();
         const QString sql =
             cardq::centreExitsSql(p.centro != 0, cardq::listingPlan(tx, p.from, p.to),
@@ -379,7 +379,7 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
     table.clear();
     if (p.cliente <= 0)
         return; // no client chosen: card rows without a client carry 0
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear();
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.

@@ -158,7 +158,8 @@ private slots:
             worksheet_write_formula_num(ws, 1, 3, "=C2*2", nullptr, 3.0); // the cached value counts
             lxw_datetime when{2026, 3, 31, 0, 0, 0};
             worksheet_write_datetime(ws, 1, 4, &when, date);
-            worksheet_write_string(ws, 3, 0, "X-9", nullptr); // a gap row, and cells missing on the right
+            worksheet_write_string(ws, 2, 1, "   ", nullptr); // a row of blanks only: left out
+            worksheet_write_string(ws, 3, 0, "X-9", nullptr); // and cells missing on the right
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 
             QCOMPARE(xlsxSheetNames(path), QStringList({"Resumo", "Produtos"}));

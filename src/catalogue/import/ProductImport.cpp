@@ -259,15 +259,22 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
 // initial stock writes them.
 void insertNewProduct(Tx &tx, const QVariantMap &values, std::optional<double> stock, const QDate &date)
 {
-    QStringList columns = values.keys(); // constant column names of the field table
-    QVariantList params = values.values();
+    // The column names are constants of the field table; the SQL text is built in one string.
+    QString sql = QStringLiteral("INSERT INTO PRODUTOS (ID");
+    QString marks = QStringLiteral(") VALUES (GEN_ID(PRODUTO, 1)");
+    QVariantList params;
+    params.reserve(values.size() + 1);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        sql += u',' + it.key();
+        marks += QLatin1String(",?");
+        params << it.value();
+    }
     if (stock) {
-        columns << QStringLiteral("ESTGERAL");
+        sql += QLatin1String(",ESTGERAL");
+        marks += QLatin1String(",?");
         params << *stock;
     }
-    tx.exec(QStringLiteral("INSERT INTO PRODUTOS (ID, %1) VALUES (GEN_ID(PRODUTO, 1)%2)")
-                .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
-            params);
+    tx.exec(sql + marks + u')', params);
     if (!stock)
         return;
     CardRow card;

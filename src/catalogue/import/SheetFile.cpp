@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <memory>
 
 namespace tavrin {
@@ -242,10 +243,9 @@ QString richText(QXmlStreamReader &xml, QStringView end)
     return text;
 }
 
-QStringList readSharedStrings(zip_t *z, const QString &path)
+QStringList parseSharedStrings(const QByteArray &part, const QString &path)
 {
     QStringList strings;
-    const QByteArray part = readPart(z, QStringLiteral("xl/sharedStrings.xml"), path, false);
     if (part.isEmpty())
         return strings;
     QXmlStreamReader xml(part);
@@ -357,14 +357,26 @@ std::optional<double> cNumber(const QString &text)
 }
 
 struct CellReader {
-    const QStringList &shared;
     const std::vector<bool> &dateStyles;
     bool date1904;
 };
 
+// A cell that names a shared string, filled in once the shared strings are read (they are
+// read beside the sheet, on a thread of their own).
+struct SharedRef {
+    qsizetype row; // index in Sheet::rows, or -1 for the header
+    int col;
+    int index;
+};
+
+// Stands for a shared string until it is filled in, so that its row is not taken for blank.
+const QString kSharedPending = QStringLiteral("\u0001");
+
+// The cell at the reader; a shared string comes back as kSharedPending with its index in `shared`.
 SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
-                   const QString &path)
+                   const QString &path, int &shared)
 {
+    shared = -1;
     const QStringView type = attributes.value(QLatin1String("t"));
     const int style = attributes.value(QLatin1String("s")).toInt();
     QString value;
@@ -383,10 +395,11 @@ SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes
     if (type == u"s") {
         bool ok = false;
         const int i = value.toInt(&ok);
-        if (!ok || i < 0 || i >= r.shared.size())
+        if (!ok || i < 0)
             throw SheetError(
                 QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).").arg(fileName(path), value));
-        return {r.shared.at(i), std::nullopt};
+        shared = i;
+        return {kSharedPending, std::nullopt};
     }
     if (type == u"inlineStr")
         return {inlineText, std::nullopt};
@@ -471,11 +484,14 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
     }
     if (!sheetName.isEmpty() && chosen->name != sheetName)
         throw SheetError(QStringLiteral("A planilha %1 não tem a folha %2.").arg(fileName(path), sheetName));
-    const QStringList shared = readSharedStrings(z.get(), path);
+    const QByteArray sharedPart = readPart(z.get(), QStringLiteral("xl/sharedStrings.xml"), path, false);
+    std::future<QStringList> sharedStrings =
+        std::async(std::launch::async, [&] { return parseSharedStrings(sharedPart, path); });
     const std::vector<bool> dateStyles = readDateStyles(z.get(), path);
-    const CellReader reader{shared, dateStyles, wb.date1904};
+    const CellReader reader{dateStyles, wb.date1904};
 
     QXmlStreamReader xml(readPart(z.get(), chosen->part, path, true));
+    std::vector<SharedRef> refs;
     bool headerDone = false;
     int lastLine = 0;
     while (!xml.atEnd()) {
@@ -488,18 +504,22 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
                              : lastLine + 1;
         lastLine = line;
         std::vector<SheetCell> cells;
+        const qsizetype row = headerDone ? qsizetype(sheet.rows.size()) : -1;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"c") {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const QStringView ref = attributes.value(QLatin1String("r"));
                 const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
-                SheetCell cell = readCell(xml, attributes, reader, path);
+                int shared = -1;
+                SheetCell cell = readCell(xml, attributes, reader, path, shared);
                 if (col < 0 || col > 16383)
                     continue;
                 if (size_t(col) >= cells.size())
                     cells.resize(size_t(col) + 1);
                 cells[size_t(col)] = std::move(cell);
+                if (shared >= 0)
+                    refs.push_back({row, col, shared});
             } else if (xml.isEndElement() && xml.name() == u"row") {
                 break;
             }
@@ -507,6 +527,24 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
         keepRow(sheet, std::move(cells), line, headerDone);
     }
     checkXml(xml, path, chosen->part);
+
+    const QStringList shared = sharedStrings.get();
+    bool blankShared = false;
+    for (const SharedRef &ref : refs) {
+        if (ref.index >= shared.size())
+            throw SheetError(QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).")
+                                 .arg(fileName(path))
+                                 .arg(ref.index));
+        const QString &text = shared.at(ref.index);
+        if (ref.row < 0) {
+            sheet.header[ref.col] = text.trimmed();
+        } else {
+            sheet.rows[size_t(ref.row)].cells[size_t(ref.col)].text = text;
+            blankShared = blankShared || text.trimmed().isEmpty();
+        }
+    }
+    if (blankShared) // rows whose only texts were blank ones are left out, as any blank row
+        std::erase_if(sheet.rows, [](const SheetRow &r) { return blank(r.cells); });
     return sheet;
 }
 
@@ -536,8 +574,10 @@ std::optional<double> parseSheetNumber(const QString &text)
     QString t = text.trimmed();
     if (t.startsWith(QStringLiteral("R$")))
         t = t.mid(2).trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
+    if (t.contains(u' ') || t.contains(QChar(0x00A0))) {
+        t.remove(u' ');
+        t.remove(QChar(0x00A0));
+    }
     if (t.isEmpty())
         return std::nullopt;
     // Read by hand (this runs for every figure of a large file), in the forms
@@ -580,9 +620,8 @@ std::optional<double> parseSheetNumber(const QString &text)
             return std::nullopt;
         c = t;
     }
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = cNumber(c);
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }

@@ -9,6 +9,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/DateBox.h"
@@ -71,11 +72,9 @@ QString totalsText(const ImportPlan &p)
 
 TFormImportar::TFormImportar(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
+    using namespace layout;
     setObjectName(QStringLiteral("FormImportar"));
     setWindowTitle(QStringLiteral(".: Importar Produtos (planilha) :."));
-    auto *lay = new QVBoxLayout(this);
-
-    auto *fileRow = new QHBoxLayout;
     arquivo_ = new QLineEdit(this);
     arquivo_->setObjectName(QStringLiteral("EditArquivo"));
     arquivo_->setReadOnly(true);
@@ -84,36 +83,51 @@ TFormImportar::TFormImportar(AppContext &ctx, QWidget *parent) : QDialog(parent)
     folha_ = new QComboBox(this);
     folha_->setObjectName(QStringLiteral("ComboFolha"));
     folha_->setEnabled(false);
-    fileRow->addWidget(new QLabel(QStringLiteral("Arquivo"), this));
-    fileRow->addWidget(arquivo_, 1);
-    fileRow->addWidget(escolher);
-    fileRow->addWidget(new QLabel(QStringLiteral("Folha"), this));
-    fileRow->addWidget(folha_);
-    lay->addLayout(fileRow);
-
-    auto *middle = new QHBoxLayout;
     auto *columns = new QGroupBox(QStringLiteral("| Colunas da planilha |"), this);
-    auto *cl = new QVBoxLayout(columns);
     campos_ = new ChoiceList(QStringLiteral("ComboCampo"), columns);
-    cl->addWidget(campos_);
-    middle->addWidget(columns, 1);
+    column(columns, {campos_});
+    QWidget *opts = makeOptions();
+    makePreview();
+    QHBoxLayout *buttons = makeButtons();
+    column(this, {
+                     row({new QLabel(QStringLiteral("Arquivo"), this),
+                          {arquivo_, 1},
+                          escolher,
+                          new QLabel(QStringLiteral("Folha"), this),
+                          folha_}),
+                     row({{columns, 1}, opts}),
+                     {grid_, 1},
+                     totais_,
+                     progress_,
+                     buttons,
+                 });
+    new EnterChain(this, {atualizar_, familias_, estoque_, data_, visualizar_});
+    wire(escolher);
+    resize(900, 600);
+    escolher->setFocus();
+}
 
+QWidget *TFormImportar::makeOptions()
+{
     auto *opts = new QGroupBox(QStringLiteral("| Opções |"), this);
-    auto *ol = new QGridLayout(opts);
     atualizar_ =
         tick(opts, QStringLiteral("Atualizar os produtos já cadastrados (nunca o estoque)"), "CheckAtualizar", false);
     familias_ = tick(opts, QStringLiteral("Criar as famílias que não existem"), "CheckFamilias", false);
     estoque_ = tick(opts, QStringLiteral("Lançar a coluna de estoque como estoque inicial"), "CheckEstoque", true);
     data_ = makeDateBox(opts, "EditData", true);
-    ol->addWidget(atualizar_, 0, 0, 1, 2);
-    ol->addWidget(familias_, 1, 0, 1, 2);
-    ol->addWidget(estoque_, 2, 0, 1, 2);
-    ol->addWidget(new QLabel(QStringLiteral("Data do estoque inicial"), opts), 3, 0);
-    ol->addWidget(data_, 3, 1);
+    QGridLayout *ol = layout::grid(opts, {
+                                             {0, 0, atualizar_, 1, 2},
+                                             {1, 0, familias_, 1, 2},
+                                             {2, 0, estoque_, 1, 2},
+                                             {3, 0, new QLabel(QStringLiteral("Data do estoque inicial"), opts)},
+                                             {3, 1, data_},
+                                         });
     ol->setRowStretch(4, 1);
-    middle->addWidget(opts);
-    lay->addLayout(middle);
+    return opts;
+}
 
+void TFormImportar::makePreview()
+{
     model_ = new RowsModel({QStringLiteral("Linha"), QStringLiteral("Situação"), QStringLiteral("Código"),
                             QStringLiteral("Nome"), QStringLiteral("Observação")},
                            this);
@@ -121,14 +135,13 @@ TFormImportar::TFormImportar(AppContext &ctx, QWidget *parent) : QDialog(parent)
     grid_->setObjectName(QStringLiteral("GridPrevia"));
     grid_->setModel(model_);
     makeReadOnlyGrid(grid_);
-    lay->addWidget(grid_, 1);
     totais_ = new QLabel(this);
     totais_->setObjectName(QStringLiteral("LabelTotais"));
-    lay->addWidget(totais_);
     progress_ = new ProgressBox(this);
-    lay->addWidget(progress_);
+}
 
-    auto *buttons = new QHBoxLayout;
+QHBoxLayout *TFormImportar::makeButtons()
+{
     visualizar_ = commandButton(this, QStringLiteral("&Visualizar"), QStringLiteral("BtnVisualizar"),
                                 QStringLiteral("Confere cada linha; nada é gravado"));
     importar_ = commandButton(this, QStringLiteral("&Importar"), QStringLiteral("BtnImportar"),
@@ -137,25 +150,22 @@ TFormImportar::TFormImportar(AppContext &ctx, QWidget *parent) : QDialog(parent)
                               QStringLiteral("Interrompe a importação; nada é gravado"));
     importar_->setEnabled(false);
     cancelar_->setEnabled(false);
-    buttons->addWidget(visualizar_);
-    buttons->addWidget(importar_);
-    buttons->addWidget(cancelar_);
-    buttons->addStretch();
-    buttons->addWidget(makeCloseButton(this, QStringLiteral("&Retornar")));
-    lay->addLayout(buttons);
-    new EnterChain(this, {atualizar_, familias_, estoque_, data_, visualizar_});
+    return layout::row(
+        {visualizar_, importar_, cancelar_, layout::stretch(), makeCloseButton(this, QStringLiteral("&Retornar"))});
+}
 
+void TFormImportar::wire(QPushButton *escolher)
+{
     connect(escolher, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { chooseFile(); }));
-    connect(folha_, &QComboBox::activated, this, [this] { load(path_, folha_->currentText()); });
+    connect(folha_, &QComboBox::activated, this,
+            guardedSlot(ctx_.prompt, [this] { load(path_, folha_->currentText()); }));
     connect(campos_, &ChoiceList::changed, this, &TFormImportar::invalidate);
     for (QCheckBox *c : {atualizar_, familias_, estoque_})
         connect(c, &QCheckBox::toggled, this, &TFormImportar::invalidate);
     connect(data_, &QLineEdit::textEdited, this, &TFormImportar::invalidate);
-    connect(visualizar_, &QPushButton::clicked, this, [this] { preview(); });
-    connect(importar_, &QPushButton::clicked, this, [this] { import(); });
+    connect(visualizar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { preview(); }));
+    connect(importar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { import(); }));
     connect(cancelar_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
-    resize(900, 600);
-    escolher->setFocus();
 }
 
 void TFormImportar::chooseFile()

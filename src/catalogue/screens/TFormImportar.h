@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,10 @@ public:
     const std::optional<ImportPlan> &plan() const { return plan_; }
 
 private:
+    QWidget *makeOptions();
+    void makePreview();
+    QHBoxLayout *makeButtons();
+    void wire(QPushButton *escolher);
     void chooseFile();
     void invalidate();
     ColumnMapping mapping() const;
