@@ -1,7 +1,7 @@
 // Incoming invoices of many items on a large database: posted through the invoice rules
 // the screen calls, against the same statements written straight on the connection in one
-// transaction through the engine's API (the identifier drawn inside the INSERT), prepared
-// once; and one invoice through a server on loopback.
+// transaction through the engine's API, prepared once (and for reference the same with the
+// card row's identifier drawn inside the INSERT); and one invoice through a server on loopback.
 //
 //   tavrin-bench invoice [--database FILE] [--products N] [--rows N] [--items N]
 //                        [--invoices N] [--no-server]
@@ -79,7 +79,8 @@ void postByRules(Database &db, int n, const std::vector<InvoiceItem> &items)
 // The same statements the rules issue (the products locked in code order first, the balance
 // read the way the rules read it on this database), written straight through the engine's API
 // in one transaction, each statement prepared once on its connection.
-void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, const QString &balanceSql)
+void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, const QString &balanceSql,
+              bool idInInsert)
 {
     c.begin();
     try {
@@ -103,9 +104,14 @@ void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, c
         BareStatement &lock = c.statement(QStringLiteral("SELECT ID, MEDIO FROM PRODUTOS WHERE CODIGO = ? "
                                                          "ORDER BY ID ROWS 1 WITH LOCK"));
         BareStatement &sum = c.statement(balanceSql);
-        BareStatement &insert =
-            c.statement(QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, "
-                                       "VALOR) VALUES (GEN_ID(ESTFIC, 1), ?, ?, ?, ?, ?, ?, ?)"));
+        // The identifier drawn from GeraId in a statement of its own, as the system draws it, or
+        // inside the INSERT.
+        BareStatement &nextId = c.statement(QStringLiteral("SELECT GEN_ID(EstFic,1) AS teste FROM GeraID"));
+        BareStatement &insert = c.statement(
+            idInInsert ? QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, "
+                                        "PEDIDO, VALOR) VALUES (GEN_ID(ESTFIC, 1), ?, ?, ?, ?, ?, ?, ?)")
+                       : QStringLiteral("INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, "
+                                        "PEDIDO, VALOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         BareStatement &update =
             c.statement(QStringLiteral("UPDATE PRODUTOS SET ESTGERAL = COALESCE(ESTGERAL, 0) + ?, MEDIO = ?, "
                                        "CUSTO = ?, VALOR = ? WHERE ID = ?"));
@@ -124,7 +130,13 @@ void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, c
                 saidas = r.isNull(1) ? 0 : r.number(1);
             });
             const double saldo = roundDecimal(entradas - saidas, 3);
-            c.run(insert, {it.codigo, kDay, historico, it.quantidade, n, 7, it.valor});
+            if (idInInsert) {
+                c.run(insert, {it.codigo, kDay, historico, it.quantidade, n, 7, it.valor});
+            } else {
+                double cardId = 0;
+                c.run(nextId, {}, [&](const BareRow &r) { cardId = r.number(0); });
+                c.run(insert, {cardId, it.codigo, kDay, historico, it.quantidade, n, 7, it.valor});
+            }
             if (it.quantidade + saldo != 0)
                 medio = (medio * saldo + it.quantidade * it.valor) / (it.quantidade + saldo);
             c.run(update, {it.quantidade, medio, it.valor, *it.vendedor, id});
@@ -136,9 +148,8 @@ void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, c
     c.commit();
 }
 
-// Both ways in turn for each invoice, so that neither gets the warmer cache. Returns rules /
-// bare: the same statements as the rules issue, without the data layer, prepared once, with
-// the identifier drawn inside the INSERT.
+// The ways in turn for each invoice, so that none gets the warmer cache. Returns rules /
+// bare: the same statements as the rules issue, without the data layer, prepared once.
 double measure(Database &db, BareConnection &bare, const QString &where, const QStringList &codes, int itemCount,
                int invoices)
 {
@@ -146,8 +157,9 @@ double measure(Database &db, BareConnection &bare, const QString &where, const Q
     const QString balanceSql = db.unit([](Tx &tx) { return cardq::productWholeCard(tx, QStringLiteral("0")).sql; });
     const auto warm = invoiceItems(codes, 20, 1); // the statements and the cache
     postByRules(db, 0, warm);
-    postBare(bare, 0, warm, balanceSql);
-    qint64 rulesNs = 0, bareNs = 0;
+    postBare(bare, 0, warm, balanceSql, false);
+    postBare(bare, 0, warm, balanceSql, true);
+    qint64 rulesNs = 0, bareNs = 0, idInInsertNs = 0;
     QElapsedTimer timer;
     for (int n = 1; n <= invoices; ++n) {
         const auto items = invoiceItems(codes, itemCount, 20090102 + n);
@@ -155,14 +167,18 @@ double measure(Database &db, BareConnection &bare, const QString &where, const Q
         postByRules(db, n, items);
         rulesNs += timer.nsecsElapsed();
         timer.start();
-        postBare(bare, n, items, balanceSql);
+        postBare(bare, n, items, balanceSql, false);
         bareNs += timer.nsecsElapsed();
+        timer.start();
+        postBare(bare, n, items, balanceSql, true);
+        idInInsertNs += timer.nsecsElapsed();
     }
     auto ms = [&](qint64 ns) { return QString::number(ns / 1e6 / invoices, 'f', 1); };
     const double ratio = double(rulesNs) / double(bareNs);
     out() << where << ": " << invoices << " invoices of " << itemCount << " items, ms per invoice: rules "
           << ms(rulesNs) << ", bare SQL with its statements prepared once " << ms(bareNs) << " (ratio "
-          << QString::number(ratio, 'f', 2) << ")" << Qt::endl;
+          << QString::number(ratio, 'f', 2) << "), the same with the identifier drawn inside the INSERT "
+          << ms(idInInsertNs) << Qt::endl;
     return ratio;
 }
 

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 
 using namespace tavrin;
@@ -35,8 +37,8 @@ int runRead(const QStringList &args)
     try {
         Database db;
         db.open(file, QStringLiteral("SYSDBA"), QString());
-        bench::BareConnection bare(file, QStringLiteral("SYSDBA"), QString());
-        bench::BareConnection bareUtf8(file, QStringLiteral("SYSDBA"), QString(), "UTF8");
+        auto bare = std::make_unique<bench::BareConnection>(file, QStringLiteral("SYSDBA"), QString());
+        auto bareUtf8 = std::make_unique<bench::BareConnection>(file, QStringLiteral("SYSDBA"), QString(), "UTF8");
         qint64 rows = 0;
         double sink = 0;
         // Both read every column of every row into the values a program works with: numbers,
@@ -64,8 +66,8 @@ int runRead(const QStringList &args)
             });
             c.commit();
         };
-        const auto straight = [&] { bareRead(bare); };
-        const auto straightUtf8 = [&] { bareRead(bareUtf8); };
+        const auto straight = [&] { bareRead(*bare); };
+        const auto straightUtf8 = [&] { bareRead(*bareUtf8); };
         ours();
         straight(); // warm the cache
         double oursMs = 1e300, bareMs = 1e300, utf8Ms = 1e300;
@@ -75,7 +77,11 @@ int runRead(const QStringList &args)
             utf8Ms = std::min(utf8Ms, bench::bestMs(1, straightUtf8));
         }
         const qint64 n = std::max<qint64>(rows, 1);
-        // isql-fb writing the same rows out, as a yardstick from the engine's own tools.
+        // isql-fb writing the same rows out, as a yardstick from the engine's own tools: a
+        // process of its own, so the file is let go first.
+        db.close();
+        bare.reset();
+        bareUtf8.reset();
         QProcess isql;
         isql.setStandardOutputFile(QStringLiteral("/dev/null"));
         QElapsedTimer timer;
@@ -87,6 +93,11 @@ int runRead(const QStringList &args)
         isql.closeWriteChannel();
         isql.waitForFinished(-1);
         const double isqlMs = timer.nsecsElapsed() / 1e6;
+        const QByteArray isqlErrors = isql.readAllStandardError().trimmed();
+        if (isql.exitCode() != 0 || !isqlErrors.isEmpty()) {
+            QTextStream(stderr) << "isql-fb: " << isqlErrors << "\n";
+            return 1;
+        }
         Q_UNUSED(sink);
         auto us = [&](double ms) { return QString::number(ms * 1000.0 / double(n), 'f', 2); };
         out() << n << " card rows of 9 columns, µs per row: ours (Tx::forEach) " << us(oursMs)

@@ -31,7 +31,7 @@ WorkingTable makeCountSheetTable()
 
 void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &rela, const Progress &progress)
 {
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
         forEachFamilyBalance(

@@ -31,9 +31,9 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
     QVariantList params{filter.from, filter.to};
     if (filter.nfiscal)
         params << *filter.nfiscal;
-    return db.unit([&](Tx &tx) {
+    return db.readUnit([&](Tx &tx) {
         const QString sql =
-            cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to),
+            cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::listingPlan(tx, filter.from, filter.to),
                                    !filter.nfiscal || cardq::indexExists(tx, cardq::kInvoiceIndex),
                                    {QStringLiteral("NOME"), QStringLiteral("LOCACAO")});
         QueryResult out({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("ENTRADA"),

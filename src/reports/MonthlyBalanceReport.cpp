@@ -38,7 +38,7 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
     rela.setFilter({});
     rela.setIndex({});
     const int family = classNumber(familySelection(choice.family)).value_or(0);
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear(); // a unit retried after a conflict starts over
         const QStringList columns{QStringLiteral("CUSTO"),  QStringLiteral("MEDIO"),      QStringLiteral("VALOR"),
                                   QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"), QStringLiteral("UNIDADE"),

@@ -112,7 +112,7 @@ QString valuationShortCaption(Valuation v)
 
 FamilyNames readFamilyNames(Database &db)
 {
-    return db.unit([](Tx &tx) {
+    return db.readUnit([](Tx &tx) {
         FamilyNames f;
         f.load(tx);
         return f;
@@ -147,7 +147,7 @@ void buildSupplierMovement(Database &db, const SupplierMovementParams &p, Workin
     table.clear();
     if (p.fornecedor <= 0)
         return; // no supplier chosen (an empty chooser)
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear(); // a unit retried after a conflict starts over
         // Each link with its product (the lowest ID of a code stored twice); a link to a code
         // no product has is not listed. Columns: F.ID, then the product's CODIGO, NOME,
@@ -255,13 +255,14 @@ WorkingTable makeCostCentreTable()
 
 void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &table, const BuildProgress &progress)
 {
-    const QString sql = cardq::centreExitsSql(p.centro != 0, cardq::periodPlan(p.from, p.to),
-                                              {kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
     QVariantList params{p.from, p.to};
     if (p.centro != 0)
         params << p.centro;
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear();
+        const QString sql =
+            cardq::centreExitsSql(p.centro != 0, cardq::listingPlan(tx, p.from, p.to),
+                                  {kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
         // Columns: FIRST_ID, CODIGO, SUM(SAIDA), then the product's CODIGO, NOME, CLASSE, value;
         // products come in the order of their first exit, as a walk of the rows meets them.
         // An exit of a code no product has is not listed.
@@ -378,7 +379,7 @@ void buildClientMovement(Database &db, const ClientMovementParams &p, WorkingTab
     table.clear();
     if (p.cliente <= 0)
         return; // no client chosen: card rows without a client carry 0
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         table.clear();
         // The period is applied in the statement too: the same rows as a check of each
         // row's date, without reading the client's whole history.

@@ -19,7 +19,7 @@ QueryResult buildPriceTable(Database &db, const QString &family)
         params << family;
     }
     sql += QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID");
-    return db.unit([&](Tx &tx) {
+    return db.readUnit([&](Tx &tx) {
         FamilyNames families;
         families.load(tx);
         QStringList fields{QStringLiteral("CODIGO"),   QStringLiteral("NOME"),       QStringLiteral("UNIDADE"),

@@ -118,7 +118,7 @@ SpedInventory buildSpedInventory(Database &db, const QDate &data, SpedValue valu
 {
     SpedInventory inv;
     inv.data = data;
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         // A card code with no product is listed nowhere.
         const std::vector<ProductBalance> balances =
             productBalances(tx, cardStartDate(), data,

@@ -40,7 +40,7 @@ void fillStockCard(Database &db, const StockCardFilter &filter, WorkingTable &fi
     // Database order is the order of the rows' identifiers, taken after the product's rows
     // are found; the table's date index keeps it among rows of one date.
     const QString sql = cardq::productRowsSql(conditions);
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         ficha.clear(); // a unit retried after a conflict starts over
         tx.forEach(sql, params, [&](const RowView &q) {
             const QVariant nfiscal = q.value(5);

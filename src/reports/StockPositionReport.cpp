@@ -30,7 +30,7 @@ WorkingTable makeStockPositionTable()
 
 void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingTable &rela, const Progress &progress)
 {
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
         forEachFamilyBalance(
@@ -147,7 +147,7 @@ QueryResult generalListing(Database &db, const QString &family, ListingOrder ord
     sql += order == ListingOrder::Alfabetica
                ? QStringLiteral(" ORDER BY CLASSE, ") + brazilianOrder(QStringLiteral("NOME")) + QStringLiteral(", ID")
                : QStringLiteral(" ORDER BY CLASSE, CODIGO, ID");
-    return db.unit([&](Tx &tx) {
+    return db.readUnit([&](Tx &tx) {
         QueryResult rows;
         rows.setFields({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("UNIDADE"),
                         QStringLiteral("ESTOQUE"), QStringLiteral("CUSTO"), QStringLiteral("CLASSE"),

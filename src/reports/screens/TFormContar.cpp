@@ -43,12 +43,12 @@ TFormContar::TFormContar(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     new EnterChain(this, {familias_, imprimir});
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->progress = progresso_;
-    runner_->build = [this](const ReportRunner::Progress &progress) -> std::optional<report::Document> {
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         CountSheetChoice choice;
         choice.family = familias_->selection();
         choice.onlyWithBalance = filtros_->index() == 0;
         choice.alphabetical = ordem_->index() == 1;
-        fillCountSheet(ctx_.db, choice, rela_, progress);
+        runner_->fetch([&](const ReportRunner::Progress &step) { fillCountSheet(ctx_.db, choice, rela_, step); });
         TFormConQui doc(rela_, readCompanyRow(ctx_.db));
         return doc.layout();
     };

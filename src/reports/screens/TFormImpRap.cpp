@@ -51,7 +51,7 @@ TFormImpRap::TFormImpRap(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->output = saida_;
     runner_->progress = progresso_;
-    runner_->build = [this](const ReportRunner::Progress &progress) -> std::optional<report::Document> {
+    runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         // The date is not checked beforehand: the run stops with the parser's message.
         const auto date = checkPeriodFields(ctx_.prompt, data_, nullptr, DateFailure::ParserMessage);
         if (!date)
@@ -61,7 +61,7 @@ TFormImpRap::TFormImpRap(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         choice.family = familias_->selection();
         choice.valuation = valores_->value();
         choice.sign = StockSign(estoque_->index());
-        fillStockPosition(ctx_.db, choice, rela_, progress);
+        runner_->fetch([&](const ReportRunner::Progress &step) { fillStockPosition(ctx_.db, choice, rela_, step); });
         TFormRapQui doc(rela_, readCompanyRow(ctx_.db), readFamilyNames(ctx_.db));
         doc.setChoices(dateFieldText(data_), choice.valuation);
         return doc.layout();

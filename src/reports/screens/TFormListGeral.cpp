@@ -39,7 +39,10 @@ TFormListGeral::TFormListGeral(AppContext &ctx, QWidget *parent) : QDialog(paren
     new EnterChain(this, {familias_, imprimir});
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
-        const report::QueryResult rows = generalListing(ctx_.db, familias_->selection(), ListingOrder(ordem_->index()));
+        const QString family = familias_->selection();
+        const auto order = ListingOrder(ordem_->index());
+        report::QueryResult rows;
+        runner_->fetch([&](const ReportRunner::Progress &) { rows = generalListing(ctx_.db, family, order); });
         TFormLGeral doc(rows, readCompanyRow(ctx_.db), readFamilyNames(ctx_.db));
         return doc.layout();
     };
