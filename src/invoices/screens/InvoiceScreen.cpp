@@ -2,7 +2,7 @@
 
 #include "invoices/screens/NfeItemChoice.h"
 #include "shell/OperatorSession.h"
-#include "stock/screens/PostingBoxes.h"
+#include "ui/RefusedBox.h"
 
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -329,7 +329,7 @@ bool InvoiceScreen::postList(InvoiceHeader &h, QLineEdit *dateBox)
             kept[i.origem - 1] = imported_->matches[i.origem - 1];
             fromDocument = true;
         }
-    const bool posted = postRefocusingBadBox(
+    const bool posted = postRefocusingBadBox<PostingInputError>(
         ctx_.prompt,
         [&] {
             if (!fromDocument) {

@@ -6,7 +6,6 @@
 #include "data/SharedDatasets.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
-#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/CommandButton.h"
@@ -15,6 +14,7 @@
 #include "ui/Fields.h"
 #include "ui/Layout.h"
 #include "ui/LookupBoxes.h"
+#include "ui/RefusedBox.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
@@ -395,7 +395,7 @@ void TFormMovEst2::confirmEntry()
     in.fornecedorText = fornecedor_->text();
     in.nomeMostrado = nome_->text();
     in.saldoMostrado = toNumberOr0(estoque_->text());
-    const bool posted = postRefocusingBadBox(
+    const bool posted = postRefocusingBadBox<PostingInputError>(
         ctx_.prompt,
         [&] {
             postMovement(ctx_.db, in, OperatorSession::current().operatorName,
