@@ -6,12 +6,12 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Logo.h"
 #include "maintenance/ScheduledBackup.h"
-#include "maintenance/screens/BackupOffer.h"
 #include "maintenance/screens/TFormAjuda.h"
 #include "maintenance/screens/TFormEmpresa.h"
 #include "maintenance/screens/TFormLimpa.h"
 #include "maintenance/screens/TFormLogo.h"
 #include "shell/OperatorSession.h"
+#include "shell/screens/BackupOffer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 
 #include "data/Helpers.h"
 #include "data/Settings.h"
-#include "maintenance/screens/BackupOffer.h"
 #include "shell/ActivityLog.h"
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartupRules.h"
 #include "shell/screens/BackupNow.h"
+#include "shell/screens/BackupOffer.h"
 #include "shell/screens/HotKeys.h"
 #include "shell/screens/TFormAcessos.h"
 #include "shell/screens/TFormProtecao.h"

@@ -1,4 +1,4 @@
-#include "maintenance/screens/BackupOffer.h"
+#include "shell/screens/BackupOffer.h"
 
 #include "data/Database.h"
 #include "data/Settings.h"
