@@ -1,8 +1,9 @@
 // Postings per second through the posting rules against the same card rows and product
 // changes issued as bare SQL in one transaction each, on a large database, embedded and
 // through a server on loopback; the share of a posting that goes to keeping the card's sums
-// (the same bare postings with their trigger on and off); and the card balance of a product
-// with a long card, from the sums beside the sum of its card rows.
+// (the same bare postings with their trigger on and off) and, through the server, to the
+// units' token (the rules with it and without it); and the card balance of a product with a
+// long card, from the sums beside the sum of its card rows.
 //
 //   tavrin-bench posting [--database FILE] [--products N] [--rows N] [--postings N]
 //                        [--long-card N] [--no-server]
@@ -215,6 +216,42 @@ void timeTrigger(Database &db, const QString &where, const QStringList &codes, i
           << Qt::endl;
 }
 
+// The posting rules with the units' token and without it, alternating on two
+// connections: `plain` connects while the tokens' table is missing and so writes none.
+void timeToken(Database &db, const std::function<void(Database &)> &connect, const QString &where,
+               const QStringList &codes, int postings)
+{
+    QString createTable;
+    for (const QString &statement : schemaStatements())
+        if (statement.contains(QLatin1String("CREATE TABLE GRAVACOES")))
+            createTable = statement;
+    const auto list = moves(codes, postings);
+    Database plain;
+    db.exec(QStringLiteral("DROP TABLE GRAVACOES"));
+    connect(plain);
+    db.exec(createTable);
+    for (int i = 0; i < std::min<int>(50, list.size()); ++i) // warm the statements of both
+        postByRules(plain, list[i]);
+    // Short blocks, each way first in turn, so that the load of the machine falls on both.
+    constexpr int kBlock = 10;
+    qint64 withNs = 0, withoutNs = 0;
+    QElapsedTimer timer;
+    for (int from = 0; from + 2 * kBlock <= int(list.size()); from += 2 * kBlock) {
+        const bool withFirst = (from / (2 * kBlock)) % 2 == 0;
+        for (int half = 0; half < 2; ++half) {
+            const bool with = (half == 0) == withFirst;
+            timer.start();
+            for (int i = from + half * kBlock; i < from + (half + 1) * kBlock; ++i)
+                postByRules(with ? db : plain, list[i]);
+            (with ? withNs : withoutNs) += timer.nsecsElapsed();
+        }
+    }
+    const double each = double(int(list.size()) / (2 * kBlock) * kBlock);
+    out() << where << ": the units' token costs " << QString::number((withNs - withoutNs) / 1e6 / each, 'f', 3)
+          << " ms per posting (rules " << QString::number(each / (withNs / 1e9), 'f', 0) << " postings/s with it, "
+          << QString::number(each / (withoutNs / 1e9), 'f', 0) << " without)" << Qt::endl;
+}
+
 QStringList productCodes(Database &db)
 {
     QStringList codes;
@@ -293,6 +330,9 @@ int runPosting(const QStringList &args)
             const QStringList codes = productCodes(db);
             ratio = std::max(ratio, measure(db, QStringLiteral("loopback server"), codes, postings));
             timeTrigger(db, QStringLiteral("loopback server"), codes, postings);
+            timeToken(
+                db, [&](Database &plain) { plain.open(db.databaseName(), fb.user(), fb.password()); },
+                QStringLiteral("loopback server"), codes, postings);
             timeLongCard(db, QStringLiteral("loopback server"));
         }
 #else

@@ -8,8 +8,12 @@
 // reports read it before the sums were kept, is timed beside it ("whole-card"). The raw query
 // of a report that lists card rows reads the product columns it shows in the same statement
 // (a join on the product code, which the engine does at no measurable cost), in the order
-// the document prints them. The raw queries are written out here, not taken from the
-// reports, so that a report whose plan goes wrong shows in its ratio.
+// the document prints them, through the date index (a year of a card of five: the index
+// reads a fifth of the rows, at about half the time of a scan). The raw queries are written
+// out here, not taken from the reports, so that a report whose plan goes wrong shows in its
+// ratio. The bench databases spread their rows over the same five years whatever their
+// size, so a month holds four times the rows at four times the card: a listing's time
+// follows the rows it lists (its pages, printed at each size).
 // On the large database each report that sums the card per product is also built with the
 // sums switched off (their trigger inactive: the reports then read the card itself, as
 // before), and its figures must be the same; a difference fails the benchmark.
@@ -293,7 +297,8 @@ std::vector<Case> cases(const CompanyRow &company)
                            db,
                            QStringLiteral("SELECT S.CODIGO, S.SAIDA, P.NOME, P.CLASSE, P.CUSTO FROM (SELECT CODIGO, "
                                           "SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC WHERE DATA BETWEEN ? "
-                                          "AND ? AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT "
+                                          "AND ? AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC INDEX "
+                                          "(IX_ESTFIC_DATA))) S LEFT "
                                           "JOIN PRODUTOS P ON P.CODIGO = S.CODIGO ORDER BY S.FIRST_ID"),
                            {yearAgo, today});
                    },
@@ -509,8 +514,7 @@ int runReports(const QStringList &args)
                         .arg(ms(t[size].reportMs), ms(t[size].rawMs));
             if (grouped.count(name))
                 line += QStringLiteral(", whole-card ") + ms(t[size].wholeCardMs);
-            if (size == 1)
-                line += QStringLiteral(", %1 pages").arg(l.pages);
+            line += QStringLiteral(", %1 pages").arg(t[size].pages);
             line += QStringLiteral(")") + (size + 1 < sizes ? QStringLiteral(",") : QString());
         }
         const double g = t[sizes - 1].reportMs / std::max(1e-9, t[0].reportMs);

@@ -322,11 +322,11 @@ CREATE TABLE NFEVINCULO (
 
 -- The writing units committed lately, each by the random token it wrote with its changes: a
 -- station whose commit reply was lost looks its token up before it runs the unit again.
--- Rows older than a day are deleted now and then.
+-- Rows older than a day are deleted now and then. No key: a unit's commit writes one page
+-- more, not two, and the rare look-up reads a day of rows.
 CREATE TABLE GRAVACOES (
   TOKEN       CHAR(32) CHARACTER SET WIN1252 NOT NULL,
-  MOMENTO     TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
-  CONSTRAINT PK_GRAVACOES PRIMARY KEY (TOKEN)
+  MOMENTO     TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 );
 
 -- Exactly one row: the identifier statement advances the generator once per row.

@@ -222,6 +222,7 @@ struct Connection {
     fb::ITransaction *transaction = nullptr;
     bool readOnly = false;
     bool wrote = false;                // the running unit changed data
+    bool ddl = false;                  // ... or the tables themselves
     std::atomic<bool> reading = false; // a statement is running (what cancel() may stop)
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
     std::list<Prepared *> recent; // most recently used first
@@ -442,6 +443,7 @@ public:
         if (st.failed())
             fail(st);
         if (p.type == isc_info_sql_stmt_ddl) {
+            c_.ddl = true;
             c_.dropStatements();
             return 0;
         }
@@ -488,6 +490,7 @@ public:
         }
         c_.readOnly = readOnly;
         c_.wrote = false;
+        c_.ddl = false;
     }
 
     void commit()
@@ -919,9 +922,9 @@ void Database::open(const QString &databaseName, const QString &user, const QStr
     connectAs(databaseName);
     loadMetadata();
     // Opening writes nothing (a start reads its first rows before any write, to refuse a
-    // damaged file untouched): old tokens go after the first unit that commits one.
+    // damaged file untouched): old tokens go after the first unit that changes data.
     tokens_ = hasColumn(QStringLiteral("GRAVACOES"), QStringLiteral("TOKEN"));
-    tokenCommits_ = 0;
+    changeCommits_ = 0;
 }
 
 void Database::connectAs(const QString &databaseName)
@@ -1017,14 +1020,16 @@ const QString kInsertToken = QStringLiteral("INSERT INTO GRAVACOES (TOKEN) VALUE
 const QString kFindToken = QStringLiteral("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?");
 const QString kPruneTokens =
     QStringLiteral("DELETE FROM GRAVACOES WHERE MOMENTO < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)");
-// Old tokens go after the first unit committed with one, then once per this many.
+// Old tokens go after the first unit that changed data, then once per this many.
 constexpr quint64 kPruneEvery = 1000;
 } // namespace
 
 void Database::writeToken()
 {
     token_.clear();
-    if (!tokens_ || connection_->readOnly || !connection_->wrote)
+    // Only a reply that crosses a network can be lost: the embedded engine's answer is always
+    // the truth. A change of the tables is no movement (and may be the tokens' own table going).
+    if (!tokens_ || !throughServer() || connection_->readOnly || !connection_->wrote || connection_->ddl)
         return;
     // 128 random bits, in hex.
     QByteArray bits(16, Qt::Uninitialized);
@@ -1037,15 +1042,16 @@ void Database::writeToken()
 void Database::commit()
 {
     const bool wrote = !connection_->readOnly && connection_->wrote;
+    const bool movement = wrote && !connection_->ddl;
     try {
         Engine(*this, *connection_).commit();
     } catch (const DbError &e) {
-        if (!wrote || !e.isConnectionLost())
+        if (!wrote || !throughServer() || !e.isConnectionLost())
             throw;
         confirmLostCommit(e);
     }
     undo_.clear();
-    if (!token_.isEmpty() && tokenCommits_++ % kPruneEvery == 0)
+    if (movement && changeCommits_++ % kPruneEvery == 0)
         pruneTokens();
 }
 

@@ -86,9 +86,9 @@ public:
     //    opened again and the unit's token looked up first: found, the unit is done; not
     //    found, it is rerun; with no server to ask, an UnconfirmedCommitError says so.
     // A unit inside a unit joins the outer transaction.
-    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); when its
-    // commit reply is lost, the token it wrote tells whether it was stored before it is run
-    // again.
+    // A writing unit is a snapshot that waits for locks (at most `lockWaitSeconds`); through a
+    // server, when its commit reply is lost, the token it wrote tells whether it was stored
+    // before it is run again.
     template <typename F> auto unit(F &&work) -> std::invoke_result_t<F, Tx &>
     {
         return run(false, std::forward<F>(work));
@@ -173,13 +173,13 @@ private:
     int depth_ = 0;
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
-    bool checked_ = false;     // this unit has rerun once without waiting, to see who holds its row
-    bool checkOnly_ = false;   // the next attempt waits for no lock
-    bool checking_ = false;    // the running attempt waits for no lock
-    bool tokens_ = false;      // the database keeps the tokens of its units
-    QString token_;            // the running unit's, once written
-    quint64 tokenCommits_ = 0; // units committed with a token on this connection
-    bool reattached_ = false;  // a lost commit's look-up has connected again already
+    bool checked_ = false;      // this unit has rerun once without waiting, to see who holds its row
+    bool checkOnly_ = false;    // the next attempt waits for no lock
+    bool checking_ = false;     // the running attempt waits for no lock
+    bool tokens_ = false;       // the database keeps the tokens of its units
+    QString token_;             // the running unit's, once written
+    quint64 changeCommits_ = 0; // units committed with changes since the database was opened
+    bool reattached_ = false;   // a lost commit's look-up has connected again already
     std::vector<std::function<void()>> undo_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<QString, QStringList> columns_;

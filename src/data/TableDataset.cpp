@@ -43,7 +43,18 @@ void TableDataset::setListColumns(const QStringList &columns)
 
 bool TableDataset::isDeferred(int column) const
 {
-    return deferring() && column != columns_.indexOf(kId) && !listColumns_.contains(columns_.value(column));
+    return column >= 0 && column < deferred_.size() && deferred_[column];
+}
+
+void TableDataset::markDeferred()
+{
+    // Asked for every column of every row read: worked out once per load.
+    deferred_.fill(false, columns_.size());
+    if (!deferring())
+        return;
+    const int idCol = int(columns_.indexOf(kId));
+    for (int i = 0; i < columns_.size(); ++i)
+        deferred_[i] = i != idCol && !listColumns_.contains(columns_[i]);
 }
 
 void TableDataset::completeRow(int row) const
@@ -157,6 +168,7 @@ void TableDataset::load(const QVariant &stayOnId)
     columns_ = db_.columns(table_);
     if (columns_.isEmpty())
         throw DbError(QStringLiteral("Tabela %1 não encontrada no banco de dados.").arg(table_));
+    markDeferred();
     QVariantList params;
     const QString sql = selectStatement(params);
     // A key longer than its column matches nothing; the database would refuse it instead.
@@ -167,14 +179,13 @@ void TableDataset::load(const QVariant &stayOnId)
     if (!matchesNothing) {
         db_.unit([&](Tx &tx) {
             rows.clear(); // a rerun starts over
-            const bool deferred = deferring();
             tx.forEach(sql, params, [&](const auto &q) {
-                QVariantList r;
-                r.reserve(columns_.size());
+                QVariantList r(columns_.size());
                 int read = 0;
                 for (int i = 0; i < columns_.size(); ++i)
-                    r << (deferred && isDeferred(i) ? QVariant() : q.value(read++));
-                rows << r;
+                    if (!deferred_[i])
+                        r[i] = q.at(read++);
+                rows << std::move(r);
                 return true;
             });
         });

@@ -108,6 +108,7 @@ private:
     void load(const QVariant &stayOnId = {});
     bool deferring() const { return !listColumns_.isEmpty() && columns_.contains(QStringLiteral("ID")); }
     bool isDeferred(int column) const;
+    void markDeferred();
     // Reads the rest of a row whose deferred columns were not read yet.
     void completeRow(int row) const;
     void completeAll() const;
@@ -134,7 +135,8 @@ private:
     // Rows as read; with list columns, the deferred ones are filled on demand (complete_).
     mutable QVector<QVariantList> rows_;
     mutable QVector<bool> complete_;
-    QVariantList pending_; // the current row as edited
+    QVector<bool> deferred_; // per column: not read with the list
+    QVariantList pending_;   // the current row as edited
     int current_ = -1;
     State state_ = State::Closed;
     bool touched_ = false; // something was typed into the new row

@@ -33,7 +33,7 @@ QueryResult buildMovementList(Database &db, const MovementListFilter &filter)
         params << *filter.nfiscal;
     return db.readUnit([&](Tx &tx) {
         const QString sql =
-            cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::periodPlan(filter.from, filter.to),
+            cardq::movementListSql(entries, filter.nfiscal.has_value(), cardq::listingPlan(tx, filter.from, filter.to),
                                    !filter.nfiscal || cardq::indexExists(tx, cardq::kInvoiceIndex),
                                    {QStringLiteral("NOME"), QStringLiteral("LOCACAO")});
         QueryResult out({QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("ENTRADA"),

@@ -255,13 +255,14 @@ WorkingTable makeCostCentreTable()
 
 void buildCostCentre(Database &db, const CostCentreParams &p, WorkingTable &table, const BuildProgress &progress)
 {
-    const QString sql = cardq::centreExitsSql(p.centro != 0, cardq::periodPlan(p.from, p.to),
-                                              {kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
     QVariantList params{p.from, p.to};
     if (p.centro != 0)
         params << p.centro;
     db.readUnit([&](Tx &tx) {
         table.clear();
+        const QString sql =
+            cardq::centreExitsSql(p.centro != 0, cardq::listingPlan(tx, p.from, p.to),
+                                  {kCodigo, kNome, QStringLiteral("CLASSE"), valuationColumn(p.valuation)});
         // Columns: FIRST_ID, CODIGO, SUM(SAIDA), then the product's CODIGO, NOME, CLASSE, value;
         // products come in the order of their first exit, as a walk of the rows meets them.
         // An exit of a code no product has is not listed.

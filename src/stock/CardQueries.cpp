@@ -14,6 +14,18 @@ CardPlan periodPlan(const QDate &from, const QDate &to)
     return CardPlan::NaturalScan;
 }
 
+CardPlan listingPlan(Tx &tx, const QDate &from, const QDate &to)
+{
+    if (periodPlan(from, to) == CardPlan::DateIndex || !from.isValid() || !to.isValid() || from > to)
+        return CardPlan::DateIndex;
+    // The first dated row: one step of the date index.
+    const QDate first = tx.scalar(QStringLiteral("SELECT MIN(DATA) FROM ESTFIC WHERE DATA IS NOT NULL")).toDate();
+    if (!first.isValid())
+        return CardPlan::DateIndex; // an empty card
+    const qint64 span = first.daysTo(std::max(to, QDate::currentDate()));
+    return from.daysTo(to) * 2 <= span ? CardPlan::DateIndex : CardPlan::NaturalScan;
+}
+
 QString sortedPlan(CardPlan plan)
 {
     switch (plan) {

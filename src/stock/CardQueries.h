@@ -39,6 +39,13 @@ inline constexpr int shortPeriodDays = 92;
 // The plan for the rows of every product dated from `from` to `to`.
 CardPlan periodPlan(const QDate &from, const QDate &to);
 
+// The plan for the card rows of a period that a report lists (one line per row, or per
+// product of the rows it lists): the date index unless the period covers more than half of
+// the card's dated span (its first dated row to the later of `to` and today). Through the
+// date index a report reads only the rows it lists, and its time follows them, not the
+// card's length; near the whole card a natural scan reads the same rows for less.
+CardPlan listingPlan(Tx &tx, const QDate &from, const QDate &to);
+
 // The PLAN clause of a statement over ESTFIC alone that groups or orders (a sort follows
 // the read): "PLAN SORT (ESTFIC NATURAL)", "PLAN SORT (ESTFIC INDEX (IX_ESTFIC_DATA))", ...
 QString sortedPlan(CardPlan plan);

@@ -105,8 +105,9 @@ private slots:
         QCOMPARE(stockOf(db), std::pair(2, 8.0));
     }
 
-    // Tokens older than a day go after a station's first unit (opening writes nothing); the
-    // recent ones stay.
+    // Tokens older than a day go after a station's first unit that changes data (opening
+    // writes nothing); the recent ones stay. A station on the embedded engine writes none (its
+    // commit's answer cannot be lost on the way).
     void oldTokensArePruned()
     {
         TestDatabase t;
@@ -117,12 +118,10 @@ private slots:
                     {QString(32, u'a')});
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-23 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'b')});
-        const int written = t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt();
-        QVERIFY(written >= 2); // the two inserts wrote tokens of their own
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written); // connecting pruned nothing
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 2);
+        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 2); // connecting pruned nothing
         other->exec(touch);
-        // The old one went, and its own token came.
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), written);
+        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 1);
         QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'a')}).isNull());
         QVERIFY(!other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'b')}).isNull());
     }

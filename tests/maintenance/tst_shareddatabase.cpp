@@ -195,6 +195,26 @@ private slots:
             db.open(server.address() + u':' + file, QStringLiteral("SYSDBA"), server.password());
             QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt() > 0); // seed-demo went there
             QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AJUDA")).toInt() > 0);
+
+            // The commands that read or write business data, while the server holds the file
+            // (so the file itself cannot be opened on this computer).
+            const QString sheet = home.filePath(QStringLiteral("lista.csv"));
+            QFile csv(sheet);
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            csv.write("Código;Nome\nIMP-1;Importado\n");
+            csv.close();
+            const QString inventory = home.filePath(QStringLiteral("inventario.txt"));
+            for (const QStringList &command :
+                 {QStringList{QStringLiteral("import-products"), sheet},
+                  QStringList{QStringLiteral("sped-inventory"), QStringLiteral("--date"), QStringLiteral("31/12/2025"),
+                              QStringLiteral("--to"), inventory},
+                  QStringList{QStringLiteral("import-nfe"), QStringLiteral("--dry-run"), home.path()}}) {
+                const AdminRun r = admin(home.path(), command);
+                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output));
+            }
+            QCOMPARE(db.scalar(QStringLiteral("SELECT NOME FROM PRODUTOS WHERE CODIGO = 'IMP-1'")).toString(),
+                     QStringLiteral("IMPORTADO"));
+            QVERIFY(QFileInfo(inventory).size() > 0);
         }
     }
 };

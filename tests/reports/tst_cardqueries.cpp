@@ -53,6 +53,34 @@ private slots:
         QCOMPARE(cardq::periodPlan(from, to), plan);
     }
 
+    // A listing reads its period through the date index unless the period covers more than
+    // half of the card's dated span (its first dated row to today).
+    void listingPlan_data()
+    {
+        QTest::addColumn<bool>("cardRows");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<CardPlan>("plan");
+        QTest::newRow("a year of ten") << true << 365 << CardPlan::DateIndex;
+        QTest::newRow("five years of ten") << true << 5 * 365 << CardPlan::DateIndex;
+        QTest::newRow("eight years of ten") << true << 8 * 365 << CardPlan::NaturalScan;
+        QTest::newRow("an empty card") << false << 8 * 365 << CardPlan::DateIndex;
+    }
+    void listingPlan()
+    {
+        QFETCH(bool, cardRows);
+        QFETCH(int, days);
+        QFETCH(CardPlan, plan);
+        ReportFixture f;
+        const QDate today = QDate::currentDate();
+        if (cardRows) {
+            f.card("000001", today.addDays(-10 * 365), "PRIMEIRO", 1.0);
+            f.card("000001", {}, "SEM DATA", 1.0);
+            f.card("000001", today, "HOJE", 1.0);
+        }
+        const CardPlan got = f.db().unit([&](Tx &tx) { return cardq::listingPlan(tx, today.addDays(-days), today); });
+        QCOMPARE(got, plan);
+    }
+
     // Every plan the grouped balance can take is accepted and sums the same rows.
     void groupedBalanceUnderEveryPlan_data()
     {

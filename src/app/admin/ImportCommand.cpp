@@ -51,7 +51,7 @@ int importProductsCommand(CommandContext &ctx)
         const ColumnMapping mapping = mappingFor(ctx.settings, sheet.header);
         out() << "Colunas: " << mappingText(sheet.header, mapping) << "\n";
         Database db;
-        openDatabase(ctx, db, ctx.dbFile);
+        openDatabase(ctx, db);
         const ImportPlan plan = planImport(db, sheet, mapping, options);
         for (const ImportRow &r : plan.rows) {
             if (r.state == RowState::Error)

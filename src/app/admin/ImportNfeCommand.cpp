@@ -33,7 +33,7 @@ int importNfeCommand(CommandContext &ctx)
         return 2;
     }
     Database db;
-    openDatabase(ctx, db, ctx.dbFile);
+    openDatabase(ctx, db);
     const QStringList files = nfeFilesOf(path);
     int posted = 0, skipped = 0, refused = 0;
     for (const QString &file : files) {

@@ -31,7 +31,7 @@ int spedInventoryCommand(CommandContext &ctx)
         return 2;
     }
     Database db;
-    openDatabase(ctx, db, ctx.dbFile);
+    openDatabase(ctx, db);
     const SpedInventory inv =
         buildSpedInventory(db, date, valor == QLatin1String("custo") ? SpedValue::Custo : SpedValue::Medio);
     QString error;
