@@ -3,11 +3,8 @@
 #pragma once
 #include "support/FixtureRows.h"
 #include "support/ScreenTesting.h"
-#include "support/TestDatabase.h"
 
 #include "data/Database.h"
-#include "support/ScriptedPrompt.h"
-#include "ui/AppContext.h"
 
 #include <QDate>
 #include <QDialog>
@@ -19,13 +16,7 @@
 
 namespace tavrin::test {
 
-struct Fixture {
-    TestDatabase t;
-    ScriptedPrompt prompt;
-    AnsweringOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
-    Database &db() { return t.db(); }
-
+struct Fixture : ScreenFixture<> {
     void product(const QString &code, const QVariantMap &values = {}) { insertProduct(db(), code, values); }
     void card(const QString &code, double entrada, const QDate &date = QDate(2020, 5, 1))
     {

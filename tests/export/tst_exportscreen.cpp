@@ -3,7 +3,7 @@
 // a cancelled dialog; a program that cannot open the file.
 #include "ExportFixture.h"
 
-#include "reports/ReportFixture.h"
+#include "reports/ReportScreenFixture.h"
 
 #include "export/screens/TFormExpExcel.h"
 
@@ -20,7 +20,7 @@ class TestExportScreen : public QObject {
 private slots:
     void exportsAndOpens()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         insertProduct(f.db(), QStringLiteral("000045"), {{"ID", 57}, {"NOME", "PARAFUSO"}, {"ESTGERAL", -0.5}});
         insertProduct(f.db(), QStringLiteral("000046"), {{"NOME", "PORCA"}, {"ESTGERAL", 3.0}});
         insertCard(f.db(), QStringLiteral("000045"), QDate(2024, 3, 1), {{"ENTRADA", 2.5}});
@@ -55,7 +55,7 @@ private slots:
 
     void cancelledOrNotOpened()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         QTemporaryDir dir;
         TFormExpExcel d(f.ctx);
         int opens = 0;

@@ -2,14 +2,11 @@
 // the field that has the focus and presses Enter.
 #include "FixtureRows.h"
 #include "ScreenTesting.h"
-#include "ScriptedPrompt.h"
-#include "TestDatabase.h"
 
 #include "data/Helpers.h"
 #include "invoices/screens/TFormNFEntrada.h"
 #include "invoices/screens/TFormNFSaida.h"
 #include "shell/OperatorSession.h"
-#include "ui/AppContext.h"
 #include "ui/Fields.h"
 
 #include "data/Row.h"
@@ -24,12 +21,7 @@ using namespace tavrin::test;
 
 namespace {
 
-struct Fixture {
-    TestDatabase t;
-    ScriptedPrompt prompt;
-    AnsweringOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
-    Database &db() { return t.db(); }
+struct Fixture : ScreenFixture<> {
 
     Fixture()
     {

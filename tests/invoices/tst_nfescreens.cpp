@@ -3,13 +3,10 @@
 #include "FixtureRows.h"
 #include "NfeFixture.h"
 #include "ScreenTesting.h"
-#include "ScriptedPrompt.h"
-#include "TestDatabase.h"
 
 #include "invoices/screens/TFormNFEntrada.h"
 #include "invoices/screens/TFormNFSaida.h"
 #include "shell/OperatorSession.h"
-#include "ui/AppContext.h"
 #include "ui/Fields.h"
 
 #include "data/Row.h"
@@ -26,13 +23,8 @@ using namespace tavrin::test;
 
 namespace {
 
-struct Fixture {
-    TestDatabase t;
-    ScriptedPrompt prompt;
-    AnsweringOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
+struct Fixture : ScreenFixture<> {
     QTemporaryDir dir;
-    Database &db() { return t.db(); }
 
     Fixture()
     {

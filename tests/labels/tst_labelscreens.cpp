@@ -3,7 +3,7 @@
 // and their files, and the label printer's screen with its searches and quantity.
 #include "LabelFixture.h"
 
-#include "reports/ReportFixture.h"
+#include "reports/ReportScreenFixture.h"
 
 #include "labels/LabelAdjustments.h"
 #include "labels/screens/TFormAjuEti1.h"
@@ -26,7 +26,7 @@ using namespace tavrin::test;
 namespace {
 
 // Five products 000045 to 000049 and one outside the range.
-void seed(ReportFixture &f)
+void seed(ReportScreenFixture &f)
 {
     for (int i = 45; i <= 49; ++i)
         labelProduct(f.db(), QStringLiteral("0000%1").arg(i), QStringLiteral("PRODUTO %1").arg(i), i == 46 ? 0.0 : 9.9);
@@ -68,7 +68,7 @@ class TestLabelScreens : public QObject {
 private slots:
     void largeLabelsFromTheKeyboard()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         PreviewCapture capture;
         capture.attach(f.opener);
@@ -108,7 +108,7 @@ private slots:
     // shows in the small screen's range as it is, and its labels are found.
     void tabOrderAndShownCodes()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         TFormEtiqueta d(f.ctx);
         if (!activate(d))
@@ -138,7 +138,7 @@ private slots:
     // every label.
     void labelsWithoutBarsAreNamed()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         labelProduct(f.db(), QStringLiteral("A_B"), QStringLiteral("SUBLINHADO"));
         labelProduct(f.db(), QString::fromUtf8("AÇO-1"), QStringLiteral("ACO"));
         labelProduct(f.db(), QStringLiteral("AB1"), QStringLiteral("BOM"));
@@ -160,7 +160,7 @@ private slots:
 
     void largeLabelsWithPrices()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         PreviewCapture capture;
         capture.attach(f.opener);
@@ -179,7 +179,7 @@ private slots:
 
     void adjustmentScreens()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         const QString path = adjustmentFilePath(f.t.settings(), LabelSheet::Large);
         {
             TFormAjuEti1 aju(f.ctx);
@@ -230,7 +230,7 @@ private slots:
 
     void smallLabels()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         PreviewCapture capture;
         capture.attach(f.opener);
@@ -259,7 +259,7 @@ private slots:
 
     void argoxLabels()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         f.company(QStringLiteral("FERRAGENS SILVA LTDA"), QString(), QString(), QString(), QString());
         TFormEtiqueta2 d(f.ctx);
@@ -297,7 +297,7 @@ private slots:
 
     void argoxNothingToPrint()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         TFormEtiqueta2 d(f.ctx);
         int printings = 0;

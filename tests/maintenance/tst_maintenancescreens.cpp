@@ -1,7 +1,7 @@
 // The zeroing, company, logo and help screens driven as an operator does: boxes left with
 // other letters, questions answered, a refused store shown with the typing kept, the logo
 // saved at the chosen window size, the three-second close, and the help topics.
-#include "reports/ReportFixture.h"
+#include "reports/ReportScreenFixture.h"
 
 #include "maintenance/Backup.h"
 #include "maintenance/Logo.h"
@@ -52,7 +52,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 // Dated copies made `daysAgo` days before today in the installation's backups folder, each
 // with a side file; the newest last.
-QStringList olderCopies(ReportFixture &f, std::initializer_list<int> daysAgo)
+QStringList olderCopies(ReportScreenFixture &f, std::initializer_list<int> daysAgo)
 {
     const QString folder = installationBackupFolder(f.t.settings());
     QDir().mkpath(folder);
@@ -77,7 +77,7 @@ private slots:
     // Backup/Manter deleted.
     void scheduledBackup()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         Settings &s = f.t.settings();
         const QDate today = QDate::currentDate();
         const QString folder = installationBackupFolder(s);
@@ -123,7 +123,7 @@ private slots:
     // A copy that fails is shown and deletes none of the older copies.
     void scheduledBackupThatFailsKeepsTheCopies()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.t.settings().setValue(QStringLiteral("Backup/Manter"), QStringLiteral("1"));
         const QStringList old = olderCopies(f, {5, 3});
         // Another connection of this program keeps the local file from gbak.
@@ -138,7 +138,7 @@ private slots:
 
     void zeroingScreen()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         insertProduct(f.db(), QStringLiteral("000001"), {{"ESTGERAL", 4.0}});
         insertCard(f.db(), QStringLiteral("000001"), QDate(2024, 1, 2), {{"ENTRADA", 4.0}});
         insertClient(f.db(), 1, QStringLiteral("CLIENTE"));
@@ -185,7 +185,7 @@ private slots:
 
     void zeroingFailureStaysOpen()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         insertClient(f.db(), 1, QStringLiteral("CLIENTE"));
         f.db().exec(QStringLiteral("CREATE EXCEPTION RECUSADO 'exclusão recusada'"));
         f.db().exec(
@@ -204,7 +204,7 @@ private slots:
 
     void companyScreen()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.company(QStringLiteral("ANTIGA"), QString(), QString(), QString(), QString());
         TFormEmpresa d(f.ctx);
         QCOMPARE(d.windowTitle(), QStringLiteral("Cadastro da Empresa"));
@@ -240,7 +240,7 @@ private slots:
     // another station changed meanwhile keeps that station's text.
     void companyScreenStoresOnlyWhatChanged()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.company(QStringLiteral("Casa das Ferragens Boa Vista Ltda"), QStringLiteral("Rua A"),
                   QStringLiteral("Campinas"), QStringLiteral("SP"), QString());
         const auto stored = [&](const char *column) {
@@ -271,7 +271,7 @@ private slots:
 
     void logoAtTheChosenSize()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         QTemporaryDir dir;
         TFormLogo d(f.ctx);
         QCOMPARE(d.size(), QSize(800, 500));
@@ -299,7 +299,7 @@ private slots:
 
     void logoCancelledClosesLater()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         QTemporaryDir dir;
         const QString logo = logoFilePath(f.t.settings());
         QVERIFY(saveLogo(QImage(QSize(10, 10), QImage::Format_RGB32), logo));
@@ -336,7 +336,7 @@ private slots:
 
     void helpScreen()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         {
             TFormAjuda empty(f.ctx);
             QCOMPARE(child<QTableWidget>(empty, "GridTopicos")->rowCount(), 0);

@@ -1,18 +1,13 @@
-// Shared by the report tests: a fresh database, the scripted prompt, an opener that keeps
-// the preview from blocking, fixture writers, and reading a laid-out page as lines.
+// Shared by the report tests: a fresh database, fixture writers, and reading a laid-out page
+// as lines. The report screens' tests put it on a screen fixture (ReportScreenFixture.h).
 #pragma once
 #include "support/FixtureRows.h"
-#include "support/ScreenTesting.h"
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
 #include "engine/Document.h"
-#include "support/ScriptedPrompt.h"
-#include "ui/AppContext.h"
 
 #include <QDate>
-#include <QDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <QtTest>
@@ -25,9 +20,6 @@ namespace tavrin::test {
 
 struct ReportFixture {
     TestDatabase t;
-    ScriptedPrompt prompt;
-    AnsweringOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
     Database &db() { return t.db(); }
 
     void product(const QString &code, const QString &name)

@@ -1,7 +1,7 @@
 // The activity log report and its viewer: the heading on the first page only, one line
 // per event newest first, an empty log printing the heading alone, and the viewer's
 // "&Confirmar" disabled while the preview is open.
-#include "ReportFixture.h"
+#include "ReportScreenFixture.h"
 
 #include "reports/LogReport.h"
 #include "reports/screens/TFormLogs.h"
@@ -23,7 +23,7 @@ class TestLogs : public QObject {
 private slots:
     void emptyLogPrintsHeadingOnly()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         LogReport r(QStringLiteral("FERRAGENS SILVA LTDA"));
         r.load(f.db());
         r.report().printedAt = QDateTime({2024, 3, 4}, {15, 6, 7});
@@ -40,7 +40,7 @@ private slots:
     // heading stays on the first page.
     void rowsNewestFirst()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         const QDateTime when({2024, 3, 4}, {9, 0, 0});
         const int n = 80; // more than a page
         for (int i = 1; i <= n; ++i)
@@ -67,7 +67,7 @@ private slots:
 
     void viewer()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         writeLog(f.db(), QStringLiteral("Entrou no sistema nessa data e hora "), QStringLiteral("BRENVIK"));
         OperatorSession::current().companyName = QStringLiteral("FERRAGENS SILVA LTDA");
         TFormLogs d(f.ctx);

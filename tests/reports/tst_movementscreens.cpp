@@ -1,7 +1,7 @@
 // The screens of the entries, exits, price table, partner movement and partner listing
 // reports: typed on the real widgets, shown in the preview, saved as PDF and .xlsx and read
 // back by real readers; their date reactions, Enter chains and whether they stay open.
-#include "ReportFixture.h"
+#include "ReportScreenFixture.h"
 
 #include "reports/screens/TFormBalCen.h"
 #include "reports/screens/TFormBalCli.h"
@@ -27,7 +27,7 @@ using namespace tavrin::test;
 
 namespace {
 
-void seed(ReportFixture &f)
+void seed(ReportScreenFixture &f)
 {
     f.company(QStringLiteral("FERRAGENS SILVA LTDA"), QStringLiteral("RUA DAS FLORES 10"), QStringLiteral("CAMPINAS"),
               QStringLiteral("SP"), QStringLiteral("12.345.678/0001-90"));
@@ -70,7 +70,7 @@ void seed(ReportFixture &f)
 }
 
 // The preview saves itself to each file and closes.
-void saveFromPreview(ReportFixture &f, const QStringList &paths)
+void saveFromPreview(ReportScreenFixture &f, const QStringList &paths)
 {
     f.opener.answer = [paths](QDialog &screen) {
         auto *preview = qobject_cast<report::ReportPreview *>(&screen);
@@ -114,7 +114,7 @@ private slots:
     // the screen closes after the preview.
     void entriesSavedAsPdfAndSpreadsheet()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("entradas.pdf"));
@@ -142,7 +142,7 @@ private slots:
     // screen stays open for another run, the bar at the end.
     void costCentreSavedAsPdfAndSpreadsheet()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("centro.pdf"));
@@ -168,7 +168,7 @@ private slots:
     // A partner listing, alphabetical, saved as PDF; the screen closes.
     void clientListingSavedAsPdf()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("clientes.pdf"));
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, start);
         QFETCH(QStringList, messages);
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         std::unique_ptr<QWidget> w(createScreen(screen, f.ctx));
         auto &d = *qobject_cast<QDialog *>(w.get());
@@ -230,7 +230,7 @@ private slots:
     // client screen names its values its own way and lists the client's rows by day.
     void clientScreenByKeyboard()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         TFormBalCli d(f.ctx);
         d.show();
@@ -266,7 +266,7 @@ private slots:
     // The supplier report and the price table close after the preview.
     void supplierAndPriceTableClose()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("venda.pdf"));

@@ -1,7 +1,7 @@
 // The product report screens typed on their real widgets: shown in the preview, saved as
 // PDF (and spreadsheet) and read back by real readers; their defaults, date reactions,
 // Enter chains, what they write and whether they stay open.
-#include "ReportFixture.h"
+#include "ReportScreenFixture.h"
 
 #include "data/Helpers.h"
 #include "reports/screens/TFormBalMen.h"
@@ -28,7 +28,7 @@ using namespace tavrin::test;
 
 namespace {
 
-void seed(ReportFixture &f)
+void seed(ReportScreenFixture &f)
 {
     f.company("FERRAGENS SILVA LTDA", "RUA DAS FLORES 10", "CAMPINAS", "SP", "12.345.678/0001-90");
     insertRow(f.db(), "TIPOS", "TIPO", {{"CODIGO", 1}, {"NOME", "FERRAGENS"}});
@@ -59,7 +59,7 @@ void seed(ReportFixture &f)
 }
 
 // The preview saves itself to each file (recording each result) and closes.
-std::shared_ptr<QStringList> saveFromPreview(ReportFixture &f, const QStringList &paths)
+std::shared_ptr<QStringList> saveFromPreview(ReportScreenFixture &f, const QStringList &paths)
 {
     auto failed = std::make_shared<QStringList>();
     f.opener.answer = [paths, failed](QDialog &screen) {
@@ -114,7 +114,7 @@ private slots:
     // stays open with the button back.
     void stockPositionSavedAsPdfAndSpreadsheet()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("posicao.pdf"), xlsx = dir.filePath("posicao.xlsx");
@@ -145,7 +145,7 @@ private slots:
     // The monthly balance from the keyboard: Enter walks start, end, print.
     void monthlyBalanceFromTheKeyboard()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("balanco.pdf");
@@ -176,7 +176,7 @@ private slots:
     // The inventory sets every counter and lists at the chosen value; the screen closes.
     void inventorySetsCountersAndPrints()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("inventario.pdf");
@@ -205,7 +205,7 @@ private slots:
     // counter changed.
     void inventoryWritesSpedFile()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString file = dir.filePath("bloco-h.txt");
@@ -232,7 +232,7 @@ private slots:
     // The count sheet by name, only products with card rows; the screen closes.
     void countSheetSavedAsPdf()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         insertProduct(f.db(), "000003", {{"NOME", "SEM MOVIMENTO"}, {"CLASSE", "000001"}});
         QTemporaryDir dir;
@@ -253,7 +253,7 @@ private slots:
     // The minimum-stock listing saves as text but not as PDF.
     void minimumStockOffersNoPdf()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString txt = dir.filePath("minimo.txt");
@@ -274,7 +274,7 @@ private slots:
     // The expiry report rewrites the stock of the expired product and lists it.
     void expirySavedAsPdf()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("validade.pdf");
@@ -294,7 +294,7 @@ private slots:
 
     void generalListingSavedAsPdf()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("geral.pdf");
@@ -324,7 +324,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(QStringList, messages);
-        ReportFixture f;
+        ReportScreenFixture f;
         seed(f);
         std::unique_ptr<QDialog> d(qobject_cast<QDialog *>(createScreen(screen, f.ctx, nullptr)));
         QVERIFY(d);

@@ -1,6 +1,6 @@
 // What the report screens share: the progress share, the period check, the family
 // chooser, the grouped card balance and the choosers' defaults.
-#include "ReportFixture.h"
+#include "ReportScreenFixture.h"
 
 #include "engine/ReportFrame.h"
 #include "stock/CardBalance.h"
@@ -101,7 +101,7 @@ private slots:
 
     void familyChooser()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.db().unit([](Tx &tx) {
             // Stored out of code order: the chooser keeps the table's order.
             for (auto [code, name] : {std::pair{12, "FERRAMENTAS"}, std::pair{3, "ELETRICA"}})
@@ -124,7 +124,7 @@ private slots:
     // before 2001 or without a date left out, empty sums 0.
     void groupedCardBalance()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.card("000002", {2024, 1, 31}, "ULTIMO DIA", 5.0);
         f.card("000001", {2001, 1, 1}, "PRIMEIRO DIA", 10.0);
         f.card("000001", {2024, 1, 10}, "VENDA", {}, 4.0);

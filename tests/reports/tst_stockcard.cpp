@@ -1,7 +1,7 @@
 // The stock card report: which card rows it lists and in what order, the supplier and
 // client filters, the period's ends, the columns and totals as printed, the screen's
 // code box and date checks, and a run saved as PDF and .xlsx read back by real readers.
-#include "ReportFixture.h"
+#include "ReportScreenFixture.h"
 
 #include "engine/Export.h"
 #include "reports/StockCardReport.h"
@@ -21,7 +21,7 @@ namespace {
 
 // Product 000042 over January 2024. IDs are given so that database order (ID) differs
 // from the order the rows were stored in.
-void seedCard(ReportFixture &f)
+void seedCard(ReportScreenFixture &f)
 {
     f.product(QStringLiteral("000042"), QStringLiteral("PARAFUSO 3MM"));
     f.product(QStringLiteral("000043"), QStringLiteral("PREGO"));
@@ -97,7 +97,7 @@ private slots:
         QFETCH(int, cliente);
         QFETCH(QStringList, historicos);
         QFETCH(QStringList, totals);
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         report::WorkingTable ficha = makeStockCardTable();
         fillStockCard(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, fornecedor, cliente}, ficha);
@@ -117,7 +117,7 @@ private slots:
     // Every column of a detail line, a row without supplier printing 0, and the headers.
     void printedColumns()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         report::WorkingTable ficha = makeStockCardTable();
         fillStockCard(f.db(), {QStringLiteral("000042"), {2024, 1, 1}, {2024, 1, 31}, 0, 0}, ficha);
@@ -147,7 +147,7 @@ private slots:
     // An empty company table leaves the block blank and the report still prints.
     void emptyCompany()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         f.db().exec(QStringLiteral("DELETE FROM EMPRESA"));
         report::WorkingTable ficha = makeStockCardTable();
         TFormFicQui doc(ficha, readCompanyRow(f.db()));
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QStringList, messages);
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         TFormFicMov2 d(f.ctx);
         d.show();
@@ -204,7 +204,7 @@ private slots:
     // the supplier box goes back to the period start.
     void enterChain()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         TFormFicMov2 d(f.ctx);
         d.show();
@@ -239,7 +239,7 @@ private slots:
     // "&Localizar" opens the product search and takes the code it hands back.
     void locateProduct()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         TFormFicMov2 d(f.ctx);
         f.opener.answer = [](QDialog &search) {
@@ -272,7 +272,7 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QString, message);
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         TFormFicMov2 d(f.ctx);
         d.show();
@@ -291,7 +291,7 @@ private slots:
     // read back by pdftotext and openpyxl. A supplier box holding text is set to 0.
     void printedAndSaved()
     {
-        ReportFixture f;
+        ReportScreenFixture f;
         seedCard(f);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("ficha.pdf"));

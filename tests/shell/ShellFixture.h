@@ -2,14 +2,12 @@
 // What the shell's screen tests share: a fresh database, a scripted prompt, an opener
 // that answers child screens by their object name, and small helpers that type into the
 // real widgets.
-#include "TestDatabase.h"
+#include "support/ScreenFixture.h"
 
 #include "data/Database.h"
 #include "data/Passwords.h"
 #include "shell/OperatorSession.h"
 #include "shell/ProgramEnd.h"
-#include "support/ScriptedPrompt.h"
-#include "ui/AppContext.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,30 +23,7 @@
 
 namespace tavrin::test {
 
-class TestOpener : public ScreenOpener {
-public:
-    // Answers for child screens, by object name; a screen with no answer is closed at once.
-    QMap<QString, std::function<int(QDialog &)>> answers;
-    QStringList opened;
-
-    int open(QDialog &screen) override
-    {
-        opened << screen.objectName();
-        const auto it = answers.constFind(screen.objectName());
-        if (it == answers.constEnd())
-            return QDialog::Rejected;
-        screen.show();
-        const int rc = (*it)(screen);
-        screen.hide();
-        return rc;
-    }
-};
-
-struct ShellFixture {
-    TestDatabase t;
-    ScriptedPrompt prompt;
-    TestOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
+struct ShellFixture : ScreenFixture<TestData, ScriptedPrompt, TestOpener> {
     int endCalls = 0;
 
     ShellFixture()
@@ -61,8 +36,6 @@ struct ShellFixture {
     {
         setProgramEndHook([](int) {});
     }
-
-    Database &db() { return t.db(); }
 };
 
 // A user row; `password` is stored protected unless `clear` is set (an older database).

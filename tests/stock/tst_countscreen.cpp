@@ -1,7 +1,7 @@
 // The count screen driven as the operator and the reader do: reads typed with Enter, the
 // multiplier, an unknown code that does not stop the next read, undo, the filters, and the
 // adjustment with and without zeroing what was not counted.
-#include "../reports/ReportFixture.h"
+#include "../reports/ReportScreenFixture.h"
 #include "FixtureRows.h"
 #include "ScreenTesting.h"
 #include "ScriptedPrompt.h"
@@ -26,7 +26,7 @@ using namespace tavrin::test;
 namespace {
 
 // A shelf of family 000001: two products with a balance, a tape stored without its check digit.
-struct Fixture : ReportFixture {
+struct Fixture : ReportScreenFixture {
     Fixture()
     {
         Database &db = t.db();

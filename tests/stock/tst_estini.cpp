@@ -1,12 +1,10 @@
-#include "TestDatabase.h"
+#include "support/ScreenFixture.h"
 
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "shell/OperatorSession.h"
 #include "stock/Posting.h"
 #include "stock/screens/TFormEstIni.h"
-#include "support/ScriptedPrompt.h"
-#include "ui/AppContext.h"
 #include "ui/ScreenRegistry.h"
 
 #include "data/Row.h"
@@ -18,15 +16,12 @@
 #include <memory>
 
 using namespace tavrin;
-using tavrin::test::TestDatabase;
+using tavrin::test::ScreenFixture;
+using tavrin::test::TestData;
 
 namespace {
 
-struct Fixture {
-    TestDatabase t;
-    ScriptedPrompt prompt;
-    ScreenOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
+struct Fixture : ScreenFixture<TestData, ScriptedPrompt, ScreenOpener> {
 
     Fixture()
     {
@@ -97,6 +92,7 @@ private slots:
     void closeButtonSeedsWithTheDefaultDate();
     void nonNumericQuantitySeedsNothing();
     void invalidDateKeepsTheDialogOpen();
+    void seedsTheProductAndDateItIsGiven();
 };
 
 void TestEstIni::confirmSeedsAndCarriesTheDate()
@@ -176,6 +172,24 @@ void TestEstIni::invalidDateKeepsTheDialogOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(f.prompt.messages, QStringList{invalidDateMessage(QStringLiteral("31/02/09"))});
     QVERIFY(f.card(QStringLiteral("000015")).empty());
+    QCOMPARE(initialStockDefaultDate(), QDate(2010, 3, 4));
+}
+
+// Made directly, the dialog works on its arguments alone: the registry's selection and the
+// proposed date of the registered screen are neither read nor changed.
+void TestEstIni::seedsTheProductAndDateItIsGiven()
+{
+    Fixture f;
+    CodigoSelecionado() = QStringLiteral("000015");
+    initialStockDefaultDate() = QDate(2010, 3, 4);
+    TFormEstIni dialog(f.ctx, QStringLiteral("000016"), QDate(2011, 5, 6));
+    QCOMPARE(dateField(&dialog)->text(), QStringLiteral("06/05/11"));
+    retype(quantityField(&dialog), QStringLiteral("7"));
+    QTest::mouseClick(confirmButton(&dialog), Qt::LeftButton);
+
+    QVERIFY(f.estgeral(QStringLiteral("000015")).isNull());
+    QCOMPARE(f.estgeral(QStringLiteral("000016")).toDouble(), 7.0);
+    QCOMPARE(f.card(QStringLiteral("000016")).front().value(0).toDate(), QDate(2011, 5, 6));
     QCOMPARE(initialStockDefaultDate(), QDate(2010, 3, 4));
 }
 

@@ -2,8 +2,6 @@
 // step types into the field that has the focus and presses Enter.
 #include "FixtureRows.h"
 #include "ScreenTesting.h"
-#include "ScriptedPrompt.h"
-#include "TestDatabase.h"
 
 #include "data/Passwords.h"
 #include "shell/OperatorSession.h"
@@ -12,7 +10,6 @@
 #include "stock/screens/TFormAltLan.h"
 #include "stock/screens/TFormAltLan2.h"
 #include "stock/screens/TFormMovEst2.h"
-#include "ui/AppContext.h"
 #include "ui/Fields.h"
 
 #include "data/Row.h"
@@ -52,12 +49,7 @@ struct WindowedPrompt : ScriptedPrompt {
     }
 };
 
-struct Fixture {
-    TestDatabase t;
-    WindowedPrompt prompt;
-    AnsweringOpener opener;
-    AppContext ctx{t.db(), t.settings(), prompt, opener};
-    Database &db() { return t.db(); }
+struct Fixture : ScreenFixture<TestData, WindowedPrompt> {
 
     Fixture()
     {

@@ -2,7 +2,7 @@
 
 #include "invoices/screens/NfeItemChoice.h"
 #include "shell/OperatorSession.h"
-#include "stock/screens/PostingBoxes.h"
+#include "ui/RefusedBox.h"
 
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
@@ -13,6 +13,8 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/LookupBoxes.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
 
@@ -31,10 +33,9 @@ namespace tavrin {
 InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     : QDialog(parent), ctx_(ctx), kind_(kind)
 {
-    produto_ = new CodeField(this, QStringLiteral("EditProduto"), CodeField::Trimmed);
-    produto_->setMaxLength(14);
+    product_ = new ProductCodeBox(ctx_, QStringLiteral("EditProduto"), 14, this);
+    produto_ = product_->field();
     produto_->setMaximumWidth(150);
-    produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     nome_ = new QLabel(QString(), this);
     nome_->setObjectName(QStringLiteral("LabelNome"));
     estoque_ = new QLabel(QString(), this);
@@ -52,10 +53,6 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
     venda_ = box("EditVenda", false, 110);
     for (QLineEdit *e : {quantidade_, custo_, venda_})
         makeDecimalField(e);
-    btnProduto_ = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnProduto"));
-    btnProduto_->setFocusPolicy(Qt::NoFocus);
-    btnProduto_->setFixedWidth(28);
-    btnProduto_->setToolTip(QStringLiteral("Localizar o produto pelo nome"));
     btnConfirme_ = commandButton(this, QStringLiteral("&Confirme"), QStringLiteral("BtnConfirme"));
     btnEstornar_ = commandButton(this, QStringLiteral("&Estornar"), QStringLiteral("BtnEstornar"));
     btnTrocar_ = commandButton(this, QStringLiteral("&V-Trocar Produto"), QStringLiteral("BtnTrocarProduto"));
@@ -73,18 +70,7 @@ InvoiceScreen::InvoiceScreen(AppContext &ctx, InvoiceKind kind, QWidget *parent)
 
     produto_->installEventFilter(this);
     custo_->installEventFilter(this);
-    connect(produto_, &CodeField::left, this, [this] {
-        const bool byEnter = produto_->hasFocus();
-        guarded(ctx_.prompt, [&] {
-            if (leaveProduct() && byEnter)
-                quantidade_->setFocus(Qt::TabFocusReason);
-        });
-    });
-    connect(btnProduto_, &QPushButton::clicked, this, [this] {
-        produto_->setFocus(Qt::OtherFocusReason);
-        produto_->search();
-    });
-    searchOnF4(produto_, btnProduto_);
+    product_->onLeave([this] { return leaveProduct(); }, quantidade_);
     connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
     connect(btnEstornar_, &QPushButton::clicked, this, &InvoiceScreen::reverse);
     connect(btnTrocar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { changeProduct(); }));
@@ -114,43 +100,31 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     big.setBold(true);
     title->setFont(big);
 
-    auto *itemBox = new QGridLayout;
     auto caption = [this](const QString &text) { return new QLabel(text, this); };
-    itemBox->addWidget(caption(QStringLiteral("Produto")), 0, 0);
-    auto *code = new QHBoxLayout;
-    code->addWidget(produto_);
-    code->addWidget(btnProduto_);
-    code->addWidget(nome_, 1);
-    itemBox->addLayout(code, 0, 1, 1, 5);
-    itemBox->addWidget(caption(QStringLiteral("Nome do Produto")), 1, 0);
-    itemBox->addWidget(estoque_, 1, 1, 1, 5);
-    itemBox->addWidget(caption(QStringLiteral("Quantidade")), 2, 0);
-    itemBox->addWidget(quantidade_, 2, 1);
-    itemBox->addWidget(caption(QStringLiteral("Custo")), 2, 2);
-    itemBox->addWidget(custo_, 2, 3);
-    itemBox->addWidget(caption(QStringLiteral("Venda")), 2, 4);
-    itemBox->addWidget(venda_, 2, 5);
-    auto *itemButtons = new QHBoxLayout;
-    itemButtons->addWidget(btnConfirme_);
-    itemButtons->addWidget(btnEstornar_);
-    itemButtons->addStretch();
-    itemButtons->addWidget(totalNote_);
-    itemButtons->addWidget(caption(QStringLiteral("Total Custo")));
-    itemButtons->addWidget(total_);
-
+    using namespace layout;
+    QGridLayout *itemBox = grid({{0, 0, caption(QStringLiteral("Produto"))},
+                                 {0, 1, row({product_, {nome_, 1}}), 1, 5},
+                                 {1, 0, caption(QStringLiteral("Nome do Produto"))},
+                                 {1, 1, estoque_, 1, 5},
+                                 {2, 0, caption(QStringLiteral("Quantidade"))},
+                                 {2, 1, quantidade_},
+                                 {2, 2, caption(QStringLiteral("Custo"))},
+                                 {2, 3, custo_},
+                                 {2, 4, caption(QStringLiteral("Venda"))},
+                                 {2, 5, venda_}});
+    QHBoxLayout *itemButtons =
+        row({btnConfirme_, btnEstornar_, stretch(), totalNote_, caption(QStringLiteral("Total Custo")), total_});
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : commands)
         buttons->addWidget(b);
+    column(this, {{title, 0, Qt::AlignHCenter}, header, itemBox, itemButtons, {grid_, 1}, buttons});
+    setWalk(headerChain);
+    resize(760, 560);
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(title, 0, Qt::AlignHCenter);
-    outer->addLayout(header);
-    outer->addLayout(itemBox);
-    outer->addLayout(itemButtons);
-    outer->addWidget(grid_, 1);
-    outer->addLayout(buttons);
-
-    QList<QWidget *> chain = headerChain;
+// Enter and Tab walk the header boxes, then the product, quantity, cost and sale price boxes.
+void InvoiceScreen::setWalk(const QList<QWidget *> &chain)
+{
     // The product box is left out: its Enter looks the product up, then moves on.
     new EnterChain(this, chain);
     new EnterChain(this, {quantidade_, custo_, venda_, btnConfirme_});
@@ -167,7 +141,6 @@ void InvoiceScreen::finish(const QString &heading, QLayout *header, const QList<
     setTabOrder(venda_, btnConfirme_);
     if (!chain.isEmpty())
         chain.first()->setFocus(Qt::OtherFocusReason);
-    resize(760, 560);
 }
 
 bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
@@ -356,7 +329,7 @@ bool InvoiceScreen::postList(InvoiceHeader &h, QLineEdit *dateBox)
             kept[i.origem - 1] = imported_->matches[i.origem - 1];
             fromDocument = true;
         }
-    const bool posted = postRefocusingBadBox(
+    const bool posted = postRefocusingBadBox<PostingInputError>(
         ctx_.prompt,
         [&] {
             if (!fromDocument) {

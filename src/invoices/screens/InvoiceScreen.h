@@ -18,6 +18,7 @@ namespace tavrin {
 
 struct AppContext;
 class CodeField;
+class ProductCodeBox;
 class RowsModel;
 
 // What the incoming and outgoing invoice screens share: the item boxes, the list with its
@@ -75,15 +76,17 @@ protected:
 
     AppContext &ctx_;
     InvoiceKind kind_;
+    ProductCodeBox *product_;
     CodeField *produto_;
     QLabel *nome_, *estoque_, *total_;
     QLabel *totalNote_; // beside "Total Custo": what an imported document says it totals
     QLineEdit *quantidade_, *custo_, *venda_;
-    QPushButton *btnProduto_, *btnConfirme_, *btnEstornar_;
+    QPushButton *btnConfirme_, *btnEstornar_;
     QPushButton *btnTrocar_; // "&V-Trocar Produto", enabled while the list holds an imported NF-e
     QTableView *grid_;
 
 private:
+    void setWalk(const QList<QWidget *> &headerChain);
     bool resolveItem(ImportedDocument &imp, size_t index, bool reported);
     std::optional<ImportedDocument> imported_;
     QWidget *lastHeaderBox_ = nullptr;

@@ -5,12 +5,13 @@
 #include "invoices/screens/NfeItemChoice.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
-#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/LookupBoxes.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportWidgets.h"
@@ -36,66 +37,58 @@ TFormNFEntrada::TFormNFEntrada(AppContext &ctx, QWidget *parent) : InvoiceScreen
     pedido_ = box("EditPedido", true, 80);
     fornecedorNome_ = new QLabel(QString(), this);
     fornecedorNome_->setObjectName(QStringLiteral("LabelFornecedor"));
-    QPushButton *btnFornecedor = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnFornecedor"));
-    btnFornecedor->setFocusPolicy(Qt::NoFocus);
-    btnFornecedor->setFixedWidth(28);
-    btnFornecedor->setToolTip(QStringLiteral("Localizar o fornecedor"));
-    QPushButton *btnVer = commandButton(this, QStringLiteral("Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
+    btnFornecedor_ =
+        searchButton(this, QStringLiteral("BtnFornecedor"), QStringLiteral("Localizar o fornecedor"), fornecedor_);
+    btnVer_ = commandButton(this, QStringLiteral("Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
     // The pending orders list is a screen of the purchasing side; until it is built, the
     // button stays disabled.
-    btnVer->setEnabled(registeredScreens().contains(QStringLiteral("TFormVerPedComp")));
-    QPushButton *btnImportar =
-        commandButton(this, QStringLiteral("Importar Pedido"), QStringLiteral("BtnImportarPedido"));
-    QPushButton *btnProcessar =
-        commandButton(this, QStringLiteral("&Processar entrada"), QStringLiteral("BtnProcessar"));
-    QPushButton *btnImprimir = commandButton(this, QStringLiteral("Imprimir Saida"), QStringLiteral("BtnImprimir"));
-    QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
-    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
-
-    auto *header = new QGridLayout;
-    auto caption = [this](const QString &t) { return new QLabel(t, this); };
-    header->addWidget(caption(QStringLiteral("Nota Fiscal N.")), 0, 0);
-    header->addWidget(numero_, 0, 1);
-    header->addWidget(caption(QStringLiteral("Data")), 0, 2);
-    header->addWidget(data_, 0, 3);
-    header->addWidget(caption(QStringLiteral("Pedido/Obs")), 1, 0);
-    header->addWidget(observacao_, 1, 1, 1, 5);
-    header->addWidget(caption(QStringLiteral("Fornecedor")), 2, 0);
-    auto *forne = new QHBoxLayout;
-    forne->addWidget(fornecedor_);
-    forne->addWidget(btnFornecedor);
-    forne->addWidget(fornecedorNome_, 1);
-    header->addLayout(forne, 2, 1, 1, 5);
-    header->addWidget(caption(QStringLiteral("Pedido Numero")), 3, 0);
-    auto *order = new QHBoxLayout;
-    order->addWidget(pedido_);
-    order->addWidget(btnVer);
-    order->addWidget(btnImportar);
-    order->addStretch();
-    header->addLayout(order, 3, 1, 1, 5);
-    header->setColumnStretch(5, 1);
-    finish(QStringLiteral("| Entrada de Nota Fiscal |"), header, {numero_, data_, observacao_, fornecedor_},
-           {btnProcessar, btnImprimir, btnXml, btnTrocar_, btnRetornar});
-
+    btnVer_->setEnabled(registeredScreens().contains(QStringLiteral("TFormVerPedComp")));
+    btnImportar_ = commandButton(this, QStringLiteral("Importar Pedido"), QStringLiteral("BtnImportarPedido"));
+    btnProcessar_ = commandButton(this, QStringLiteral("&Processar entrada"), QStringLiteral("BtnProcessar"));
+    btnImprimir_ = commandButton(this, QStringLiteral("Imprimir Saida"), QStringLiteral("BtnImprimir"));
+    btnXml_ = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
+    btnRetornar_ = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
+    finish(QStringLiteral("| Entrada de Nota Fiscal |"), layOutHeader(), {numero_, data_, observacao_, fornecedor_},
+           {btnProcessar_, btnImprimir_, btnXml_, btnTrocar_, btnRetornar_});
     fornecedor_->installEventFilter(this);
-    searchOnF4(fornecedor_, btnFornecedor);
-    connect(btnFornecedor, &QPushButton::clicked, this, [this] {
-        guarded(ctx_.prompt, [this] {
-            CodigoSelecionado().clear();
-            openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
-            if (!CodigoSelecionado().trimmed().isEmpty()) {
-                fornecedor_->setText(CodigoSelecionado().trimmed());
-                fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
-            }
-            fornecedor_->setFocus(Qt::OtherFocusReason);
-        });
-    });
-    connect(btnVer, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { showOrders(); }));
-    connect(btnImportar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onImportOrder(); }));
-    connect(btnProcessar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { process(); }));
-    connect(btnImprimir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { printSheet(); }));
-    connect(btnXml, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { importXml(); }));
-    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommands();
+}
+
+QLayout *TFormNFEntrada::layOutHeader()
+{
+    auto caption = [this](const QString &t) { return new QLabel(t, this); };
+    using namespace layout;
+    QGridLayout *header = grid({{0, 0, caption(QStringLiteral("Nota Fiscal N."))},
+                                {0, 1, numero_},
+                                {0, 2, caption(QStringLiteral("Data"))},
+                                {0, 3, data_},
+                                {1, 0, caption(QStringLiteral("Pedido/Obs"))},
+                                {1, 1, observacao_, 1, 5},
+                                {2, 0, caption(QStringLiteral("Fornecedor"))},
+                                {2, 1, row({fornecedor_, btnFornecedor_, {fornecedorNome_, 1}}), 1, 5},
+                                {3, 0, caption(QStringLiteral("Pedido Numero"))},
+                                {3, 1, row({pedido_, btnVer_, btnImportar_, stretch()}), 1, 5}});
+    header->setColumnStretch(5, 1);
+    return header;
+}
+
+void TFormNFEntrada::connectCommands()
+{
+    connect(btnFornecedor_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                CodigoSelecionado().clear();
+                openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
+                if (!CodigoSelecionado().trimmed().isEmpty()) {
+                    fornecedor_->setText(CodigoSelecionado().trimmed());
+                    fornecedorNome_->setText(supplierName(ctx_.db, fornecedor_->text()).value_or(QString()));
+                }
+                fornecedor_->setFocus(Qt::OtherFocusReason);
+            }));
+    connect(btnVer_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { showOrders(); }));
+    connect(btnImportar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { onImportOrder(); }));
+    connect(btnProcessar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { process(); }));
+    connect(btnImprimir_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { printSheet(); }));
+    connect(btnXml_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { importXml(); }));
+    connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormNFEntrada::eventFilter(QObject *watched, QEvent *event)

@@ -22,8 +22,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLayout *layOutHeader();
+    void connectCommands();
+
     QLineEdit *numero_, *data_, *observacao_, *fornecedor_, *pedido_;
     QLabel *fornecedorNome_;
+    QPushButton *btnFornecedor_, *btnVer_, *btnImportar_, *btnProcessar_, *btnImprimir_, *btnXml_, *btnRetornar_;
 };
 
 } // namespace tavrin

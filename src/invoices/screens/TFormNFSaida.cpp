@@ -3,15 +3,14 @@
 #include "data/Helpers.h"
 #include "invoices/InvoiceSheets.h"
 #include "invoices/screens/NfeItemChoice.h"
-#include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
-#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/LookupBoxes.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportWidgets.h"
@@ -37,18 +36,17 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     makeDateField(data_);
     historico_ = box("EditHistorico");
     ccusto_ = box("EditCCusto", true, 80);
-    cliente_ = box("EditCliente", true, 80);
+    client_ = new ClientBox(
+        ctx_,
+        {.nameOf = [&db = ctx_.db](const QString &code) { return clientName(db, code); }, .notFound = kClientNotFound},
+        this);
+    cliente_ = client_->box();
     pedido_ = box("EditPedido", false, 120);
     ccustoList_ = new QComboBox(this);
     ccustoList_->setObjectName(QStringLiteral("ComboCCusto"));
     ccustoNome_ = new QLabel(QStringLiteral("+"), this);
     ccustoNome_->setObjectName(QStringLiteral("LabelCCusto"));
-    clienteNome_ = new QLabel(QString(), this);
-    clienteNome_->setObjectName(QStringLiteral("LabelCliente"));
-    QPushButton *btnCliente = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnCliente"));
-    btnCliente->setFocusPolicy(Qt::NoFocus);
-    btnCliente->setFixedWidth(28);
-    btnCliente->setToolTip(QStringLiteral("Localizar o cliente"));
+    clienteNome_ = client_->nameLabel();
     QPushButton *btnProcessar = commandButton(this, QStringLiteral("&Processar Saida"), QStringLiteral("BtnProcessar"));
     QPushButton *btnImprimir = commandButton(this, QStringLiteral("&Imprimir"), QStringLiteral("BtnImprimir"));
     QPushButton *btnXml = commandButton(this, QStringLiteral("&X-Importar XML"), QStringLiteral("BtnImportarXml"));
@@ -69,11 +67,7 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
     cc->addWidget(ccustoList_, 1);
     header->addLayout(cc, 2, 1, 1, 5);
     header->addWidget(caption(QStringLiteral("Cliente")), 3, 0);
-    auto *cl = new QHBoxLayout;
-    cl->addWidget(cliente_);
-    cl->addWidget(btnCliente);
-    cl->addWidget(clienteNome_, 1);
-    header->addLayout(cl, 3, 1, 1, 5);
+    header->addWidget(client_, 3, 1, 1, 5);
     header->addWidget(caption(QStringLiteral("Pedido Numero")), 4, 0);
     header->addWidget(pedido_, 4, 1);
     header->setColumnStretch(5, 1);
@@ -81,11 +75,8 @@ TFormNFSaida::TFormNFSaida(AppContext &ctx, QWidget *parent) : InvoiceScreen(ctx
            {btnProcessar, btnImprimir, btnXml, btnTrocar_, btnRetornar});
     setTabOrder(historico_, ccusto_);
 
-    for (QWidget *w :
-         {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_), static_cast<QWidget *>(ccustoList_)})
+    for (QWidget *w : {static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(ccustoList_)})
         w->installEventFilter(this);
-    connect(btnCliente, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchClient(); }));
-    searchOnF4(cliente_, btnCliente);
     connect(btnProcessar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { process(); }));
     connect(btnImprimir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { printSheet(); }));
     connect(btnXml, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { importXml(); }));
@@ -111,42 +102,20 @@ bool TFormNFSaida::eventFilter(QObject *watched, QEvent *event)
             leaveCostCentreList();
         else if (watched == ccusto_)
             guarded(ctx_.prompt, [this] { leaveCostCentre(); });
-        else if (watched == cliente_)
-            guarded(ctx_.prompt, [this] { leaveClient(); });
     }
     return InvoiceScreen::eventFilter(watched, event);
 }
 
 void TFormNFSaida::leaveCostCentreList()
 {
-    takeCostCentreOfList(ccustoList_, ccusto_);
+    ccusto_->setText(costCentreCodeOfLine(ccustoList_->currentText()));
 }
 
 void TFormNFSaida::leaveCostCentre()
 {
-    checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
-}
-
-// No client (an empty box or 0) is an exit to nobody in particular; any other code must be
-// a client's, or the look-up opens.
-void TFormNFSaida::leaveClient()
-{
-    const QString code = cliente_->text().trimmed();
-    if (code.isEmpty() || code == QLatin1String("0")) {
-        clienteNome_->clear();
-        return;
-    }
-    if (const auto nome = clientName(ctx_.db, code)) {
-        clienteNome_->setText(*nome);
-        return;
-    }
-    ctx_.prompt.message(kClientNotFound);
-    searchClient();
-}
-
-void TFormNFSaida::searchClient()
-{
-    searchClientInto(ctx_, this, cliente_, clienteNome_);
+    checkCodeBox(ccusto_, ccustoNome_,
+                 {.nameOf = [&db = ctx_.db](const QString &code) { return costCentreName(db, code); },
+                  .normalise = wholeNumberText});
 }
 
 void TFormNFSaida::printSheet()
@@ -198,8 +167,7 @@ void TFormNFSaida::importXml()
         return;
     documento_->setText(QString::number(imp.doc.numero));
     data_->setText(formatDate(imp.doc.emissao));
-    cliente_->setText(imp.parceiro ? QString::number(imp.parceiro) : QString());
-    clienteNome_->setText(imp.parceiro ? clientName(ctx_.db, cliente_->text()).value_or(QString()) : QString());
+    client_->showCode(imp.parceiro ? QString::number(imp.parceiro) : QString());
     showImported(std::move(imp));
     historico_->setFocus(Qt::OtherFocusReason);
 }

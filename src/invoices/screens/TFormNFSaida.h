@@ -5,6 +5,8 @@ class QComboBox;
 
 namespace tavrin {
 
+class ClientBox;
+
 // ".: Saida de Diversos Itens :.": the items leaving to one client, charged to one cost
 // centre, posted together with "&Processar Saida".
 class TFormNFSaida : public InvoiceScreen {
@@ -14,8 +16,6 @@ public:
 
     void leaveCostCentreList();
     void leaveCostCentre();
-    void leaveClient();
-    void searchClient();
     void printSheet();
     void process();
     // "&X-Importar XML": fills the screen from an NF-e the company issued with another program.
@@ -27,6 +27,7 @@ protected:
 private:
     QLineEdit *documento_, *data_, *historico_, *ccusto_, *cliente_, *pedido_;
     QComboBox *ccustoList_;
+    ClientBox *client_;
     QLabel *ccustoNome_, *clienteNome_;
 };
 

@@ -13,7 +13,10 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/LookupBoxes.h"
 #include "ui/NumberDelegate.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
@@ -65,8 +68,33 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     auto *lay = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
     lay->setMenuBar(menu);
+    Commands c;
+    lay->addWidget(makeKitBox(c));
+    lay->addWidget(makeNewKitPanel(c));
+    lay->addWidget(makeComponentBox(c), 1);
+    fillMenu(menu);
 
-    // The kit on screen.
+    new EnterChain(this, fields_->chain());
+    new EnterChain(this, {novoCodigo_, novoNome_, novoValor_, c.confirmarNovo});
+    // Enter in the product box skips the name.
+    new EnterChain(this, {produto_, quantidade_, c.confirma});
+    connectCommands(c);
+
+    panel_->hide();
+    // Products are looked up by code in the database; the whole product table is not loaded.
+    guarded(ctx_.prompt, [this] {
+        nav_->change([this] {
+            kits_->open();
+            kits_->first();
+        });
+        editor_->show();
+    });
+    clearComponentBoxes();
+}
+
+// The kit on screen: code, name, value and cost, the navigator, "Novo Kit" and "Excluir".
+QWidget *TFormKit::makeKitBox(Commands &c)
+{
     auto *kitBox = new QGroupBox(this);
     auto *kitGrid = new QGridLayout(kitBox);
     codigo_ = new QLineEdit(kitBox);
@@ -74,12 +102,11 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     codigo_->setReadOnly(true);
     codigo_->setFocusPolicy(Qt::NoFocus);
     codigo_->setMaximumWidth(120);
-    kitGrid->addWidget(new QLabel(QStringLiteral("Codigo"), kitBox), 0, 0);
-    kitGrid->addWidget(codigo_, 0, 1);
     fields_ = new FieldBinding(ctx_.db, QStringLiteral("KITMASTER"), kitBox);
     FieldDef valor{QStringLiteral("Valor"), QStringLiteral("EditValor"), QStringLiteral("VALOT"), FieldKind::Decimal};
     valor.pattern = QStringLiteral("0.00");
     valor.span = 1;
+    layout::place(kitGrid, {{0, 0, new QLabel(QStringLiteral("Codigo"), kitBox)}, {0, 1, codigo_}});
     fields_->layOut(kitGrid, {{QStringLiteral("Nome"), QStringLiteral("EditNome"), QStringLiteral("NOME")}, valor}, 1);
     custo_ = new QLabel(kitBox);
     custo_->setObjectName(QStringLiteral("LabelCusto"));
@@ -88,45 +115,45 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     custo_->setFont(bold);
     custo_->setMinimumWidth(110);
     custo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    kitGrid->addWidget(new QLabel(QStringLiteral("Custo"), kitBox), 2, 2);
-    kitGrid->addWidget(custo_, 2, 3);
     nav_ = new RecordNavigator(ctx_.prompt, *kits_, nullptr, this);
-    nav_->leaving = [this] { storeTyped(); };
-    nav_->arrived = [this](RecordNavigator::Via) { showKit(); };
-    auto *novoKit = commandButton(kitBox, QStringLiteral("Novo Kit"), QStringLiteral("BtnNovoKit"));
-    auto *excluirKit = commandButton(kitBox, QStringLiteral("Excluir"), QStringLiteral("BtnExcluirKit"));
-    auto *kitButtons = new QHBoxLayout;
-    kitButtons->addWidget(nav_->buttons(false));
-    kitButtons->addStretch();
-    kitButtons->addWidget(novoKit);
-    kitButtons->addWidget(excluirKit);
-    kitGrid->addLayout(kitButtons, 3, 0, 1, 4);
-    lay->addWidget(kitBox);
+    c.novoKit = commandButton(kitBox, QStringLiteral("Novo Kit"), QStringLiteral("BtnNovoKit"));
+    c.excluirKit = commandButton(kitBox, QStringLiteral("Excluir"), QStringLiteral("BtnExcluirKit"));
+    using namespace layout;
+    place(kitGrid, {{2, 2, new QLabel(QStringLiteral("Custo"), kitBox)},
+                    {2, 3, custo_},
+                    {3, 0, row({nav_->buttons(false), stretch(), c.novoKit, c.excluirKit}), 1, 4}});
+    return kitBox;
+}
 
-    // The new-kit panel, hidden until "Novo Kit".
+// The new-kit panel, hidden until "Novo Kit".
+QWidget *TFormKit::makeNewKitPanel(Commands &c)
+{
     panel_ = new QGroupBox(this);
     panel_->setObjectName(QStringLiteral("PanelNovoKit"));
     auto *pl = new QGridLayout(panel_);
-    pl->addWidget(new QLabel(QStringLiteral("CADASTRO DE COMPOSOÇÃO"), panel_), 0, 0, 1, 4);
-    pl->addWidget(new QLabel(QStringLiteral("Digite o Codigo da  nova composição"), panel_), 1, 0, 1, 4);
     novoCodigo_ = panelBox(panel_, QStringLiteral("EditNovoCodigo"), 40);
     novoNome_ = panelBox(panel_, QStringLiteral("EditNovoNome"), 30);
     novoValor_ = panelBox(panel_, QStringLiteral("EditNovoValor"), 18);
     makeDecimalField(novoValor_);
-    const std::pair<const char *, QLineEdit *> panelBoxes[] = {
-        {"Codigo", novoCodigo_}, {"Nome", novoNome_}, {"Valor", novoValor_}};
-    int row = 2;
-    for (const auto &[caption, box] : panelBoxes) {
-        pl->addWidget(new QLabel(QString::fromLatin1(caption), panel_), row, 0);
-        pl->addWidget(box, row++, 1, 1, 3);
-    }
-    auto *retornarNovo = commandButton(panel_, QStringLiteral("Retornar"), QStringLiteral("BtnRetornarNovo"));
-    auto *confirmarNovo = commandButton(panel_, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmarNovo"));
-    pl->addWidget(retornarNovo, row, 2);
-    pl->addWidget(confirmarNovo, row, 3);
-    lay->addWidget(panel_);
+    c.retornarNovo = commandButton(panel_, QStringLiteral("Retornar"), QStringLiteral("BtnRetornarNovo"));
+    c.confirmarNovo = commandButton(panel_, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmarNovo"));
+    auto caption = [this](const char *text) { return new QLabel(QString::fromUtf8(text), panel_); };
+    layout::place(pl, {{0, 0, caption("CADASTRO DE COMPOSOÇÃO"), 1, 4},
+                       {1, 0, caption("Digite o Codigo da  nova composição"), 1, 4},
+                       {2, 0, caption("Codigo")},
+                       {2, 1, novoCodigo_, 1, 3},
+                       {3, 0, caption("Nome")},
+                       {3, 1, novoNome_, 1, 3},
+                       {4, 0, caption("Valor")},
+                       {4, 1, novoValor_, 1, 3},
+                       {5, 2, c.retornarNovo},
+                       {5, 3, c.confirmarNovo}});
+    return panel_;
+}
 
-    // The components of the kit on screen.
+// The components of the kit on screen: the grid, and the boxes and commands beside it.
+QWidget *TFormKit::makeComponentBox(Commands &c)
+{
     auto *compBox = new QGroupBox(this);
     auto *cl = new QGridLayout(compBox);
     grid_ = new QTableView(compBox);
@@ -135,39 +162,31 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     grid_->setModel(components_);
     grid_->setItemDelegateForColumn(2, new NumberDelegate(QString(), grid_));
     grid_->horizontalHeader()->setStretchLastSection(true);
-    cl->addWidget(grid_, 0, 0, 5, 1);
     produto_ = new CodeField(compBox, QStringLiteral("EditProduto"), CodeField::SixDigits);
     produto_->setMaxLength(14);
     produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     produto_->installEventFilter(this);
-    auto *busca = commandButton(compBox, QStringLiteral("..."), QStringLiteral("BtnBuscaProduto"));
-    busca->setFocusPolicy(Qt::NoFocus);
-    busca->setFixedWidth(28);
+    c.busca = searchButton(compBox, QStringLiteral("BtnBuscaProduto"), QString(), produto_);
     nomeProduto_ = panelBox(compBox, QStringLiteral("EditNomeProduto"), 20);
     quantidade_ = panelBox(compBox, QStringLiteral("EditQuantidade"), 18);
     makeDecimalField(quantidade_);
+    c.novoProd = commandButton(compBox, QStringLiteral("Novo Prod"), QStringLiteral("BtnNovoProd"));
+    c.confirma = commandButton(compBox, QStringLiteral("Confirma"), QStringLiteral("BtnConfirma"));
+    c.excluirComponente = commandButton(compBox, QStringLiteral("Excluir"), QStringLiteral("BtnExcluirComponente"));
+    using namespace layout;
     auto *side = new QGridLayout;
-    side->addWidget(new QLabel(QStringLiteral("Cod Produto"), compBox), 0, 0);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(produto_);
-    codeRow->addWidget(busca);
-    side->addLayout(codeRow, 0, 1);
-    side->addWidget(new QLabel(QStringLiteral("Nome do Produto"), compBox), 1, 0);
-    side->addWidget(nomeProduto_, 1, 1);
-    side->addWidget(new QLabel(QStringLiteral("Quantidade"), compBox), 2, 0);
-    side->addWidget(quantidade_, 2, 1);
-    auto *novoProd = commandButton(compBox, QStringLiteral("Novo Prod"), QStringLiteral("BtnNovoProd"));
-    auto *confirma = commandButton(compBox, QStringLiteral("Confirma"), QStringLiteral("BtnConfirma"));
-    auto *excluirComp = commandButton(compBox, QStringLiteral("Excluir"), QStringLiteral("BtnExcluirComponente"));
-    auto *compButtons = new QHBoxLayout;
-    for (QPushButton *b : {novoProd, confirma, excluirComp})
-        compButtons->addWidget(b);
-    side->addLayout(compButtons, 3, 0, 1, 2);
-    cl->addLayout(side, 0, 1);
+    const int buttons = fieldTable(side, compBox,
+                                   {{QStringLiteral("Cod Produto"), row({produto_, c.busca})},
+                                    {QStringLiteral("Nome do Produto"), nomeProduto_},
+                                    {QStringLiteral("Quantidade"), quantidade_}});
+    place(side, {{buttons, 0, row({c.novoProd, c.confirma, c.excluirComponente}), 1, 2}});
+    place(cl, {{0, 0, grid_, 5, 1}, {0, 1, side}});
     cl->setColumnStretch(0, 1);
-    lay->addWidget(compBox, 1);
+    return compBox;
+}
 
-    // Menu of the screen.
+void TFormKit::fillMenu(QMenuBar *menu)
+{
     QMenu *manutencao = menu->addMenu(QStringLiteral("&1-Manutenção"));
     manutencao->addAction(QStringLiteral("&A-Visualizar Arquivos"), this,
                           guardedSlot(ctx_.prompt, this, &TFormKit::onView));
@@ -178,40 +197,35 @@ TFormKit::TFormKit(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx
     relatorios->addAction(QStringLiteral("&B-Imprimir Composição"), this,
                           guardedSlot(ctx_.prompt, this, &TFormKit::onPrintComposition));
     menu->addMenu(QStringLiteral("&3-Sair"))->addAction(QStringLiteral("&Z-Sair do Kits"), this, &QDialog::reject);
+}
 
-    new EnterChain(this, fields_->chain());
-    new EnterChain(this, {novoCodigo_, novoNome_, novoValor_, confirmarNovo});
-    // Enter in the product box skips the name.
-    new EnterChain(this, {produto_, quantidade_, confirma});
-
-    connect(novoKit, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onNewKit));
-    connect(confirmarNovo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onConfirmNew));
-    connect(retornarNovo, &QPushButton::clicked, this, [this] {
-        panel_->hide();
-        guarded(ctx_.prompt, [this] { showCost(); }); // the kit on screen has its cost again
-    });
-    connect(excluirKit, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onDeleteKit));
+// The kit's commands through the record editor: leaving a kit stores what was typed into it,
+// "Novo Kit" opens the panel whose "Confirmar" creates the kit, "Excluir" deletes the kit
+// with its components. The components' commands are the screen's own.
+void TFormKit::connectCommands(const Commands &c)
+{
+    editor_ = new RecordEditor(ctx_.prompt, *kits_, *fields_, *nav_, this);
+    editor_->staging = [this] { storeTyped(); };
+    editor_->showing = [this](RecordEditor::Via) { showKit(); };
+    editor_->creating = [this] { onNewKit(); };
+    editor_->storing = [this] { onConfirmNew(); };
+    editor_->removalAgreed = [this] { return confirmDelete(ctx_.prompt) && kits_->current() >= 0; };
+    editor_->removing = [this] { onDeleteKit(); };
+    editor_->attach(c.novoKit, c.confirmarNovo, c.excluirKit);
+    connect(c.retornarNovo, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                panel_->hide();
+                showCost(); // the kit on screen has its cost again
+            }));
     connect(produto_, &CodeField::left, this, guardedSlot(ctx_.prompt, this, &TFormKit::componentLeft));
-    connect(busca, &QPushButton::clicked, this, [this] {
-        produto_->search(); // the chosen code is looked up at once
-        keepProductBox_ = true;
-        produto_->setFocus(Qt::OtherFocusReason);
-    });
-    searchOnF4(produto_, busca);
-    connect(novoProd, &QPushButton::clicked, this, [this] { produto_->setFocus(Qt::OtherFocusReason); });
-    connect(confirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onConfirmComponent));
-    connect(excluirComp, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onDeleteComponent));
-
-    panel_->hide();
-    guarded(ctx_.prompt, [this] {
-        // Products are looked up by code in the database; the whole product table is not loaded.
-        nav_->change([this] {
-            kits_->open();
-            kits_->first();
-        });
-        showKit();
-    });
-    clearComponentBoxes();
+    connect(c.busca, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                produto_->search(); // the chosen code is looked up at once
+                keepProductBox_ = true;
+                produto_->setFocus(Qt::OtherFocusReason);
+            }));
+    connect(c.novoProd, &QPushButton::clicked, this, [this] { produto_->setFocus(Qt::OtherFocusReason); });
+    connect(c.confirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormKit::onConfirmComponent));
+    connect(c.excluirComponente, &QPushButton::clicked, this,
+            guardedSlot(ctx_.prompt, this, &TFormKit::onDeleteComponent));
 }
 
 TFormKit::~TFormKit()
@@ -297,25 +311,20 @@ void TFormKit::onConfirmNew()
     if (!codigo)
         return;
     panel_->hide();
-    nav_->change([&] {
-        kits_->open();
-        kits_->locate(QStringLiteral("CODIGO"), *codigo);
-    });
-    showKit();
+    editor_->reopenOn(QStringLiteral("CODIGO"), *codigo);
+    editor_->show();
     fields_->edit(QStringLiteral("EditNome"))->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormKit::onDeleteKit()
 {
-    if (!confirmDelete(ctx_.prompt) || kits_->current() < 0)
-        return;
     const int row = kits_->current();
     deleteKit(ctx_.db, intOr0(kits_->value(QStringLiteral("ID"))), kitCode());
     nav_->change([&] {
         kits_->open();
         kits_->setCurrent(qMin(row, kits_->count() - 1)); // the following kit, or the one before the last
     });
-    showKit();
+    editor_->show();
 }
 
 void TFormKit::componentLeft()
@@ -360,7 +369,7 @@ void TFormKit::onView()
     TFormVerKits list(ctx_, *kits_, this);
     ctx_.opener.open(list);
     nav_->sync();
-    showKit();
+    editor_->show();
 }
 
 void TFormKit::onKitReports()

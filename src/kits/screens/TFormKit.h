@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -14,6 +15,7 @@ namespace tavrin {
 struct AppContext;
 class CodeField;
 class FieldBinding;
+class RecordEditor;
 class RecordNavigator;
 class TableDataset;
 
@@ -33,6 +35,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The command buttons, made with their boxes and connected at the end.
+    struct Commands {
+        QPushButton *novoKit, *excluirKit, *retornarNovo, *confirmarNovo;
+        QPushButton *busca, *novoProd, *confirma, *excluirComponente;
+    };
+    QWidget *makeKitBox(Commands &c);
+    QWidget *makeNewKitPanel(Commands &c);
+    QWidget *makeComponentBox(Commands &c);
+    void fillMenu(QMenuBar *menu);
+    void connectCommands(const Commands &c);
+
     QString kitCode() const;
     // Shows the current kit: its boxes, its components and its cost.
     void showKit();
@@ -41,6 +54,7 @@ private:
     void storeTyped();
     void clearComponentBoxes();
 
+    // The editor's steps: "Novo Kit", the panel's "Confirmar", "Excluir" agreed.
     void onNewKit();
     void onConfirmNew();
     void onDeleteKit();
@@ -57,6 +71,7 @@ private:
     TableDataset *components_;
     FieldBinding *fields_;
     RecordNavigator *nav_;
+    RecordEditor *editor_;
     QLineEdit *codigo_;
     QLabel *custo_;
     QTableView *grid_;

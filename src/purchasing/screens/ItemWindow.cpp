@@ -7,7 +7,9 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/LeaveCheck.h"
+#include "ui/LookupBoxes.h"
 #include "ui/UserPrompt.h"
 
 #include "data/Row.h"
@@ -42,16 +44,10 @@ ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, b
     : QDialog(parent), ctx_(ctx)
 {
     setWindowTitle(title);
-    auto *lay = new QVBoxLayout(this);
-    auto *grid = new QGridLayout;
-    lay->addLayout(grid);
-
     produto_ = new CodeField(this, QStringLiteral("EditProduto"), CodeField::SixDigits);
     produto_->setMaxLength(14);
     produto_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
-    auto *busca = commandButton(this, QStringLiteral("..."), QStringLiteral("BtnBuscaProduto"));
-    busca->setFocusPolicy(Qt::NoFocus);
-    busca->setFixedWidth(28);
+    auto *busca = searchButton(this, QStringLiteral("BtnBuscaProduto"), QString(), produto_);
     nome_ = new QLabel(this);
     nome_->setObjectName(QStringLiteral("LabelNome"));
     unidade_ = new QLabel(this);
@@ -61,54 +57,46 @@ ItemWindow::ItemWindow(AppContext &ctx, QWidget *parent, const QString &title, b
     custo_ = numberBox(this, QStringLiteral("EditCusto"), true);
     icm_ = numberBox(this, QStringLiteral("EditIcm"), false);
     ipi_ = numberBox(this, QStringLiteral("EditIpi"), false);
-
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(produto_);
-    codeRow->addWidget(busca);
-    grid->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 0);
-    grid->addLayout(codeRow, 0, 1);
-    grid->addWidget(unidade_, 0, 2);
-    grid->addWidget(nome_, 1, 1, 1, 2);
-    const struct {
-        const char *caption;
-        QLineEdit *box;
-    } boxes[] = {{"Quantidade", quant_}, {"Custo", custo_}, {"Aliq ICMS", icm_}, {"Aliq IPI", ipi_}};
-    int row = 2;
-    for (const auto &b : boxes) {
-        grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), row, 0);
-        grid->addWidget(b.box, row++, 1);
-    }
-
-    auto *obs = new QGroupBox(QStringLiteral("| Observação |"), this);
-    auto *obsLay = new QHBoxLayout(obs);
-    obsLay->addWidget(new QLabel(QStringLiteral("Custo Anterior"), obs));
-    anterior_ = new QLabel(obs);
-    anterior_->setObjectName(QStringLiteral("LabelCustoAnterior"));
-    anterior_->setMinimumWidth(100);
-    anterior_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    obsLay->addWidget(anterior_);
-    obsLay->addStretch();
-    lay->addWidget(obs);
-
+    QWidget *obs = makeObservation();
     auto *confirmar = commandButton(this, QStringLiteral("Confirmar"), QStringLiteral("BtnConfirmar"));
     auto *retornar = commandButton(this, QStringLiteral("Retornar"), QStringLiteral("BtnRetornar"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirmar);
-    buttons->addWidget(retornar);
-    lay->addLayout(buttons);
+
+    using namespace layout;
+    QGridLayout *boxes = grid({{0, 0, new QLabel(QStringLiteral("Produto"), this)},
+                               {0, 1, row({produto_, busca})},
+                               {0, 2, unidade_},
+                               {1, 1, nome_, 1, 2}});
+    fieldTable(boxes, this,
+               {{QStringLiteral("Quantidade"), quant_},
+                {QStringLiteral("Custo"), custo_},
+                {QStringLiteral("Aliq ICMS"), icm_},
+                {QStringLiteral("Aliq IPI"), ipi_}},
+               2);
+    column(this, {boxes, obs, row({stretch(), confirmar, retornar})});
 
     // The product box is in the chain: Enter leaves it, and leaving it looks the product up.
     new EnterChain(this, {produto_, quant_, custo_, icm_, ipi_, confirmar});
     connect(produto_, &CodeField::left, this, guardedSlot(ctx_.prompt, [this] { lookUp(); }));
-    connect(busca, &QPushButton::clicked, this, [this] {
-        produto_->search();
-        produto_->setFocus(Qt::OtherFocusReason);
-    });
-    searchOnF4(produto_, busca);
+    connect(busca, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
+                produto_->search();
+                produto_->setFocus(Qt::OtherFocusReason);
+            }));
     connect(confirmar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirm(); }));
     connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
     produto_->setFocus();
+}
+
+// "| Observação |": the product's cost before this order.
+QWidget *ItemWindow::makeObservation()
+{
+    auto *obs = new QGroupBox(QStringLiteral("| Observação |"), this);
+    auto *caption = new QLabel(QStringLiteral("Custo Anterior"), obs);
+    anterior_ = new QLabel(obs);
+    anterior_->setObjectName(QStringLiteral("LabelCustoAnterior"));
+    anterior_->setMinimumWidth(100);
+    anterior_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout::row(obs, {caption, anterior_, layout::stretch()});
+    return obs;
 }
 
 QLineEdit *ItemWindow::productBox() const

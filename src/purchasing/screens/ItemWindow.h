@@ -34,6 +34,7 @@ protected:
     QLabel *nome_, *unidade_, *anterior_;
 
 private:
+    QWidget *makeObservation();
     void lookUp();
     void confirm();
 };

@@ -14,7 +14,11 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/LeaveCheck.h"
+#include "ui/LookupBoxes.h"
+#include "ui/RecordEditor.h"
+#include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportWidgets.h"
@@ -54,6 +58,53 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     ds_ = new TableDataset(ctx_.db, QStringLiteral("COMPRAS"), QStringLiteral("Compras"), QStringLiteral("ID"), this);
 
     auto *lay = new QVBoxLayout(this);
+    QPushButton *busca = nullptr;
+    QWidget *obs = nullptr;
+    lay->addWidget(makeHeaderBox(busca, obs));
+    lay->addWidget(makeItemsBox(), 1);
+
+    auto *novo = commandButton(this, QStringLiteral("&A-Novo Pedido"), QStringLiteral("BtnNovoPedido"));
+    auto *ver = commandButton(this, QStringLiteral("&B-Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
+    auto *excluirPedido = commandButton(this, QStringLiteral("&C-Excluir Pedido"), QStringLiteral("BtnExcluirPedido"));
+    auto *confirme = commandButton(this, QStringLiteral("&D-Confirme"), QStringLiteral("BtnConfirme"));
+    inserir_ = commandButton(this, QStringLiteral("&E-Inserir"), QStringLiteral("BtnInserir"));
+    auto *alterar = commandButton(this, QStringLiteral("&F-Alterar"), QStringLiteral("BtnAlterar"));
+    auto *excluirItem = commandButton(this, QStringLiteral("&G-Excluir"), QStringLiteral("BtnExcluirItem"));
+    auto *imprimir = commandButton(this, QStringLiteral("&P-Imprimir"), QStringLiteral("BtnImprimir"));
+    auto *retornar = commandButton(this, QStringLiteral("&R-Retornar"), QStringLiteral("BtnRetornar"));
+    lay->addLayout(layout::grid({{0, 0, novo},
+                                 {0, 1, ver},
+                                 {0, 2, excluirPedido},
+                                 {0, 3, confirme},
+                                 {0, 4, inserir_},
+                                 {0, 5, alterar},
+                                 {0, 6, excluirItem},
+                                 {0, 7, imprimir},
+                                 {0, 8, retornar}}));
+
+    // The supplier box is in the chain: Enter leaves it, and leaving it checks the supplier.
+    new EnterChain(this, {header_->edit(QStringLiteral("EditData")), header_->edit(QStringLiteral("EditEntrega")),
+                          header_->edit(QStringLiteral("EditPrazo")), forne_, obs, confirme});
+    makeRunner(imprimir);
+    editOrders(novo, confirme, excluirPedido);
+    connect(forne_, &CodeField::left, this, guardedSlot(ctx_.prompt, this, &TFormCompras::supplierLeft));
+    connect(busca, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { forne_->search(); }));
+    connect(ver, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormCompras::onShowOrders));
+    connect(inserir_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormCompras::onInserir));
+    connect(alterar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormCompras::onChange));
+    connect(excluirItem, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormCompras::onDeleteItem));
+    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [this] {
+        ds_->open();
+        ds_->first();
+        editor_->show();
+    });
+}
+
+// "| Dados do Pedido |": the order's number, dates, term, supplier and remark.
+QWidget *TFormCompras::makeHeaderBox(QPushButton *&busca, QWidget *&obs)
+{
     auto *dados = new QGroupBox(QStringLiteral("| Dados do Pedido |"), this);
     auto *grid = new QGridLayout(dados);
     pedido_ = new QLineEdit(dados);
@@ -61,8 +112,7 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     pedido_->setReadOnly(true);
     pedido_->setFocusPolicy(Qt::NoFocus);
     pedido_->setMaximumWidth(100);
-    grid->addWidget(new QLabel(QStringLiteral("Pedido"), dados), 0, 0);
-    grid->addWidget(pedido_, 0, 1);
+    layout::place(grid, {{0, 0, new QLabel(QStringLiteral("Pedido"), dados)}, {0, 1, pedido_}});
 
     header_ = new FieldBinding(ctx_.db, QStringLiteral("COMPRAS"), dados);
     header_->layOut(
@@ -80,39 +130,31 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     forne_ = new CodeField(dados, QStringLiteral("EditForne"), CodeField::Plain);
     forne_->setMaxLength(11);
     forne_->setSearch(ctx_, QStringLiteral("TFormBuscaFor"));
-    auto *busca = commandButton(dados, QStringLiteral("..."), QStringLiteral("BtnBuscaForne"));
-    busca->setFocusPolicy(Qt::NoFocus);
-    busca->setFixedWidth(28);
+    busca = searchButton(dados, QStringLiteral("BtnBuscaForne"), QString(), forne_);
     forneNome_ = new QLabel(dados);
     forneNome_->setObjectName(QStringLiteral("LabelForneNome"));
-    auto *forneRow = new QHBoxLayout;
-    forneRow->addWidget(forne_);
-    forneRow->addWidget(busca);
-    forneRow->addWidget(forneNome_, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Fornecedor"), dados), 3, 0);
-    grid->addLayout(forneRow, 3, 1, 1, 3);
-    auto *obs = header_->add({QStringLiteral("Observação"), QStringLiteral("EditObs"), QStringLiteral("OBS")});
-    grid->addWidget(new QLabel(QStringLiteral("Observação"), dados), 4, 0);
-    grid->addWidget(obs, 4, 1, 1, 3);
-    lay->addWidget(dados);
+    obs = header_->add({QStringLiteral("Observação"), QStringLiteral("EditObs"), QStringLiteral("OBS")});
+    using namespace layout;
+    place(grid, {{3, 0, new QLabel(QStringLiteral("Fornecedor"), dados)},
+                 {3, 1, row({forne_, busca, {forneNome_, 1}}), 1, 3},
+                 {4, 0, new QLabel(QStringLiteral("Observação"), dados)},
+                 {4, 1, obs, 1, 3}});
     for (const char *box : {"EditData", "EditEntrega"}) {
         QLineEdit *date = header_->edit(QString::fromLatin1(box));
         date->setMaximumWidth(100);
         checkDateOnLeave(date, ctx_.prompt);
     }
+    return dados;
+}
 
+// "|  Itens do Pedido |": the totals above the grid of the order's items.
+QWidget *TFormCompras::makeItemsBox()
+{
     auto *itens = new QGroupBox(QStringLiteral("|  Itens do Pedido |"), this);
-    auto *itensLay = new QVBoxLayout(itens);
-    auto *totals = new QHBoxLayout;
     totalPedido_ = totalLabel(itens, QStringLiteral("LabelPedido"));
     totalIpi_ = totalLabel(itens, QStringLiteral("LabelIpi"));
     total_ = totalLabel(itens, QStringLiteral("LabelTotal"));
-    totals->addStretch();
-    for (auto [caption, label] : {std::pair{"Pedido", totalPedido_}, {"IPI", totalIpi_}, {"Total", total_}}) {
-        totals->addWidget(new QLabel(QString::fromLatin1(caption), itens));
-        totals->addWidget(label);
-    }
-    itensLay->addLayout(totals);
+    auto caption = [itens](const char *text) { return new QLabel(QString::fromLatin1(text), itens); };
     itemsModel_ = new RowsModel({QStringLiteral("CODIGO"), QStringLiteral("Nome"), QStringLiteral("UNID"),
                                  QStringLiteral("QUANT"), QStringLiteral("CUSTO"), QStringLiteral("IPI"),
                                  QStringLiteral("ICM"), QStringLiteral("Total")},
@@ -122,35 +164,21 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     makeReadOnlyGrid(grid_);
     grid_->setModel(itemsModel_);
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    itensLay->addWidget(grid_, 1);
-    lay->addWidget(itens, 1);
+    using namespace layout;
+    column(itens,
+           {row({stretch(), caption("Pedido"), totalPedido_, caption("IPI"), totalIpi_, caption("Total"), total_}),
+            {grid_, 1}});
+    return itens;
+}
 
-    auto *novo = commandButton(this, QStringLiteral("&A-Novo Pedido"), QStringLiteral("BtnNovoPedido"));
-    auto *ver = commandButton(this, QStringLiteral("&B-Ver Pedidos"), QStringLiteral("BtnVerPedidos"));
-    auto *excluirPedido = commandButton(this, QStringLiteral("&C-Excluir Pedido"), QStringLiteral("BtnExcluirPedido"));
-    auto *confirme = commandButton(this, QStringLiteral("&D-Confirme"), QStringLiteral("BtnConfirme"));
-    inserir_ = commandButton(this, QStringLiteral("&E-Inserir"), QStringLiteral("BtnInserir"));
-    auto *alterar = commandButton(this, QStringLiteral("&F-Alterar"), QStringLiteral("BtnAlterar"));
-    auto *excluirItem = commandButton(this, QStringLiteral("&G-Excluir"), QStringLiteral("BtnExcluirItem"));
-    auto *imprimir = commandButton(this, QStringLiteral("&P-Imprimir"), QStringLiteral("BtnImprimir"));
-    auto *retornar = commandButton(this, QStringLiteral("&R-Retornar"), QStringLiteral("BtnRetornar"));
-    auto *commands = new QGridLayout;
-    const QList<QPushButton *> all{novo,    ver,         excluirPedido, confirme, inserir_,
-                                   alterar, excluirItem, imprimir,      retornar};
-    for (int i = 0; i < all.size(); ++i)
-        commands->addWidget(all[i], 0, i);
-    lay->addLayout(commands);
-
-    // The supplier box is in the chain: Enter leaves it, and leaving it checks the supplier.
-    new EnterChain(this, {header_->edit(QStringLiteral("EditData")), header_->edit(QStringLiteral("EditEntrega")),
-                          header_->edit(QStringLiteral("EditPrazo")), forne_, obs, confirme});
-
+// "&P-Imprimir" prints the stored order: a header changed on screen is stored first if the
+// operator wants it printed.
+void TFormCompras::makeRunner(QPushButton *imprimir)
+{
     runner_ = new ReportRunner(ctx_, this, imprimir);
     runner_->build = [this](const ReportRunner::Progress &) -> std::optional<report::Document> {
         if (!hasOrder())
             return std::nullopt;
-        // The form prints the stored order: a header changed on screen is stored first if
-        // the operator wants it printed.
         if (headerTyped() &&
             ctx_.prompt.question(QStringLiteral("Gravar as alterações do pedido antes de imprimir?"),
                                  QStringLiteral("Imprimir")) &&
@@ -159,27 +187,25 @@ TFormCompras::TFormCompras(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         OrderForm form(ctx_.db, orderNumber());
         return form.layout();
     };
+}
 
-    const auto run = [this](void (TFormCompras::*step)()) {
-        return [this, step] { guarded(ctx_.prompt, [this, step] { (this->*step)(); }); };
+// The order's commands through the record editor: "Novo Pedido" numbers a new order (storing
+// the header typed on the one shown), "Confirme" stores the header, "Excluir Pedido" deletes
+// the order with its items. There is no row navigation: "Ver Pedidos" chooses the order shown.
+void TFormCompras::editOrders(QPushButton *novo, QPushButton *confirme, QPushButton *excluir)
+{
+    nav_ = new RecordNavigator(ctx_.prompt, *ds_, nullptr, this);
+    editor_ = new RecordEditor(ctx_.prompt, *ds_, *header_, *nav_, this);
+    editor_->staging = nullptr;
+    editor_->showing = [this](RecordEditor::Via) { showOrder(); };
+    editor_->creating = [this] { onNewOrder(); };
+    editor_->storing = [this] { onConfirm(); };
+    editor_->removalAgreed = [this] {
+        return hasOrder() &&
+               ctx_.prompt.question(QStringLiteral("Deseja excluir este pedido?"), QStringLiteral("Excluir"));
     };
-    connect(forne_, &CodeField::left, this, run(&TFormCompras::supplierLeft));
-    connect(busca, &QPushButton::clicked, this, [this] { forne_->search(); });
-    searchOnF4(forne_, busca);
-    connect(novo, &QPushButton::clicked, this, run(&TFormCompras::onNewOrder));
-    connect(ver, &QPushButton::clicked, this, run(&TFormCompras::onShowOrders));
-    connect(excluirPedido, &QPushButton::clicked, this, run(&TFormCompras::onDeleteOrder));
-    connect(confirme, &QPushButton::clicked, this, run(&TFormCompras::onConfirm));
-    connect(inserir_, &QPushButton::clicked, this, run(&TFormCompras::onInserir));
-    connect(alterar, &QPushButton::clicked, this, run(&TFormCompras::onChange));
-    connect(excluirItem, &QPushButton::clicked, this, run(&TFormCompras::onDeleteItem));
-    connect(retornar, &QPushButton::clicked, this, &QDialog::reject);
-
-    guarded(ctx_.prompt, [this] {
-        ds_->open();
-        ds_->first();
-        showOrder();
-    });
+    editor_->removing = [this] { onDeleteOrder(); };
+    editor_->attach(novo, confirme, excluir);
 }
 
 bool TFormCompras::hasOrder() const
@@ -302,8 +328,6 @@ void TFormCompras::onShowOrders()
 
 void TFormCompras::onDeleteOrder()
 {
-    if (!hasOrder() || !ctx_.prompt.question(QStringLiteral("Deseja excluir este pedido?"), QStringLiteral("Excluir")))
-        return;
     const int row = ds_->current();
     deleteOrder(ctx_.db, intOr0(ds_->value(QStringLiteral("ID"))), orderNumber());
     ds_->open();

@@ -13,6 +13,8 @@ namespace tavrin {
 struct AppContext;
 class CodeField;
 class FieldBinding;
+class RecordEditor;
+class RecordNavigator;
 class ReportRunner;
 class RowsModel;
 class TableDataset;
@@ -29,6 +31,11 @@ public:
     const std::vector<OrderItem> &items() const { return items_; }
 
 private:
+    QWidget *makeHeaderBox(QPushButton *&busca, QWidget *&obs);
+    QWidget *makeItemsBox();
+    void makeRunner(QPushButton *imprimir);
+    void editOrders(QPushButton *novo, QPushButton *confirme, QPushButton *excluir);
+
     bool hasOrder() const;
     int orderNumber() const;
     // Shows the current order: header, items and totals.
@@ -43,10 +50,11 @@ private:
     bool storeTypedHeader();
     void locateOrder(int orderId);
 
+    // The editor's steps: "Novo Pedido", "Confirme", "Excluir Pedido" agreed.
     void onNewOrder();
-    void onShowOrders();
-    void onDeleteOrder();
     void onConfirm();
+    void onDeleteOrder();
+    void onShowOrders();
     void onInserir();
     void onChange();
     void onDeleteItem();
@@ -56,6 +64,8 @@ private:
     AppContext &ctx_;
     TableDataset *ds_;
     FieldBinding *header_;
+    RecordNavigator *nav_;
+    RecordEditor *editor_;
     QLineEdit *pedido_;
     CodeField *forne_;
     QLabel *forneNome_;

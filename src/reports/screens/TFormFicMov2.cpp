@@ -9,6 +9,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/ReportWidgets.h"
@@ -64,36 +65,7 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     for (QLineEdit *e : {editFornecedor_, editCliente_})
         e->setMaximumWidth(90);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Codigo Produto"), this), 0, 0);
-    grid->addWidget(editCodigo_, 0, 1);
-    grid->addWidget(btnLocalizar_, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Periodo"), this), 1, 0);
-    auto *period = new QHBoxLayout;
-    period->addWidget(editInicio_);
-    period->addWidget(new QLabel(QStringLiteral("a"), this));
-    period->addWidget(editFim_);
-    period->addStretch();
-    grid->addLayout(period, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Nome"), this), 2, 0);
-    grid->addWidget(editNome_, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Fornecedor"), this), 3, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Cliente"), this), 4, 0);
-    int row = 3;
-    for (QLineEdit *e : {editFornecedor_, editCliente_}) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(e);
-        line->addWidget(new QLabel(kLeaveBlank, this));
-        line->addStretch();
-        grid->addLayout(line, row++, 1, 1, 2);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnImprimir_);
-    buttons->addWidget(btnSair);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
-
+    layOut(btnSair);
     setTabOrder(editCodigo_, editInicio_);
     setTabOrder(editInicio_, editFim_);
     setTabOrder(editFim_, btnLocalizar_);
@@ -115,6 +87,26 @@ TFormFicMov2::TFormFicMov2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     connect(btnLocalizar_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { locateProduct(); }));
     setMinimumWidth(560);
+}
+
+void TFormFicMov2::layOut(QPushButton *btnSair)
+{
+    auto caption = [this](const QString &text) { return new QLabel(text, this); };
+    using namespace layout;
+    QGridLayout *grid =
+        layout::grid(this, {{0, 0, caption(QStringLiteral("Codigo Produto"))},
+                            {0, 1, editCodigo_},
+                            {0, 2, btnLocalizar_},
+                            {1, 0, caption(QStringLiteral("Periodo"))},
+                            {1, 1, row({editInicio_, caption(QStringLiteral("a")), editFim_, stretch()}), 1, 2},
+                            {2, 0, caption(QStringLiteral("Nome"))},
+                            {2, 1, editNome_, 1, 2},
+                            {3, 0, caption(QStringLiteral("Fornecedor"))},
+                            {4, 0, caption(QStringLiteral("Cliente"))},
+                            {3, 1, row({editFornecedor_, caption(kLeaveBlank), stretch()}), 1, 2},
+                            {4, 1, row({editCliente_, caption(kLeaveBlank), stretch()}), 1, 2},
+                            {5, 0, row({stretch(), btnImprimir_, btnSair}), 1, 3}});
+    grid->setColumnStretch(1, 1);
 }
 
 bool TFormFicMov2::eventFilter(QObject *watched, QEvent *event)

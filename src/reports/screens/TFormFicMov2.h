@@ -35,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void layOut(QPushButton *btnSair);
     std::optional<report::Document> build();
 
     AppContext &ctx_;

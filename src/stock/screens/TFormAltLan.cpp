@@ -10,6 +10,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/PasswordField.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
@@ -55,26 +56,7 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
         b->setAutoDefault(false);
     btnLocalizar->setFocusPolicy(Qt::NoFocus);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Codigo Produto"), this), 0, 0);
-    auto *code = new QHBoxLayout;
-    code->addWidget(codigo_);
-    code->addWidget(btnLocalizar);
-    code->addStretch();
-    grid->addLayout(code, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Nome"), this), 1, 0);
-    grid->addWidget(nome_, 1, 1);
-    auto *note = new QLabel(QStringLiteral("Essa operação, necessita de \nsenha MASTER"), this);
-    grid->addWidget(note, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Nome"), this), 3, 0);
-    grid->addWidget(usuario_, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Senha"), this), 4, 0);
-    grid->addWidget(senha_, 4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnConfirma);
-    buttons->addWidget(btnSair);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    layOut(btnLocalizar, btnConfirma, btnSair);
     codigo_->setMaximumWidth(150);
     nome_->setMinimumWidth(300);
 
@@ -87,10 +69,26 @@ TFormAltLan::TFormAltLan(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
                 usuario_->setFocus(Qt::TabFocusReason);
         });
     });
-    connect(btnLocalizar, &QPushButton::clicked, this, &TFormAltLan::locateProduct);
+    connect(btnLocalizar, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, this, &TFormAltLan::locateProduct));
     connect(btnConfirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChange(); }));
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     codigo_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormAltLan::layOut(QPushButton *btnLocalizar, QPushButton *btnConfirma, QPushButton *btnSair)
+{
+    auto caption = [this](const QString &text) { return new QLabel(text, this); };
+    using namespace layout;
+    grid(this, {{0, 0, caption(QStringLiteral("Codigo Produto"))},
+                {0, 1, row({codigo_, btnLocalizar, stretch()})},
+                {1, 0, caption(QStringLiteral("Nome"))},
+                {1, 1, nome_},
+                {2, 1, caption(QStringLiteral("Essa operação, necessita de \nsenha MASTER"))},
+                {3, 0, caption(QStringLiteral("Nome"))},
+                {3, 1, usuario_},
+                {4, 0, caption(QStringLiteral("Senha"))},
+                {4, 1, senha_},
+                {5, 0, row({stretch(), btnConfirma, btnSair}), 1, 2}});
 }
 
 bool TFormAltLan::eventFilter(QObject *watched, QEvent *event)

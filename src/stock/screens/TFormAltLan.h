@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 
 namespace tavrin {
 
@@ -23,6 +24,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void layOut(QPushButton *btnLocalizar, QPushButton *btnConfirma, QPushButton *btnSair);
+
     AppContext &ctx_;
     CodeField *codigo_;
     QLineEdit *nome_, *usuario_, *senha_;

@@ -8,22 +8,35 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldBinding.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/RecordEditor.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 
 #include <QEvent>
-
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace tavrin {
+
+namespace {
+
+const QList<FieldDef> kCardFields = {
+    {QStringLiteral("Codigo"), QStringLiteral("EditCodigo"), QStringLiteral("CODIGO")},
+    {QStringLiteral("Data"), QStringLiteral("EditData"), QStringLiteral("DATA"), FieldKind::Date},
+    {QStringLiteral("Historico"), QStringLiteral("EditHistorico"), QStringLiteral("HISTORICO"), FieldKind::Text, 30},
+    {QStringLiteral("Entrada"), QStringLiteral("EditEntrada"), QStringLiteral("ENTRADA"), FieldKind::Decimal},
+    {QStringLiteral("Saida"), QStringLiteral("EditSaida"), QStringLiteral("SAIDA"), FieldKind::Decimal},
+    {QStringLiteral("C. Custo"), QStringLiteral("EditCCusto"), QStringLiteral("CCUSTO"), FieldKind::Code},
+};
+
+} // namespace
 
 TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codigo)
     : QDialog(parent), ctx_(ctx), codigo_(codigo)
@@ -41,26 +54,42 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     makeReadOnlyGrid(grid_);
     grid_->setMinimumHeight(200);
     nav_ = new RecordNavigator(ctx_.prompt, *rows_, grid_, this);
-    // Leaving the row, by the list or a button, drops the changes not confirmed.
-    nav_->leaving = [this] { setEditing(false); };
-    nav_->arrived = [this](RecordNavigator::Via) { showCurrent(); };
-
     fields_ = new FieldBinding(ctx_.db, QStringLiteral("ESTFIC"), this);
+    QGridLayout *fields = layOutFields();
+
+    QPushButton *btnAlterar = commandButton(this, QStringLiteral("&Alterar Lanc."), QStringLiteral("BtnAlterar"));
+    QPushButton *btnConfirma = commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"));
+    QPushButton *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
+    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
+    navigation_ = nav_->buttons();
+    using namespace layout;
+    column(this, {{grid_, 1},
+                  row({navigation_, stretch()}),
+                  fields,
+                  row({stretch(), btnAlterar, btnConfirma, btnExcluir, btnRetornar})});
+
+    new EnterChain(this, {data_, historico_, entrada_, saida_, ccusto_, btnConfirma});
+    // Entering the list or a navigation button drops the changes not confirmed, also when
+    // it moves nothing.
+    grid_->installEventFilter(this);
+    for (QWidget *b : navigation_->findChildren<QPushButton *>())
+        b->installEventFilter(this);
+    editCommands(btnConfirma, btnExcluir);
+    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::changeEntry);
+    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(ctx_.prompt, [this] { reload(0); });
+    setEditing(false);
+    resize(720, 460);
+}
+
+// The boxes of the row shown, captions above them, in one line.
+QGridLayout *TFormAltLan2::layOutFields()
+{
     auto *fields = new QGridLayout;
-    const QList<FieldDef> defs = {
-        {QStringLiteral("Codigo"), QStringLiteral("EditCodigo"), QStringLiteral("CODIGO")},
-        {QStringLiteral("Data"), QStringLiteral("EditData"), QStringLiteral("DATA"), FieldKind::Date},
-        {QStringLiteral("Historico"), QStringLiteral("EditHistorico"), QStringLiteral("HISTORICO"), FieldKind::Text,
-         30},
-        {QStringLiteral("Entrada"), QStringLiteral("EditEntrada"), QStringLiteral("ENTRADA"), FieldKind::Decimal},
-        {QStringLiteral("Saida"), QStringLiteral("EditSaida"), QStringLiteral("SAIDA"), FieldKind::Decimal},
-        {QStringLiteral("C. Custo"), QStringLiteral("EditCCusto"), QStringLiteral("CCUSTO"), FieldKind::Code},
-    };
     int column = 0;
-    for (const FieldDef &def : defs) {
-        fields->addWidget(new QLabel(def.caption, this), 0, column);
-        fields->addWidget(fields_->add(def), 1, column++);
-    }
+    for (const FieldDef &def : kCardFields)
+        layout::place(fields, {{0, column, new QLabel(def.caption, this)}, {1, column++, fields_->add(def)}});
     codigoEdit_ = fields_->edit(QStringLiteral("EditCodigo"));
     codigoEdit_->setReadOnly(true);
     codigoEdit_->setEnabled(false);
@@ -69,40 +98,27 @@ TFormAltLan2::TFormAltLan2(AppContext &ctx, QWidget *parent, const QString &codi
     entrada_ = fields_->edit(QStringLiteral("EditEntrada"));
     saida_ = fields_->edit(QStringLiteral("EditSaida"));
     ccusto_ = fields_->edit(QStringLiteral("EditCCusto"));
+    return fields;
+}
 
-    QPushButton *btnAlterar = commandButton(this, QStringLiteral("&Alterar Lanc."), QStringLiteral("BtnAlterar"));
-    QPushButton *btnConfirma = commandButton(this, QStringLiteral("&Confirma"), QStringLiteral("BtnConfirma"));
-    QPushButton *btnExcluir = commandButton(this, QStringLiteral("&Excluir"), QStringLiteral("BtnExcluir"));
-    QPushButton *btnRetornar = commandButton(this, QStringLiteral("&Retornar"), QStringLiteral("BtnRetornar"));
-
-    auto *nav = new QHBoxLayout;
-    navigation_ = nav_->buttons();
-    nav->addWidget(navigation_);
-    nav->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {btnAlterar, btnConfirma, btnExcluir, btnRetornar})
-        buttons->addWidget(b);
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(grid_, 1);
-    outer->addLayout(nav);
-    outer->addLayout(fields);
-    outer->addLayout(buttons);
-
-    new EnterChain(this, {data_, historico_, entrada_, saida_, ccusto_, btnConfirma});
-    // Entering the list or a navigation button drops the changes not confirmed, also when
-    // it moves nothing.
-    grid_->installEventFilter(this);
-    for (QWidget *b : navigation_->findChildren<QPushButton *>())
-        b->installEventFilter(this);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFormAltLan2::changeEntry);
-    connect(btnConfirma, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmChange(); }));
-    connect(btnExcluir, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { remove(); }));
-    connect(btnRetornar, &QPushButton::clicked, this, &QDialog::reject);
-
-    guarded(ctx_.prompt, [this] { reload(0); });
-    setEditing(false);
-    resize(720, 460);
+// The row's commands through the record editor: no new row here; leaving the row, by the
+// list or a button, drops the changes not confirmed; confirm and delete go through the
+// correction rules.
+void TFormAltLan2::editCommands(QPushButton *confirma, QPushButton *excluir)
+{
+    editor_ = new RecordEditor(ctx_.prompt, *rows_, *fields_, *nav_, this);
+    editor_->staging = [this] { setEditing(false); };
+    editor_->showing = [this](RecordEditor::Via) { showCurrent(); };
+    editor_->creating = nullptr;
+    editor_->storing = [this] { confirmChange(); };
+    editor_->removalAgreed = [this] {
+        if (rows_->current() >= 0 && confirmDelete(ctx_.prompt))
+            return true;
+        setEditing(false);
+        return false;
+    };
+    editor_->removing = [this] { deleteEntry(); };
+    editor_->attach(nullptr, confirma, excluir);
 }
 
 int TFormAltLan2::current() const
@@ -188,15 +204,13 @@ void TFormAltLan2::confirmChange()
     reload(rows_->current());
 }
 
-void TFormAltLan2::remove()
+void TFormAltLan2::deleteEntry()
 {
-    if (rows_->current() >= 0 && confirmDelete(ctx_.prompt)) {
-        deleteCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt());
-        ctx_.prompt.message(kRowDeleted);
-        oldEntrada_ = 0.0;
-        oldSaida_ = 0.0;
-        reload(rows_->current());
-    }
+    deleteCardLine(ctx_.db, rows_->value(QStringLiteral("ID")).toInt());
+    ctx_.prompt.message(kRowDeleted);
+    oldEntrada_ = 0.0;
+    oldSaida_ = 0.0;
+    reload(rows_->current());
     setEditing(false);
 }
 

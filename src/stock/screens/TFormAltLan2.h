@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -14,6 +15,7 @@ namespace tavrin {
 
 struct AppContext;
 class FieldBinding;
+class RecordEditor;
 class RecordNavigator;
 class TableDataset;
 
@@ -28,13 +30,16 @@ public:
     int rowCount() const;
     void moveTo(int row); // the list or a navigation button: unconfirmed changes are dropped
     void changeEntry();
+    // The editor's confirm and delete (the deletion agreed).
     void confirmChange();
-    void remove();
+    void deleteEntry();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QGridLayout *layOutFields();
+    void editCommands(QPushButton *confirma, QPushButton *excluir);
     void reload(int row);
     void showCurrent();
     void setEditing(bool on);
@@ -46,6 +51,7 @@ private:
     CardEdit boxes() const;
     TableDataset *rows_;
     RecordNavigator *nav_;
+    RecordEditor *editor_;
     FieldBinding *fields_;
     QTableView *grid_;
     QWidget *navigation_;

@@ -11,6 +11,7 @@
 #include "ui/CommandButton.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/UserPrompt.h"
 #include "ui/report/DateBox.h"
@@ -64,7 +65,15 @@ TFormContagem::TFormContagem(AppContext &ctx, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormContagem"));
     setWindowTitle(QStringLiteral("Contagem de Estoque"));
+    makeWidgets();
+    layOut();
+    connectCommands();
+    showCount();
+    resize(960, 620);
+}
 
+void TFormContagem::makeWidgets()
+{
     numero_ = lineEdit(this, "EditContagem", 80);
     abrir_ = commandButton(this, QStringLiteral("A&brir"), QStringLiteral("BtnAbrir"));
     nova_ = commandButton(this, QStringLiteral("&Nova contagem"), QStringLiteral("BtnNova"));
@@ -105,57 +114,34 @@ TFormContagem::TFormContagem(AppContext &ctx, QWidget *parent) : QDialog(parent)
     atualizar_ = commandButton(this, QStringLiteral("A&tualizar"), QStringLiteral("BtnAtualizar"));
     ajustar_ = commandButton(this, QStringLiteral("&Ajustar estoque"), QStringLiteral("BtnAjustar"));
     imprimir_ = makePrintButton(this, false);
-    QPushButton *retorna = makeCloseButton(this, QStringLiteral("&Retorna"));
+    retorna_ = makeCloseButton(this, QStringLiteral("&Retorna"));
+}
 
-    auto *lay = new QVBoxLayout(this);
+void TFormContagem::layOut()
+{
+    auto caption = [this](const QString &text) { return new QLabel(text, this); };
+    using namespace layout;
     auto *head = new QGridLayout;
-    head->addWidget(new QLabel(QStringLiteral("Contagem Nº"), this), 0, 0);
-    auto *numeroRow = new QHBoxLayout;
-    numeroRow->addWidget(numero_);
-    numeroRow->addWidget(abrir_);
-    numeroRow->addStretch();
-    head->addLayout(numeroRow, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("Data"), this), 1, 0);
-    head->addWidget(data_, 1, 1, Qt::AlignLeft);
-    head->addWidget(new QLabel(QStringLiteral("Descrição"), this), 2, 0);
-    head->addWidget(descricao_, 2, 1);
-    head->addWidget(new QLabel(QStringLiteral("Família"), this), 3, 0);
-    auto *familyRow = new QHBoxLayout;
-    familyRow->addWidget(familias_, 1);
-    familyRow->addWidget(nova_);
-    head->addLayout(familyRow, 3, 1);
-    lay->addLayout(head);
+    fieldTable(head, this,
+               {{QStringLiteral("Contagem Nº"), row({numero_, abrir_, stretch()})},
+                {QStringLiteral("Data"), {data_, 0, Qt::AlignLeft}},
+                {QStringLiteral("Descrição"), descricao_},
+                {QStringLiteral("Família"), row({{familias_, 1}, nova_})}});
+    column(this, {head,
+                  row({caption(QStringLiteral("Quantidade")),
+                       quantidade_,
+                       caption(QStringLiteral("Código")),
+                       codigo_,
+                       {aviso_, 1}}),
+                  {row({{gridLines_, 3},
+                        {column({caption(QStringLiteral("Últimas leituras")), {gridReads_, 1}, desfazer_}), 2}}),
+                   1},
+                  row({soDiferencas_, naoContados_, stretch(), totais_}),
+                  row({zerar_, stretch(), atualizar_, ajustar_, imprimir_, retorna_})});
+}
 
-    auto *readRow = new QHBoxLayout;
-    readRow->addWidget(new QLabel(QStringLiteral("Quantidade"), this));
-    readRow->addWidget(quantidade_);
-    readRow->addWidget(new QLabel(QStringLiteral("Código"), this));
-    readRow->addWidget(codigo_);
-    readRow->addWidget(aviso_, 1);
-    lay->addLayout(readRow);
-
-    auto *grids = new QHBoxLayout;
-    grids->addWidget(gridLines_, 3);
-    auto *readsColumn = new QVBoxLayout;
-    readsColumn->addWidget(new QLabel(QStringLiteral("Últimas leituras"), this));
-    readsColumn->addWidget(gridReads_, 1);
-    readsColumn->addWidget(desfazer_);
-    grids->addLayout(readsColumn, 2);
-    lay->addLayout(grids, 1);
-
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(soDiferencas_);
-    filters->addWidget(naoContados_);
-    filters->addStretch();
-    filters->addWidget(totais_);
-    lay->addLayout(filters);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(zerar_);
-    buttons->addStretch();
-    for (QPushButton *b : {atualizar_, ajustar_, imprimir_, retorna})
-        buttons->addWidget(b);
-    lay->addLayout(buttons);
-
+void TFormContagem::connectCommands()
+{
     new EnterChain(this, {data_, descricao_, familias_, nova_});
     // Enter in the number opens that count; in the quantity it moves to the code; in the code
     // it is the reader's end of a read.
@@ -181,9 +167,6 @@ TFormContagem::TFormContagem(AppContext &ctx, QWidget *parent) : QDialog(parent)
         CountReport doc(rows, readCompanyRow(ctx_.db), *count_);
         return doc.layout();
     };
-
-    showCount();
-    resize(960, 620);
 }
 
 void TFormContagem::warn(const QString &text)

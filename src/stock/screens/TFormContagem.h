@@ -33,6 +33,9 @@ public:
     bool openCount(int id);
 
 private:
+    void makeWidgets();
+    void layOut();
+    void connectCommands();
     void newCount();
     void openTyped();
     void read();
@@ -51,7 +54,7 @@ private:
     std::optional<CountHeader> count_;
     QLineEdit *numero_, *data_, *descricao_, *quantidade_, *codigo_;
     FamilyChooser *familias_;
-    QPushButton *abrir_, *nova_, *desfazer_, *ajustar_, *imprimir_, *atualizar_;
+    QPushButton *abrir_, *nova_, *desfazer_, *ajustar_, *imprimir_, *atualizar_, *retorna_;
     QCheckBox *soDiferencas_, *naoContados_, *zerar_;
     QLabel *aviso_, *totais_;
     RowsModel *lines_, *reads_;

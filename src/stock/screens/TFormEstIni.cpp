@@ -20,7 +20,8 @@
 
 namespace tavrin {
 
-TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+TFormEstIni::TFormEstIni(AppContext &ctx, const QString &codigo, const QDate &date, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), codigo_(codigo), seedDate_(date)
 {
     setObjectName(QStringLiteral("FormEstIni"));
     setWindowTitle(QStringLiteral("Estoque Inicial"));
@@ -38,7 +39,7 @@ TFormEstIni::TFormEstIni(AppContext &ctx, QWidget *parent) : QDialog(parent), ct
     fields_->layOut(
         grid, {{QStringLiteral("Data"), QStringLiteral("MaskEdit1"), QStringLiteral("DATA"), FieldKind::Date},
                {QStringLiteral("Estoque"), QStringLiteral("Edit1"), QStringLiteral("ENTRADA"), FieldKind::Decimal}});
-    fields_->show(QVariantMap{{QStringLiteral("DATA"), initialStockDefaultDate()}, {QStringLiteral("ENTRADA"), 0.0}});
+    fields_->show(QVariantMap{{QStringLiteral("DATA"), seedDate_}, {QStringLiteral("ENTRADA"), 0.0}});
     date_ = fields_->edit(QStringLiteral("MaskEdit1"));
     quantity_ = fields_->edit(QStringLiteral("Edit1"));
 
@@ -67,7 +68,8 @@ void TFormEstIni::confirm()
         date_->setFocus();
         return;
     }
-    initialStockDefaultDate() = *date;
+    seedDate_ = *date;
+    emit dateConfirmed(seedDate_);
     accept();
 }
 
@@ -89,10 +91,15 @@ void TFormEstIni::seed()
         ctx_.prompt.message(QStringLiteral("    valor tem quer ser numerico      "));
         return;
     }
-    guarded(ctx_.prompt,
-            [&] { DefinirEstoqueInicial(ctx_.db, CodigoSelecionado(), *quantity, initialStockDefaultDate()); });
+    guarded(ctx_.prompt, [&] { DefinirEstoqueInicial(ctx_.db, codigo_, *quantity, seedDate_); });
 }
 
-TAVRIN_REGISTER_SCREEN(TFormEstIni)
+namespace {
+const bool registered = registerScreen(QStringLiteral("TFormEstIni"), [](AppContext &ctx, QWidget *parent) {
+    auto *d = new TFormEstIni(ctx, CodigoSelecionado(), initialStockDefaultDate(), parent);
+    QObject::connect(d, &TFormEstIni::dateConfirmed, [](const QDate &date) { initialStockDefaultDate() = date; });
+    return static_cast<QWidget *>(d);
+});
+} // namespace
 
 } // namespace tavrin

@@ -4,16 +4,17 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/SharedDatasets.h"
-#include "partners/screens/PartnerBoxes.h"
 #include "shell/OperatorSession.h"
 #include "stock/Movement.h"
-#include "stock/screens/PostingBoxes.h"
 #include "ui/AppContext.h"
 #include "ui/CodeField.h"
 #include "ui/CommandButton.h"
 #include "ui/EnterRoute.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Fields.h"
+#include "ui/Layout.h"
+#include "ui/LookupBoxes.h"
+#include "ui/RefusedBox.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TextFilter.h"
 #include "ui/UserPrompt.h"
@@ -59,12 +60,33 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FormMovEst2"));
     setWindowTitle(QStringLiteral(".: Movimenta Estoque :."));
+    makeBoxes();
+    makeLabels();
+    makeButtons();
+    layOut();
+    setWalk();
+    connectCommands();
 
-    codigo_ = new CodeField(this, QStringLiteral("EditCodigo"), CodeField::Trimmed);
+    // Opening: every field cleared, the cost centre "0", the date today, the type blank.
+    guarded(ctx_.prompt, [this] { fillCostCentres(); });
+    fornecedores_->addItem(kSuppliers);
+    ccusto_->setText(QStringLiteral("0"));
+    data_->setText(formatDate(QDate::currentDate()));
+    for (QWidget *w :
+         {static_cast<QWidget *>(fornecedor_), static_cast<QWidget *>(btnFornecedor_), static_cast<QWidget *>(ccusto_),
+          static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(btnCliente_)})
+        w->setVisible(false);
+    codigo_->setFocus(Qt::OtherFocusReason);
+    setMinimumWidth(640);
+}
+
+void TFormMovEst2::makeBoxes()
+{
+    product_ =
+        new ProductCodeBox(ctx_, QStringLiteral("EditCodigo"), 15, this); // "/" and a kit code, or a product code
+    codigo_ = product_->field();
     codigo_->setToolTip(QStringLiteral("Codigo do Produto"));
-    codigo_->setMaxLength(15); // "/" and a kit code, or a product code
     codigo_->setMaximumWidth(160);
-    codigo_->setSearch(ctx_, QStringLiteral("TFormLcPro"));
     data_ = field(this, "MaskData", QStringLiteral("Data da movimentação"));
     makeDateField(data_);
     historico_ = field(this, "EditHistorico", QStringLiteral("Historico da movimentação"));
@@ -86,91 +108,88 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     ccustoList_->setToolTip(QStringLiteral("Escolha um Centro de Custo"));
     ccustoList_->setFixedWidth(kListWidth);
     ccusto_ = field(this, "EditCCusto", QString());
-    cliente_ = field(this, "EditCliente", QString());
-    for (QLineEdit *e : {fornecedor_, ccusto_, cliente_})
+    client_ = new ClientBox(ctx_,
+                            {.nameOf = [&db = ctx_.db](const QString &code) { return clientName(db, code); },
+                             .normalise = wholeNumberText,
+                             .notFound = kClientNotFound},
+                            this, ClientBox::NoClient::KeepsName);
+    cliente_ = client_->box();
+    for (QLineEdit *e : {fornecedor_, ccusto_})
         e->setMaximumWidth(80);
     for (QLineEdit *e : {quantidade_, custo_})
         e->setMaximumWidth(120);
     data_->setMaximumWidth(80);
+}
 
+void TFormMovEst2::makeLabels()
+{
     nome_ = label(this, QStringLiteral("Nome do Produto"), "LabelNome");
     estoque_ = label(this, kNoStock, "LabelEstoque");
     locacao_ = label(this, QString(), "LabelLocacao");
     tipoCaption_ = label(this, kTypeCaption, "LabelTipo");
-    clienteNome_ = label(this, QString(), "LabelCliente");
+    clienteNome_ = client_->nameLabel();
     ccustoNome_ = label(this, QString(), "LabelCCusto");
     QFont bold = nome_->font();
     bold.setBold(true);
     for (QLabel *l : {nome_, estoque_})
         l->setFont(bold);
+}
 
-    btnProduto_ =
-        commandButton(this, QStringLiteral("..."), "BtnProduto", QStringLiteral("Localizar o produto pelo nome"));
+void TFormMovEst2::makeButtons()
+{
     btnFornecedor_ =
-        commandButton(this, QStringLiteral("..."), "BtnFornecedor", QStringLiteral("Localizar o fornecedor"));
-    btnCliente_ = commandButton(this, QStringLiteral("..."), "BtnCliente", QStringLiteral("Localizar o cliente"));
-    for (QPushButton *b : {btnProduto_, btnFornecedor_, btnCliente_}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedWidth(28);
-    }
+        searchButton(this, QStringLiteral("BtnFornecedor"), QStringLiteral("Localizar o fornecedor"), fornecedor_);
+    btnCliente_ = client_->button();
     btnConfirme_ =
         commandButton(this, QStringLiteral("Confirme"), "BtnConfirme", QStringLiteral("Confirmar a movimentação"));
-    QPushButton *btnNao = commandButton(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
-                                        QStringLiteral("Não confirmar a movimentação"));
+    btnNao_ = commandButton(this, QStringLiteral("Nao Confirmar"), "BtnNaoConfirmar",
+                            QStringLiteral("Não confirmar a movimentação"));
     btnRetornar_ =
         commandButton(this, QStringLiteral("Retornar"), "BtnRetornar", QStringLiteral("Retornar ao menu principal"));
-    QPushButton *btnEntradas = commandButton(this, QStringLiteral("Entrada Varios Itens"), "BtnEntradaVarios");
-    QPushButton *btnSaidas = commandButton(this, QStringLiteral("Saida Varios Itens"), "BtnSaidaVarios");
+    btnEntradas_ = commandButton(this, QStringLiteral("Entrada Varios Itens"), "BtnEntradaVarios");
+    btnSaidas_ = commandButton(this, QStringLiteral("Saida Varios Itens"), "BtnSaidaVarios");
+}
 
+void TFormMovEst2::layOut()
+{
     auto *heading = label(this, QStringLiteral("Movimenta Estoque"));
     QFont big = heading->font();
     big.setPointSize(big.pointSize() + 5);
     big.setBold(true);
     heading->setFont(big);
 
+    using namespace layout;
     auto *grid = new QGridLayout;
-    int row = 0;
-    auto line = [&](const QString &caption, const QList<QWidget *> &widgets) {
-        grid->addWidget(label(this, caption), row, 0);
-        auto *box = new QHBoxLayout;
-        for (QWidget *w : widgets)
-            box->addWidget(w);
-        box->addStretch();
-        grid->addLayout(box, row++, 1);
-    };
-    line(QStringLiteral("Produto"), {codigo_, btnProduto_});
-    grid->addWidget(nome_, row++, 1);
-    auto *stock = new QHBoxLayout;
-    stock->addWidget(label(this, QStringLiteral("Estoque Atual")));
-    stock->addWidget(estoque_);
-    stock->addSpacing(30);
-    stock->addWidget(label(this, QStringLiteral("Localização")));
-    stock->addWidget(locacao_);
-    stock->addStretch();
-    grid->addLayout(stock, row++, 1);
-    line(QStringLiteral("Data"), {data_});
-    line(QStringLiteral("Historico"), {historico_});
-    line(QStringLiteral("Cod Movimento"), {tipo_, tipoCaption_});
-    line(QStringLiteral("Quantidade"), {quantidade_});
-    line(QStringLiteral("Custo"), {custo_});
-    line(QStringLiteral("Fornecedor"), {fornecedor_, btnFornecedor_, fornecedores_});
-    line(QStringLiteral("Centro de Custo"), {ccustoList_, ccusto_, ccustoNome_});
-    line(QStringLiteral("Cliente"), {cliente_, btnCliente_, clienteNome_});
+    fieldTable(grid, this, {{QStringLiteral("Produto"), row({product_, stretch()})}});
+    place(grid, {{1, 1, nome_},
+                 {2, 1,
+                  row({label(this, QStringLiteral("Estoque Atual")), estoque_, space(30),
+                       label(this, QStringLiteral("Localização")), locacao_, stretch()})}});
+    fieldTable(grid, this,
+               {{QStringLiteral("Data"), row({data_, stretch()})},
+                {QStringLiteral("Historico"), row({historico_, stretch()})},
+                {QStringLiteral("Cod Movimento"), row({tipo_, tipoCaption_, stretch()})},
+                {QStringLiteral("Quantidade"), row({quantidade_, stretch()})},
+                {QStringLiteral("Custo"), row({custo_, stretch()})},
+                {QStringLiteral("Fornecedor"), row({fornecedor_, btnFornecedor_, fornecedores_, stretch()})},
+                {QStringLiteral("Centro de Custo"), row({ccustoList_, ccusto_, ccustoNome_, stretch()})},
+                {QStringLiteral("Cliente"), row({client_, stretch()})}},
+               3);
     grid->setColumnStretch(1, 1);
     historico_->setMinimumWidth(260);
+    column(
+        this,
+        {{heading, 0, Qt::AlignHCenter}, grid, row({btnConfirme_, btnNao_, btnEntradas_, btnSaidas_, btnRetornar_})});
+}
 
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnConfirme_, btnNao, btnEntradas, btnSaidas, btnRetornar_})
-        buttons->addWidget(b);
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(heading, 0, Qt::AlignHCenter);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
-
+// Tab and Enter walk the boxes in screen order; Enter skips what the type of movement does
+// not use.
+void TFormMovEst2::setWalk()
+{
     setTabOrder(codigo_, data_);
-    QWidget *order[] = {data_,        historico_,    tipo_,       quantidade_, custo_,
-                        fornecedor_,  fornecedores_, ccustoList_, ccusto_,     cliente_,
-                        btnConfirme_, btnNao,        btnEntradas, btnSaidas,   btnRetornar_};
+    QWidget *order[] = {data_,        historico_,    tipo_,        quantidade_, custo_,
+                        fornecedor_,  fornecedores_, ccustoList_,  ccusto_,     cliente_,
+                        btnConfirme_, btnNao_,       btnEntradas_, btnSaidas_,  btnRetornar_};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -180,18 +199,11 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
          {static_cast<QWidget *>(codigo_), static_cast<QWidget *>(tipo_), static_cast<QWidget *>(fornecedor_),
           static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(ccusto_), static_cast<QWidget *>(cliente_)})
         w->installEventFilter(this);
+}
 
-    connect(codigo_, &CodeField::left, this, [this] {
-        const bool byEnter = codigo_->hasFocus();
-        guarded(ctx_.prompt, [&] {
-            if (leaveCode() && byEnter)
-                data_->setFocus(Qt::TabFocusReason);
-        });
-    });
-    connect(btnProduto_, &QPushButton::clicked, this, [this] {
-        codigo_->setFocus(Qt::OtherFocusReason);
-        codigo_->search();
-    });
+void TFormMovEst2::connectCommands()
+{
+    product_->onLeave([this] { return leaveCode(); }, data_);
     connect(btnFornecedor_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] {
                 CodigoSelecionado().clear();
                 openScreen(ctx_, QStringLiteral("TFormBuscaFor"), this);
@@ -199,27 +211,11 @@ TFormMovEst2::TFormMovEst2(AppContext &ctx, QWidget *parent) : QDialog(parent), 
                     fornecedor_->setText(CodigoSelecionado().trimmed());
                 fornecedor_->setFocus(Qt::OtherFocusReason);
             }));
-    connect(btnCliente_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { searchClient(); }));
-    searchOnF4(codigo_, btnProduto_);
-    searchOnF4(fornecedor_, btnFornecedor_);
-    searchOnF4(cliente_, btnCliente_);
     connect(btnConfirme_, &QPushButton::clicked, this, guardedSlot(ctx_.prompt, [this] { confirmEntry(); }));
-    connect(btnNao, &QPushButton::clicked, this, &TFormMovEst2::discard);
+    connect(btnNao_, &QPushButton::clicked, this, &TFormMovEst2::discard);
     connect(btnRetornar_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnEntradas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFEntrada")); });
-    connect(btnSaidas, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFSaida")); });
-
-    // Opening: every field cleared, the cost centre "0", the date today, the type blank.
-    guarded(ctx_.prompt, [this] { fillCostCentres(); });
-    fornecedores_->addItem(kSuppliers);
-    ccusto_->setText(QStringLiteral("0"));
-    data_->setText(formatDate(QDate::currentDate()));
-    for (QWidget *w :
-         {static_cast<QWidget *>(fornecedor_), static_cast<QWidget *>(btnFornecedor_), static_cast<QWidget *>(ccusto_),
-          static_cast<QWidget *>(ccustoList_), static_cast<QWidget *>(btnCliente_)})
-        w->setVisible(false);
-    codigo_->setFocus(Qt::OtherFocusReason);
-    setMinimumWidth(640);
+    connect(btnEntradas_, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFEntrada")); });
+    connect(btnSaidas_, &QPushButton::clicked, this, [this] { openInvoice(QStringLiteral("TFormNFSaida")); });
 }
 
 void TFormMovEst2::fillCostCentres()
@@ -274,8 +270,6 @@ bool TFormMovEst2::eventFilter(QObject *watched, QEvent *event)
                 leaveCostCentreList();
             else if (watched == ccusto_)
                 guarded(ctx_.prompt, [this] { leaveCostCentre(); });
-            else if (watched == cliente_)
-                guarded(ctx_.prompt, [this] { leaveClient(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -374,30 +368,14 @@ void TFormMovEst2::leaveSupplier()
 
 void TFormMovEst2::leaveCostCentreList()
 {
-    takeCostCentreOfList(ccustoList_, ccusto_);
+    ccusto_->setText(costCentreCodeOfLine(ccustoList_->currentText()));
 }
 
 void TFormMovEst2::leaveCostCentre()
 {
-    checkCostCentreBox(ctx_, ccusto_, ccustoNome_);
-}
-
-void TFormMovEst2::leaveClient()
-{
-    cliente_->setText(wholeNumberText(cliente_->text()));
-    if (cliente_->text() == QLatin1String("0"))
-        return;
-    if (const auto nome = clientName(ctx_.db, cliente_->text())) {
-        clienteNome_->setText(*nome);
-        return;
-    }
-    ctx_.prompt.message(kClientNotFound);
-    searchClient();
-}
-
-void TFormMovEst2::searchClient()
-{
-    searchClientInto(ctx_, this, cliente_, clienteNome_);
+    checkCodeBox(ccusto_, ccustoNome_,
+                 {.nameOf = [&db = ctx_.db](const QString &code) { return costCentreName(db, code); },
+                  .normalise = wholeNumberText});
 }
 
 void TFormMovEst2::confirmEntry()
@@ -417,7 +395,7 @@ void TFormMovEst2::confirmEntry()
     in.fornecedorText = fornecedor_->text();
     in.nomeMostrado = nome_->text();
     in.saldoMostrado = toNumberOr0(estoque_->text());
-    const bool posted = postRefocusingBadBox(
+    const bool posted = postRefocusingBadBox<PostingInputError>(
         ctx_.prompt,
         [&] {
             postMovement(ctx_.db, in, OperatorSession::current().operatorName,

@@ -9,7 +9,9 @@ class QPushButton;
 namespace tavrin {
 
 struct AppContext;
+class ClientBox;
 class CodeField;
+class ProductCodeBox;
 
 // ".: Movimenta Estoque :.": one entry or exit of a product or a kit at a time, with the
 // supplier, cost-centre and client checks as they are typed. The posting is the rule of
@@ -27,7 +29,6 @@ public:
     void leaveSupplier();
     void leaveCostCentreList();
     void leaveCostCentre();
-    void leaveClient();
     // "Confirme", "Nao Confirmar".
     void confirmEntry();
     void discard();
@@ -36,17 +37,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeBoxes();
+    void makeLabels();
+    void makeButtons();
+    void layOut();
+    void setWalk();
+    void connectCommands();
     QWidget *nextAfter(QWidget *from) const;
     void fillCostCentres();
-    void searchClient();
     void openInvoice(const QString &screenClass);
 
     AppContext &ctx_;
+    ProductCodeBox *product_;
+    ClientBox *client_;
     CodeField *codigo_;
     QLineEdit *data_, *historico_, *tipo_, *quantidade_, *custo_, *fornecedor_, *ccusto_, *cliente_;
     QComboBox *ccustoList_, *fornecedores_;
     QLabel *nome_, *estoque_, *locacao_, *tipoCaption_, *clienteNome_, *ccustoNome_;
-    QPushButton *btnProduto_, *btnFornecedor_, *btnCliente_, *btnConfirme_, *btnRetornar_;
+    QPushButton *btnFornecedor_, *btnCliente_, *btnConfirme_, *btnRetornar_;
+    QPushButton *btnNao_, *btnEntradas_, *btnSaidas_;
     QString productSupplier_; // the default supplier of the product last found
 };
 
