@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -148,7 +149,7 @@ void postBare(BareConnection &c, int n, const std::vector<InvoiceItem> &items, c
     c.commit();
 }
 
-// The ways in turn for each invoice, so that none gets the warmer cache. Returns rules /
+// The ways in turn for each invoice, each first as often as the others. Returns rules /
 // bare: the same statements as the rules issue, without the data layer, prepared once.
 double measure(Database &db, BareConnection &bare, const QString &where, const QStringList &codes, int itemCount,
                int invoices)
@@ -161,17 +162,21 @@ double measure(Database &db, BareConnection &bare, const QString &where, const Q
     postBare(bare, 0, warm, balanceSql, true);
     qint64 rulesNs = 0, bareNs = 0, idInInsertNs = 0;
     QElapsedTimer timer;
+    const std::function<void(int, const std::vector<InvoiceItem> &)> ways[] = {
+        [&](int n, const std::vector<InvoiceItem> &items) { postByRules(db, n, items); },
+        [&](int n, const std::vector<InvoiceItem> &items) { postBare(bare, n, items, balanceSql, false); },
+        [&](int n, const std::vector<InvoiceItem> &items) { postBare(bare, n, items, balanceSql, true); }};
+    qint64 *spent[] = {&rulesNs, &bareNs, &idInInsertNs};
     for (int n = 1; n <= invoices; ++n) {
+        // The same items each way; the first way reads the pages the others then find warm, so
+        // the order turns from one invoice to the next.
         const auto items = invoiceItems(codes, itemCount, 20090102 + n);
-        timer.start();
-        postByRules(db, n, items);
-        rulesNs += timer.nsecsElapsed();
-        timer.start();
-        postBare(bare, n, items, balanceSql, false);
-        bareNs += timer.nsecsElapsed();
-        timer.start();
-        postBare(bare, n, items, balanceSql, true);
-        idInInsertNs += timer.nsecsElapsed();
+        for (int k = 0; k < 3; ++k) {
+            const int way = (n + k) % 3;
+            timer.start();
+            ways[way](n, items);
+            *spent[way] += timer.nsecsElapsed();
+        }
     }
     auto ms = [&](qint64 ns) { return QString::number(ns / 1e6 / invoices, 'f', 1); };
     const double ratio = double(rulesNs) / double(bareNs);

@@ -43,7 +43,21 @@ int runRead(const QStringList &args)
         double sink = 0;
         // Both read every column of every row into the values a program works with: numbers,
         // dates and texts.
+        // Through RowView::at (the value in place) and through value() (a copy of it); two
+        // loops written out, so that each is compiled for its own accessor.
         const auto ours = [&] {
+            rows = 0;
+            db.readUnit([&](Tx &tx) {
+                tx.forEach(kCardRows, {}, [&](const RowView &r) {
+                    sink += r.at(0).toInt() + r.at(4).toDouble() + r.at(5).toDouble() + r.at(6).toDouble() +
+                            r.at(7).toDouble() + r.at(8).toDouble() + r.at(2).toDate().day() +
+                            r.at(1).toString().size() + r.at(3).toString().size();
+                    ++rows;
+                    return true;
+                });
+            });
+        };
+        const auto oursCopying = [&] {
             rows = 0;
             db.readUnit([&](Tx &tx) {
                 tx.forEach(kCardRows, {}, [&](const RowView &r) {
@@ -70,9 +84,10 @@ int runRead(const QStringList &args)
         const auto straightUtf8 = [&] { bareRead(*bareUtf8); };
         ours();
         straight(); // warm the cache
-        double oursMs = 1e300, bareMs = 1e300, utf8Ms = 1e300;
+        double oursMs = 1e300, copyingMs = 1e300, bareMs = 1e300, utf8Ms = 1e300;
         for (int i = 0; i < runs; ++i) { // side by side, best of each
             oursMs = std::min(oursMs, bench::bestMs(1, ours));
+            copyingMs = std::min(copyingMs, bench::bestMs(1, oursCopying));
             bareMs = std::min(bareMs, bench::bestMs(1, straight));
             utf8Ms = std::min(utf8Ms, bench::bestMs(1, straightUtf8));
         }
@@ -100,8 +115,9 @@ int runRead(const QStringList &args)
         }
         Q_UNUSED(sink);
         auto us = [&](double ms) { return QString::number(ms * 1000.0 / double(n), 'f', 2); };
-        out() << n << " card rows of 9 columns, µs per row: ours (Tx::forEach) " << us(oursMs)
-              << ", object API straight " << us(bareMs) << ", isql-fb to /dev/null " << us(isqlMs) << Qt::endl;
+        out() << n << " card rows of 9 columns, µs per row: ours (Tx::forEach, RowView::at) " << us(oursMs)
+              << ", ours through RowView::value " << us(copyingMs) << ", object API straight " << us(bareMs)
+              << ", isql-fb to /dev/null " << us(isqlMs) << Qt::endl;
         out() << "connection character set, object API straight, µs per row: WIN1252 " << us(bareMs) << ", UTF8 "
               << us(utf8Ms) << Qt::endl;
         out() << "read ratio " << QString::number(oursMs / bareMs, 'f', 2) << Qt::endl;
