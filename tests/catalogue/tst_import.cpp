@@ -175,6 +175,42 @@ private slots:
         }
     }
 
+    // A large sheet is read in pieces on several threads: every row, in order, with its line,
+    // its shared and inline strings and its numbers, as a small one is.
+    void largeWorkbookReadsEveryRowInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("grande.xlsx");
+        lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "Produtos");
+        worksheet_write_string(ws, 0, 0, "Código", nullptr);
+        worksheet_write_string(ws, 0, 1, "Nome", nullptr);
+        worksheet_write_string(ws, 0, 2, "Venda", nullptr);
+        constexpr int rows = 60000;
+        for (int i = 1; i <= rows; ++i) {
+            if (i % 1000 == 0)
+                continue; // gaps keep their line numbers
+            worksheet_write_string(ws, lxw_row_t(i), 0, QByteArray::number(i).prepend("C").constData(), nullptr);
+            worksheet_write_string(ws, lxw_row_t(i), 1, i % 7 == 0 ? "AÇÚCAR" : "PARAFUSO", nullptr);
+            worksheet_write_number(ws, lxw_row_t(i), 2, i / 4.0, nullptr);
+        }
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        const Sheet s = readSheet(path);
+        QCOMPARE(s.header, QStringList({"Código", "Nome", "Venda"}));
+        QCOMPARE(s.rows.size(), size_t(rows - rows / 1000));
+        size_t k = 0;
+        for (int i = 1; i <= rows; ++i) {
+            if (i % 1000 == 0)
+                continue;
+            const SheetRow &r = s.rows[k++];
+            QCOMPARE(r.line, i + 1);
+            QCOMPARE(texts(r), QStringList({QStringLiteral("C%1").arg(i), i % 7 == 0 ? "AÇÚCAR" : "PARAFUSO",
+                                            QString::number(i / 4.0, 'g', 15).replace(u'.', u',')}));
+            QCOMPARE(r.cells[2].number.value_or(-1), i / 4.0);
+        }
+    }
+
     void previewNamesEveryRowItWillNotTake()
     {
         TestDatabase t;

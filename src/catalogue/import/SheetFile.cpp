@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <csv.h>
@@ -364,15 +365,12 @@ struct CellReader {
 // A cell that names a shared string, filled in once the shared strings are read (they are
 // read beside the sheet, on a thread of their own).
 struct SharedRef {
-    qsizetype row; // index in Sheet::rows, or -1 for the header
+    size_t row; // index in the rows read
     int col;
     int index;
 };
 
-// Stands for a shared string until it is filled in, so that its row is not taken for blank.
-const QString kSharedPending = QStringLiteral("\u0001");
-
-// The cell at the reader; a shared string comes back as kSharedPending with its index in `shared`.
+// The cell at the reader; a shared string comes back empty, with its index in `shared`.
 SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
                    const QString &path, int &shared)
 {
@@ -399,7 +397,7 @@ SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes
             throw SheetError(
                 QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).").arg(fileName(path), value));
         shared = i;
-        return {kSharedPending, std::nullopt};
+        return {};
     }
     if (type == u"inlineStr")
         return {inlineText, std::nullopt};
@@ -471,6 +469,116 @@ QStringList xlsxSheetNames(const QString &path)
     return names;
 }
 
+// The <row> elements of (a piece of) a sheet part, in file order.
+struct SheetRows {
+    std::vector<SheetRow> rows; // line 0: the row did not say its number
+    std::vector<SharedRef> refs;
+    bool endedAfterRow = false; // the last thing read was a row's end
+};
+
+void readRows(QXmlStreamReader &xml, const CellReader &reader, const QString &path, SheetRows &out)
+{
+    while (!xml.atEnd()) {
+        xml.readNext();
+        refuseDtd(xml, path);
+        if (xml.tokenType() == QXmlStreamReader::Invalid)
+            break;
+        if (xml.isWhitespace())
+            continue;
+        out.endedAfterRow = false;
+        if (!(xml.isStartElement() && xml.name() == u"row"))
+            continue;
+        SheetRow row;
+        row.line = xml.attributes().value(QLatin1String("r")).toInt();
+        std::vector<SheetCell> &cells = row.cells;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"c") {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
+                const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
+                int shared = -1;
+                SheetCell cell = readCell(xml, attributes, reader, path, shared);
+                if (col < 0 || col > 16383)
+                    continue;
+                if (size_t(col) >= cells.size())
+                    cells.resize(size_t(col) + 1);
+                cells[size_t(col)] = std::move(cell);
+                if (shared >= 0)
+                    out.refs.push_back({out.rows.size(), col, shared});
+            } else if (xml.isEndElement() && xml.name() == u"row") {
+                out.endedAfterRow = true;
+                break;
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+}
+
+// A large sheet is read in pieces on several threads, each piece from one "<row" to the
+// next. A piece that does not read as whole rows (a split inside a comment or a CDATA
+// section, prefixed element names, any error) sends the whole part to the single reader.
+std::optional<SheetRows> readRowsInPieces(const QByteArray &part, const CellReader &reader, const QString &path)
+{
+    constexpr qsizetype kPieceBytes = 1 << 20;
+    const int pieces = int(std::min<qsizetype>(std::max(1, QThread::idealThreadCount()), part.size() / kPieceBytes));
+    if (pieces < 2)
+        return std::nullopt;
+    const qsizetype lastRowEnd = part.lastIndexOf("</row>");
+    if (lastRowEnd < 0)
+        return std::nullopt;
+    std::vector<qsizetype> starts{0};
+    for (int i = 1; i < pieces; ++i) {
+        const qsizetype at = part.indexOf("<row", part.size() / pieces * i);
+        if (at < 0 || at <= starts.back() || at > lastRowEnd)
+            return std::nullopt;
+        starts.push_back(at);
+    }
+    std::vector<SheetRows> read(starts.size());
+    std::vector<char> whole(starts.size(), 0); // not vector<bool>: each thread writes its own element
+    auto readPiece = [&](size_t i) {
+        if (i == 0) {
+            // The part's start: its prolog and root; it ends where the next piece starts.
+            QXmlStreamReader xml(part.left(starts[1]));
+            readRows(xml, reader, path, read[0]);
+            whole[0] = read[0].endedAfterRow && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            return;
+        }
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : lastRowEnd + qsizetype(sizeof "</row>") - 1;
+        QXmlStreamReader xml(QByteArrayLiteral("<p>") + part.mid(starts[i], end - starts[i]) +
+                             QByteArrayLiteral("</p>"));
+        readRows(xml, reader, path, read[i]);
+        whole[i] = !xml.hasError() && !read[i].rows.empty();
+    };
+    std::vector<std::future<void>> others;
+    for (size_t i = 1; i < starts.size(); ++i)
+        others.push_back(std::async(std::launch::async, readPiece, i));
+    try {
+        readPiece(0);
+    } catch (const SheetError &) {
+        whole[0] = 0; // the single reader says what is wrong
+    }
+    for (size_t i = 0; i < others.size(); ++i) {
+        try {
+            others[i].get();
+        } catch (const SheetError &) {
+            whole[i + 1] = 0;
+        }
+    }
+    if (std::find(whole.begin(), whole.end(), 0) != whole.end())
+        return std::nullopt;
+    SheetRows all = std::move(read[0]);
+    for (size_t i = 1; i < read.size(); ++i) {
+        const size_t offset = all.rows.size();
+        for (SharedRef r : read[i].refs) {
+            r.row += offset;
+            all.refs.push_back(r);
+        }
+        std::move(read[i].rows.begin(), read[i].rows.end(), std::back_inserter(all.rows));
+    }
+    return all;
+}
+
 Sheet readXlsx(const QString &path, const QString &sheetName)
 {
     const ZipHandle z = openWorkbook(path);
@@ -490,61 +598,30 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
     const std::vector<bool> dateStyles = readDateStyles(z.get(), path);
     const CellReader reader{dateStyles, wb.date1904};
 
-    QXmlStreamReader xml(readPart(z.get(), chosen->part, path, true));
-    std::vector<SharedRef> refs;
-    bool headerDone = false;
-    int lastLine = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        refuseDtd(xml, path);
-        if (!(xml.isStartElement() && xml.name() == u"row"))
-            continue;
-        const int line = xml.attributes().hasAttribute(QLatin1String("r"))
-                             ? xml.attributes().value(QLatin1String("r")).toInt()
-                             : lastLine + 1;
-        lastLine = line;
-        std::vector<SheetCell> cells;
-        const qsizetype row = headerDone ? qsizetype(sheet.rows.size()) : -1;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"c") {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const QStringView ref = attributes.value(QLatin1String("r"));
-                const int col = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
-                int shared = -1;
-                SheetCell cell = readCell(xml, attributes, reader, path, shared);
-                if (col < 0 || col > 16383)
-                    continue;
-                if (size_t(col) >= cells.size())
-                    cells.resize(size_t(col) + 1);
-                cells[size_t(col)] = std::move(cell);
-                if (shared >= 0)
-                    refs.push_back({row, col, shared});
-            } else if (xml.isEndElement() && xml.name() == u"row") {
-                break;
-            }
-        }
-        keepRow(sheet, std::move(cells), line, headerDone);
+    const QByteArray part = readPart(z.get(), chosen->part, path, true);
+    std::optional<SheetRows> read = readRowsInPieces(part, reader, path);
+    if (!read) {
+        QXmlStreamReader xml(part);
+        read.emplace();
+        readRows(xml, reader, path, *read);
+        checkXml(xml, path, chosen->part);
     }
-    checkXml(xml, path, chosen->part);
 
     const QStringList shared = sharedStrings.get();
-    bool blankShared = false;
-    for (const SharedRef &ref : refs) {
+    for (const SharedRef &ref : read->refs) {
         if (ref.index >= shared.size())
             throw SheetError(QStringLiteral("A planilha %1 está danificada (texto %2 inexistente).")
                                  .arg(fileName(path))
                                  .arg(ref.index));
-        const QString &text = shared.at(ref.index);
-        if (ref.row < 0) {
-            sheet.header[ref.col] = text.trimmed();
-        } else {
-            sheet.rows[size_t(ref.row)].cells[size_t(ref.col)].text = text;
-            blankShared = blankShared || text.trimmed().isEmpty();
-        }
+        read->rows[ref.row].cells[size_t(ref.col)].text = shared.at(ref.index);
     }
-    if (blankShared) // rows whose only texts were blank ones are left out, as any blank row
-        std::erase_if(sheet.rows, [](const SheetRow &r) { return blank(r.cells); });
+    bool headerDone = false;
+    int lastLine = 0;
+    for (SheetRow &row : read->rows) {
+        const int line = row.line > 0 ? row.line : lastLine + 1;
+        lastLine = line;
+        keepRow(sheet, std::move(row.cells), line, headerDone);
+    }
     return sheet;
 }
 
