@@ -211,6 +211,38 @@ private slots:
         }
     }
 
+    // A long sheet is previewed on several threads: the same states, a code repeated far apart
+    // still refused, the families to create listed once each in the order the file names them.
+    void longSheetPreviewsAsAShortOne()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        insertProduct(db, QStringLiteral("OLD-7"));
+        QByteArray csv = "Código;Nome;Família;Estoque\n";
+        const char *families[] = {"TINTAS", "FERRAGENS", "TINTAS", "ELETRICA"};
+        constexpr int rows = 9000;
+        for (int i = 1; i <= rows; ++i) {
+            const QByteArray code = i == 8500 ? "P-3" : i == 4000 ? "OLD-7" : "P-" + QByteArray::number(i);
+            csv += code + ";Item " + QByteArray::number(i) + ";" + families[(i * 4) / (rows + 1)] + ";" +
+                   (i == 6000 ? "x" : "1") + "\n";
+        }
+        ImportOptions o;
+        o.createFamilies = true;
+        o.updateExisting = true;
+        const Sheet sheet = readCsv(csv);
+        const ImportPlan p = planImport(db, sheet, mappingByHeadings(sheet.header), o);
+        QCOMPARE(p.rows.size(), size_t(rows));
+        QCOMPARE(p.newFamilies, QStringList({"TINTAS", "FERRAGENS", "ELETRICA"}));
+        QCOMPARE(p.rows[2].reason, QStringLiteral("código P-3 repetido no arquivo (linhas 4,8501)"));
+        QCOMPARE(p.rows[8499].reason, p.rows[2].reason);
+        QCOMPARE(p.rows[3999].state, RowState::Update);
+        QCOMPARE(p.rows[5999].reason, QStringLiteral("Estoque ilegível: x"));
+        QCOMPARE(p.count(RowState::Error), 3);
+        QCOMPARE(p.count(RowState::New), rows - 4);
+        for (int i : {0, 4499, 8999})
+            QCOMPARE(p.rows[size_t(i)].line, i + 2);
+    }
+
     void previewNamesEveryRowItWillNotTake()
     {
         TestDatabase t;

@@ -10,8 +10,11 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace tavrin {
 
@@ -105,19 +108,27 @@ struct Catalogue {
     QSet<int> suppliers;
 };
 
-Catalogue readCatalogue(Tx &tx)
+// CODIGO → the first product's ID.
+QHash<QString, int> readProducts(Tx &tx)
 {
-    Catalogue c;
+    QHash<QString, int> products;
     tx.forEach(QStringLiteral("SELECT ID, CODIGO FROM PRODUTOS WHERE CODIGO IS NOT NULL"), {}, [&](const auto &row) {
         const int id = row.value(0).toInt();
         const QString code = row.value(1).toString();
-        const auto at = c.products.find(code);
-        if (at == c.products.end())
-            c.products.insert(code, id);
+        const auto at = products.find(code);
+        if (at == products.end())
+            products.insert(code, id);
         else if (id < at.value())
             at.value() = id; // the first product of a repeated code
         return true;
     });
+    return products;
+}
+
+// The families and suppliers (what a row's values are checked against).
+Catalogue readFamiliesAndSuppliers(Tx &tx)
+{
+    Catalogue c;
     tx.forEach(QStringLiteral("SELECT CODIGO, NOME FROM TIPOS WHERE CODIGO IS NOT NULL ORDER BY ID"), {},
                [&](const auto &row) {
                    const int code = row.value(0).toInt();
@@ -132,6 +143,13 @@ Catalogue readCatalogue(Tx &tx)
         c.suppliers.insert(row.value(0).toInt());
         return true;
     });
+    return c;
+}
+
+Catalogue readCatalogue(Tx &tx)
+{
+    Catalogue c = readFamiliesAndSuppliers(tx);
+    c.products = readProducts(tx);
     return c;
 }
 
@@ -400,14 +418,36 @@ ImportPlan planImport(Database &db, const Sheet &sheet, const ColumnMapping &map
     ImportPlan plan;
     plan.hasStockColumn = cols.has(ImportField::Stock);
     db.unit([&](Tx &tx) {
-        const Catalogue cat = readCatalogue(tx);
+        Catalogue cat = readFamiliesAndSuppliers(tx);
+        // The rows are read on worker threads while this one reads the products: reading a
+        // row needs the families and suppliers only, and each piece keeps its own list of
+        // families to create (merged below in file order).
+        std::vector<ImportRow> parsed(sheet.rows.size());
+        const size_t pieces = sheet.rows.size() < 2000 ? 1 : size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+        const size_t per = (sheet.rows.size() + pieces - 1) / pieces;
+        std::vector<std::pair<QSet<QString>, QStringList>> families(pieces);
+        std::vector<std::future<void>> work;
+        for (size_t p = 0; p < pieces; ++p)
+            work.push_back(std::async(pieces > 1 ? std::launch::async : std::launch::deferred, [&, p] {
+                for (size_t i = p * per; i < std::min(sheet.rows.size(), (p + 1) * per); ++i) {
+                    parsed[i].line = sheet.rows[i].line;
+                    readValues(db, sheet.rows[i], cols, cat, options, parsed[i], families[p].first, families[p].second);
+                }
+            }));
+        QHash<QString, int> products = readProducts(tx);
+        for (std::future<void> &w : work)
+            w.get();
+        cat.products = std::move(products);
         QSet<QString> plannedFamilies;
+        for (const auto &piece : families)
+            for (const QString &name : piece.second)
+                if (!plannedFamilies.contains(name)) {
+                    plannedFamilies.insert(name);
+                    plan.newFamilies << name;
+                }
         QHash<QString, QList<int>> lines; // code → the rows (indexes) that name it
         plan.rows.reserve(sheet.rows.size());
-        for (const SheetRow &src : sheet.rows) {
-            ImportRow row;
-            row.line = src.line;
-            readValues(db, src, cols, cat, options, row, plannedFamilies, plan.newFamilies);
+        for (ImportRow &row : parsed) {
             if (!row.codigo.isEmpty())
                 lines[row.codigo] << int(plan.rows.size());
             if (row.reason.isEmpty()) {
