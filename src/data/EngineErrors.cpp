@@ -255,10 +255,13 @@ DbError engineError(const EngineFailure &f, bool throughServer, int lockWaitSeco
           DbError::kShutdown, DbError::kAttachmentShutdown, DbError::kLostDbConnection})
         if (f.codes.contains(c))
             return make(QStringLiteral("A conexão com o servidor do banco de dados foi perdida."));
-    // Anything else: the engine's text after a Portuguese lead, so that nothing is hidden.
-    return make(
-        QStringLiteral("Erro no banco de dados (código %1): %2")
-            .arg(f.codes.isEmpty() ? QString::number(f.sqlcode) : QString::number(f.codes.front()), f.raw.trimmed()));
+    // Anything else: the code, and the engine's own words in the log file. Only where no log
+    // is kept (tests, benchmarks) do they follow the code, so that nothing is hidden.
+    const QString code = f.codes.isEmpty() ? QString::number(f.sqlcode) : QString::number(f.codes.front());
+    const QString log = logFile();
+    if (!log.isEmpty())
+        return make(QStringLiteral("Erro no banco de dados (código %1); os detalhes estão em %2.").arg(code, log));
+    return make(QStringLiteral("Erro no banco de dados (código %1): %2").arg(code, f.raw.trimmed()));
 }
 
 DbError openError(const EngineFailure &f, bool throughServer)

@@ -2,12 +2,14 @@
 #include "TestDatabase.h"
 
 #include "data/DatabaseCreator.h"
+#include "data/EngineErrors.h"
 #include "data/Helpers.h"
 #include "data/Passwords.h"
 #include "data/SharedDatasets.h"
 #include "data/TableDataset.h"
 
 #include "data/Row.h"
+#include <QFile>
 #include <QTest>
 
 using namespace tavrin;
@@ -353,6 +355,28 @@ private slots:
         TestDatabase t;
         QVERIFY_THROWS_EXCEPTION(DbError, t.db().nextId("LOGS,1) FROM RDB$DATABASE; --"));
         QVERIFY_THROWS_EXCEPTION(DbError, t.db().unit([](Tx &tx) { tx.insert("LOGS; DROP TABLE X", {{"ID", 1}}); }));
+    }
+
+    // An engine failure no message is made for: the operator reads its code and where the log
+    // is; the engine's own words go to the log only.
+    void unmappedFailureKeepsTheEnginesWordsInTheLog()
+    {
+        TestDatabase t;
+        const QString log = t.dir() + QStringLiteral("/tavrin.log");
+        setLogFile(log);
+        QString shown;
+        try {
+            t.db().exec(QStringLiteral("SELECT FROM PRODUTOS"));
+        } catch (const DbError &e) {
+            shown = e.text();
+        }
+        setLogFile(QString());
+        QVERIFY2(shown.startsWith(QStringLiteral("Erro no banco de dados (código ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("; os detalhes estão em ") + log + u'.'), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("Token")), qPrintable(shown));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Token unknown"));
     }
 };
 
