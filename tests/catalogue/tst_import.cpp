@@ -3,11 +3,11 @@
 #include "catalogue/import/ProductImport.h"
 #include "catalogue/import/SheetFile.h"
 #include "data/Database.h"
+#include "support/AdminRun.h"
 #include "support/FixtureRows.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -402,13 +402,7 @@ private slots:
         const QString file =
             writeFile(t.dir(), "lista.csv", "EAN;Nome;Venda\n7891234567895;Caneta;2,50\n1;Um;1\n;x;1\n");
         const auto run = [&](const QStringList &extra) {
-            QProcess admin;
-            admin.setProcessChannelMode(QProcess::MergedChannels);
-            admin.start(qEnvironmentVariable("TAVRIN_BIN_DIR") + QStringLiteral("/tavrin-admin"),
-                        QStringList{QStringLiteral("--data-dir"), t.dir(), QStringLiteral("import-products"), file} +
-                            extra);
-            admin.waitForFinished(120000);
-            return QString::fromUtf8(admin.readAll());
+            return runAdmin(t.dir(), QStringList{QStringLiteral("import-products"), file} + extra).output();
         };
         const QString dry = run({QStringLiteral("--dry-run")});
         QVERIFY2(dry.contains(QStringLiteral("linha 4: erro: código vazio")), qPrintable(dry));

@@ -1,12 +1,11 @@
 // tavrin-admin import-nfe over a folder of NF-e files: what a dry run tells, what a real run
 // posts, and that nothing is posted twice.
+#include "AdminRun.h"
 #include "FixtureRows.h"
 #include "NfeFixture.h"
 #include "TestDatabase.h"
 
 #include "data/Row.h"
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,29 +14,9 @@ using namespace tavrin::test;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-// The embedded engine opens a file in one process at a time: the fixture's connection is
-// closed while the command runs.
-Run importNfe(TestDatabase &t, const QStringList &args)
+AdminRun importNfe(TestDatabase &t, const QStringList &args)
 {
-    t.db().close();
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavrin-admin"),
-            QStringList{QStringLiteral("--data-dir"), t.dir(), QStringLiteral("import-nfe"),
-                        QStringLiteral("--database"), t.path()} +
-                args);
-    Run r;
-    if (p.waitForFinished(120000)) {
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-    }
-    t.db().open(t.path(), QStringLiteral("SYSDBA"), QString());
-    return r;
+    return runAdminOn(t, QStringLiteral("import-nfe"), args);
 }
 
 int count(Database &db, const QString &sql)
@@ -100,7 +79,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("isto nao e xml") > 0);
         junk.close();
 
-        const Run dry = importNfe(t, {QStringLiteral("--dry-run"), dir.path()});
+        const AdminRun dry = importNfe(t, {QStringLiteral("--dry-run"), dir.path()});
         QVERIFY2(dry.out.endsWith(QStringLiteral("import-nfe: 6 files, 2 posted, 2 skipped, 2 refused\n")),
                  qPrintable(dry.out + dry.err));
         QVERIFY(dry.out.contains(QStringLiteral("chave ") + threeItemNfe().key()));
@@ -116,7 +95,7 @@ private slots:
         QCOMPARE(dry.code, 1);
         QCOMPARE(count(db, QStringLiteral("ESTFIC")) + count(db, QStringLiteral("NFEIMPORTADA")), 0);
 
-        const Run real = importNfe(t, {dir.path(), QStringLiteral("--operador"), QStringLiteral("ROBO")});
+        const AdminRun real = importNfe(t, {dir.path(), QStringLiteral("--operador"), QStringLiteral("ROBO")});
         QVERIFY2(real.out.endsWith(QStringLiteral("import-nfe: 6 files, 2 posted, 2 skipped, 2 refused\n")),
                  qPrintable(real.out + real.err));
         QCOMPARE(count(db, QStringLiteral("ESTFIC WHERE ENTRADA IS NOT NULL AND NFISCAL = 4521 AND PEDIDO = 5")), 3);
@@ -129,7 +108,7 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("NFEIMPORTADA WHERE TIPO = 'S' AND NUMERO = 77")), 1);
 
         // The one file alone, again: refused as already imported, nothing added.
-        const Run again = importNfe(t, {dir.filePath("a-completa.xml")});
+        const AdminRun again = importNfe(t, {dir.filePath("a-completa.xml")});
         QVERIFY2(again.out.contains(QStringLiteral("recusada: NF-e já importada em ")) &&
                      again.out.contains(QStringLiteral(" por ROBO")),
                  qPrintable(again.out));

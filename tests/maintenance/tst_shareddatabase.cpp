@@ -1,6 +1,7 @@
 // The shared-database guide followed on a private server on loopback: the database made
 // through the server, two stations connecting with the address and password the guide tells
 // them to write, a posting seen by both, and a backup and restore through the server.
+#include "AdminRun.h"
 #include "FirebirdServer.h"
 #include "FixtureRows.h"
 
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,22 +21,6 @@ using namespace tavrin;
 using namespace tavrin::test;
 
 namespace {
-
-struct AdminRun {
-    int code;
-    QString output;
-};
-
-AdminRun admin(const QString &dataDir, QStringList args)
-{
-    args.prepend(dataDir);
-    args.prepend(QStringLiteral("--data-dir"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(qEnvironmentVariable("TAVRIN_BIN_DIR") + QStringLiteral("/tavrin-admin"), args);
-    p.waitForFinished(180000);
-    return {p.exitCode(), QString::fromUtf8(p.readAll())};
-}
 
 // What the guide has every computer write in its Tavrin.ini.
 void writeIni(Settings &s, const FirebirdServer &server, const QString &file)
@@ -75,18 +59,19 @@ private slots:
         Settings serverSettings(serverHome.path());
         writeIni(serverSettings, server, file);
         serverSettings.setValue(QStringLiteral("Banco/Senha"), QString());
-        AdminRun made =
-            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
-                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
+        AdminRun made = runAdmin(serverHome.path(),
+                                 {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                                  QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
         QCOMPARE(made.code, 1); // without the SYSDBA password the guide's step is refused, clearly
-        QVERIFY2(made.output.contains(QLatin1String("Banco/Senha")), qPrintable(made.output));
+        QVERIFY2(made.output().contains(QLatin1String("Banco/Senha")), qPrintable(made.output()));
         writeIni(serverSettings, server, file);
-        made =
-            admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
-                                      QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
-        QVERIFY2(made.code == 0, qPrintable(made.output));
+        made = runAdmin(serverHome.path(),
+                        {QStringLiteral("create-database"), QStringLiteral("--server"), server.address(),
+                         QStringLiteral("--initial-password"), QStringLiteral("MESTRE1")});
+        QVERIFY2(made.code == 0, qPrintable(made.output()));
         QVERIFY(QFileInfo::exists(file));
-        made = admin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),
+        made =
+            runAdmin(serverHome.path(), {QStringLiteral("create-database"), QStringLiteral("--server"),
                                          server.address(), QStringLiteral("--initial-password"), QStringLiteral("X")});
         QVERIFY2(made.code != 0, "an existing database was made again");
 
@@ -118,19 +103,19 @@ private slots:
 
         // Backup from a station, through the server; restore refused while a station works.
         const QString fbk = homeA.filePath(QStringLiteral("copia.fbk"));
-        const AdminRun backup = admin(homeA.path(), {QStringLiteral("backup"), QStringLiteral("--to"), fbk});
-        QVERIFY2(backup.code == 0, qPrintable(backup.output));
-        QVERIFY(backup.output.contains(QStringLiteral("Cópia de segurança conferida")));
+        const AdminRun backup = runAdmin(homeA.path(), {QStringLiteral("backup"), QStringLiteral("--to"), fbk});
+        QVERIFY2(backup.code == 0, qPrintable(backup.output()));
+        QVERIFY(backup.output().contains(QStringLiteral("Cópia de segurança conferida")));
         const DatabaseTarget target{dbA.databaseName(), QStringLiteral("SYSDBA"), server.password()};
         QCOMPARE(attachmentsOfOthers(target), 2);
-        AdminRun restore = admin(homeA.path(), {QStringLiteral("restore"), fbk});
-        QVERIFY2(restore.code != 0 && restore.output.contains(QLatin1String("em uso")), qPrintable(restore.output));
+        AdminRun restore = runAdmin(homeA.path(), {QStringLiteral("restore"), fbk});
+        QVERIFY2(restore.code != 0 && restore.output().contains(QLatin1String("em uso")), qPrintable(restore.output()));
 
         LancarSaida(dbB, entry(QStringLiteral("000001")), 1); // after the backup
         dbA.close();
         dbB.close();
-        restore = admin(homeA.path(), {QStringLiteral("restore"), fbk});
-        QVERIFY2(restore.code == 0, qPrintable(restore.output));
+        restore = runAdmin(homeA.path(), {QStringLiteral("restore"), fbk});
+        QVERIFY2(restore.code == 0, qPrintable(restore.output()));
         QVERIFY(QFileInfo::exists(file + QStringLiteral(".anterior")));
         QCOMPARE(sessionA.open(), Session::Result::Connected);
         QCOMPARE(SaldoEstoque(dbA, QStringLiteral("000001"), QDate::currentDate()), 9.5);
@@ -186,8 +171,8 @@ private slots:
                 {QStringLiteral("protect-passwords")},
             };
             for (const QStringList &command : commands) {
-                const AdminRun r = admin(home.path(), command);
-                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output));
+                const AdminRun r = runAdmin(home.path(), command);
+                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output()));
             }
             QVERIFY(QFileInfo::exists(file));
             QVERIFY2(!QFileInfo::exists(station.filePath(QStringLiteral("ESTFBBREN12.FDB"))), "a local database");
@@ -209,8 +194,8 @@ private slots:
                   QStringList{QStringLiteral("sped-inventory"), QStringLiteral("--date"), QStringLiteral("31/12/2025"),
                               QStringLiteral("--to"), inventory},
                   QStringList{QStringLiteral("import-nfe"), QStringLiteral("--dry-run"), home.path()}}) {
-                const AdminRun r = admin(home.path(), command);
-                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output));
+                const AdminRun r = runAdmin(home.path(), command);
+                QVERIFY2(r.code == 0, qPrintable(command.first() + u'\n' + r.output()));
             }
             QCOMPARE(db.scalar(QStringLiteral("SELECT NOME FROM PRODUTOS WHERE CODIGO = 'IMP-1'")).toString(),
                      QStringLiteral("IMPORTADO"));

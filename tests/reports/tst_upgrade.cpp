@@ -1,13 +1,12 @@
 // tavrin-admin upgrade-database, run as the installer runs it, on a database made before
 // some of the schema's indexes.
 #include "maintenance/HelpTopics.h"
+#include "support/AdminRun.h"
 #include "support/FixtureRows.h"
 #include "support/TestDatabase.h"
 
 #include "stock/CardTotals.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -16,29 +15,9 @@ using namespace tavrin::test;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-// Runs the command on the fixture's file, with the connection closed meanwhile (the
-// embedded engine opens a file in one process at a time).
-Run upgrade(TestDatabase &t, const QStringList &extra = {})
+AdminRun upgrade(TestDatabase &t, const QStringList &extra = {})
 {
-    t.db().close();
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavrin-admin"),
-            QStringList{QStringLiteral("--data-dir"), t.dir(), QStringLiteral("upgrade-database"),
-                        QStringLiteral("--database"), t.path()} +
-                extra);
-    Run r;
-    if (p.waitForFinished(60000)) {
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-    }
-    t.db().open(t.path(), QStringLiteral("SYSDBA"), QString());
-    return r;
+    return runAdminOn(t, QStringLiteral("upgrade-database"), extra);
 }
 
 QStringList indexes(Database &db)
@@ -67,7 +46,7 @@ private slots:
         t.db().exec("DROP INDEX IX_PRODUTOS_CODIGO");
         QCOMPARE(indexes(t.db()).size(), complete.size() - 2);
 
-        const Run first = upgrade(t);
+        const AdminRun first = upgrade(t);
         QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
         QVERIFY(first.out.contains("Índice criado: IX_ESTFIC_CLIENTE em ESTFIC (CLIENTE)"));
         QVERIFY(first.out.contains("Índices: 2 criado(s)"));
@@ -78,7 +57,7 @@ private slots:
         QVERIFY(first.out.contains(QStringLiteral("Tópicos de ajuda: %1 acrescentado(s).").arg(topics)));
         QCOMPARE(int(helpTopics(t.db()).size()), topics);
 
-        const Run second = upgrade(t);
+        const AdminRun second = upgrade(t);
         QCOMPARE(second.code, 0);
         QVERIFY(second.out.contains("Índices: 0 criado(s)") && second.out.contains(" 0 com erro."));
         QVERIFY(second.out.contains("Tópicos de ajuda: 0 acrescentado(s)."));
@@ -99,7 +78,7 @@ private slots:
         insertCard(db, "000001", QDate(1999, 1, 1), {{"ENTRADA", 4.0}});
         insertCard(db, "000002", QDate(), {{"SAIDA", 1.0}});
 
-        const Run first = upgrade(t);
+        const AdminRun first = upgrade(t);
         QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
         QVERIFY2(first.out.contains("Criado: ESTFIC_SALDOS") && first.out.contains("Saldos da ficha: 3 mês(es) de 2 "
                                                                                    "produto(s)."),
@@ -111,7 +90,7 @@ private slots:
         QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
         QCOMPARE(db.scalar("SELECT ENTRADA FROM ESTMES WHERE MES = '2019-03-01'").toDouble(), 11.0);
 
-        const Run second = upgrade(t);
+        const AdminRun second = upgrade(t);
         QCOMPARE(second.code, 0);
         QVERIFY2(!second.out.contains("Criado") && !second.out.contains("Saldos da ficha"), qPrintable(second.out));
         QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
@@ -130,7 +109,7 @@ private slots:
                      "CREATE UNIQUE INDEX UX_PRODUTOS_CODIGO ON PRODUTOS (CODIGO);\n"
                      "CREATE INDEX IX_ESTFIC_CLIENTE ON ESTFIC (CLIENTE);\n");
         schema.close();
-        const Run r = upgrade(t, {"--schema", schema.fileName()});
+        const AdminRun r = upgrade(t, {"--schema", schema.fileName()});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("Índice único UX_PRODUTOS_CODIGO não criado: a tabela PRODUTOS tem valores "
                                 "repetidos em (CODIGO)"),
@@ -152,7 +131,7 @@ private slots:
         for (const char *sql : {"DROP TABLE NFEIMPORTADA", "DROP TABLE NFEVINCULO", "DROP SEQUENCE NFEIMPORTADA",
                                 "DROP SEQUENCE NFEVINCULO"})
             t.db().exec(sql);
-        const Run first = upgrade(t);
+        const AdminRun first = upgrade(t);
         QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
         QVERIFY(first.out.contains("Tabela criada: NFEIMPORTADA"));
         QVERIFY(first.out.contains("Sequência criada: NFEVINCULO"));
@@ -162,7 +141,7 @@ private slots:
         QCOMPARE(t.db().nextId("NFEVINCULO"), 1);
         QCOMPARE(t.db().scalar("SELECT NOME FROM FORNECEDOR WHERE CODIGO = 5").toString(), "AURORA");
 
-        const Run second = upgrade(t);
+        const AdminRun second = upgrade(t);
         QCOMPARE(second.code, 0);
         QVERIFY(second.out.contains("Tabelas e sequências: 0 criada(s), 0 com erro."));
     }

@@ -2,6 +2,7 @@
 // anything is written: the file held by another program on this computer, the server's
 // password, a server that does not answer, a damaged file. The engine's own words go to the
 // log file only, never to a message or a command's output.
+#include "AdminRun.h"
 #include "FirebirdServer.h"
 #include "ShellFixture.h"
 #include "TestDatabase.h"
@@ -70,25 +71,6 @@ public:
 private:
     QProcess isql_;
 };
-
-struct AdminRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-AdminRun runAdmin(const QString &dataDir, const QStringList &args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("TAVRIN_BIN_DIR") + QStringLiteral("/tavrin-admin"),
-            QStringList{QStringLiteral("--data-dir"), dataDir} + args);
-    AdminRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString readText(const QString &path)
 {
@@ -428,7 +410,7 @@ private slots:
             QVERIFY(holder->holds());
         }
         const AdminRun r = runAdmin(home.path(), {command});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Não foi possível abrir o banco de dados %1:").arg(name)) &&
                      r.err.contains(text),
                  qPrintable(r.err));
@@ -446,13 +428,13 @@ private slots:
         QTemporaryDir home;
         Settings settings(home.path());
         settings.writeDefaults();
-        QVERIFY(runAdmin(home.path(), {"create-database"}).exitCode == 0);
+        QVERIFY(runAdmin(home.path(), {"create-database"}).code == 0);
         const QString copy = home.filePath("copia.fbk");
-        QCOMPARE(runAdmin(home.path(), {"backup", "--to", copy}).exitCode, 0);
+        QCOMPARE(runAdmin(home.path(), {"backup", "--to", copy}).code, 0);
         HoldingProgram holder(settings.databaseFile());
         QVERIFY(holder.holds());
         const AdminRun r = runAdmin(home.path(), {"restore", copy});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("O banco de dados %1 está em uso").arg(settings.databaseFile())),
                  qPrintable(r.err));
         QVERIFY(!QFile::exists(settings.databaseFile() + ".anterior"));

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tavrin::test {
+
+class TestDatabase;
+
+// What a tavrin-admin run printed and how it ended (-1: it crashed or did not end in time).
+struct AdminRun {
+    int code = -1;
+    QString out, err;
+    QString output() const { return out + err; }
+};
+
+// Runs tavrin-admin (built beside the tests) with `--data-dir dataDir` and the arguments.
+AdminRun runAdmin(const QString &dataDir, const QStringList &args);
+
+// Runs `command` on the test database's own file (`--database`), with its connection closed
+// meanwhile: the embedded engine opens a file in one process at a time.
+AdminRun runAdminOn(TestDatabase &t, const QString &command, const QStringList &args = {});
+
+} // namespace tavrin::test
