@@ -114,11 +114,13 @@ void DroppingRelay::relay(int client)
             open = dropped || sendAll(client, buffer.data(), n);
         }
     }
+    // Counted before either side can see the break, so that a caller reacting to it at once
+    // reads the count already up.
+    if (dropped)
+        ++drops_;
     // Both sides see the connection end at once, as when a cable is pulled.
     ::shutdown(client, SHUT_RDWR);
     ::shutdown(server, SHUT_RDWR);
-    if (dropped)
-        ++drops_;
     ::close(server);
     ::close(client);
 }
