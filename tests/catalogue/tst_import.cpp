@@ -411,7 +411,7 @@ private slots:
         QVERIFY2(real.trimmed().endsWith(QLatin1String("import-products: 3 rows, 1 added, 1 updated, 1 errors")),
                  qPrintable(real));
         Database db;
-        db.open(t.path(), QStringLiteral("SYSDBA"), QString());
+        t.access().open(db);
         QCOMPARE(db.scalar("SELECT NOME FROM PRODUTOS WHERE CODIGO = '7891234567895'").toString(),
                  QStringLiteral("CANETA"));
         QCOMPARE(db.scalar("SELECT NOME FROM PRODUTOS WHERE CODIGO = '000001'").toString(), QStringLiteral("UM"));
