@@ -1039,8 +1039,9 @@ void Database::begin(bool readOnly)
     ++serial_;
     undo_.clear();
     cancelled_ = false;
-    checking_ = std::exchange(checkOnly_, false);
-    Engine(*this, *connection_).begin(readOnly, checking_ ? 0 : qMax(1, lockWaitSeconds));
+    const int checkWait = std::exchange(checkWait_, -1);
+    checking_ = checkWait >= 0;
+    Engine(*this, *connection_).begin(readOnly, checking_ ? checkWait : qMax(1, lockWaitSeconds));
 }
 
 namespace {
@@ -1173,6 +1174,7 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     if (attempt == 1) {
         lastHolder_ = 0;
         checked_ = false;
+        shortened_ = false;
     }
     const qint64 holder = error.concurrentTransaction();
     if (holder != 0 && holder == lastHolder_)
@@ -1183,17 +1185,29 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     lastHolder_ = checking_ ? 0 : holder;
     // A holder the monitoring tables still list most likely kept the row for the whole wait,
     // but one that has just committed can be listed for a moment too. A rerun at once that
-    // waits for no lock settles it. Once per unit, so that under a burst of postings the
+    // waits for no lock settles it. A holder they do not list has ended, or belongs to another
+    // database user, whose transactions a station that is not SYSDBA cannot see there: a rerun
+    // that waits one second settles both (an ended holder no longer blocks it), so the station
+    // waits at most one second more. Each once per unit, so that under a burst of postings the
     // unit waits its turn again.
-    if (holder != 0 && !checked_ && isOpen() && Engine(*this, *connection_).transactionListed(holder)) {
-        checked_ = true;
-        checkOnly_ = true;
-        return;
+    bool shorten = false;
+    if (holder != 0 && (!checked_ || !shortened_) && isOpen()) {
+        const bool listed = Engine(*this, *connection_).transactionListed(holder);
+        if (listed && !checked_) {
+            checked_ = true;
+            checkWait_ = 0;
+            return;
+        }
+        shorten = !listed && !shortened_;
     }
     if (attempt >= maxAttempts)
         throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
                                      "a operação não foi gravada. Tente novamente."),
                       error.sqlcode(), error.codes());
+    if (shorten) {
+        shortened_ = true;
+        checkWait_ = 1;
+    }
     pauseAfterConflict(attempt);
 }
 
