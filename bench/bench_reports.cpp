@@ -1,19 +1,29 @@
 // The stock reports on a large card: each report's working table built and laid out
-// beside the report's raw query alone (the best plan for that figure), at two or three sizes
-// of card, and the inventory run beside a loop of one balance read and one counter write per
-// product, each stored at once.
-// The raw query of a report that sums the card per product is the read of the card's sums
-// the database keeps (ESTSALDO per product, ESTMES per month) plus the card rows of the
-// partial months through the date index; the query that sums the whole card, as those
-// reports read it before the sums were kept, is timed beside it ("whole-card"). The raw query
-// of a report that lists card rows reads the product columns it shows in the same statement
-// (a join on the product code, which the engine does at no measurable cost), in the order
-// the document prints them, through the date index (a year of a card of five: the index
-// reads a fifth of the rows, at about half the time of a scan). The raw queries are written
-// out here, not taken from the reports, so that a report whose plan goes wrong shows in its
-// ratio. The bench databases spread their rows over the same five years whatever their
-// size, so a month holds four times the rows at four times the card: a listing's time
-// follows the rows it lists (its pages, printed at each size).
+// beside the report's raw query alone, at two or three sizes of card, and the inventory run
+// beside a loop of one balance read and one counter write per product, each stored at once.
+// The raw side is the read the report itself makes, written out here as plain statements
+// (not taken from the reports, so that a report whose plan goes wrong shows in its ratio),
+// each row read through the data layer as the report reads it; what the report adds on top
+// (its working table, its document) is the difference:
+// - stock position, count sheet: the card's sums per product to today (ESTSALDO less the
+//   later months of ESTMES and the rest of the current month's card rows, through the date
+//   index) joined with the product columns the document prints, in code order;
+// - monthly balance: the balance before the month and the month's movements in one
+//   statement (both from the sums), with the product columns;
+// - inventory: the counter update (products without card rows to 0, the others merged
+//   from the sums), then the products it lists read in its order (class, Brazilian name);
+// - expiry: the expired products' counters set from their sums, then the expired products
+//   with stock read in class order;
+// - the listing reports: their card rows with the product columns they show, in the order
+//   the document prints them (the cost centre's sums per product over a year).
+// For the reports that sum the card per product the query that sums the whole card, as they
+// read it before the sums were kept, is timed beside it ("whole-card").
+// Databases built with `build-bench-database --card-rows N` spread their rows over the same
+// five years whatever their size, so a month holds sixteen times the rows at sixteen times
+// the card: a listing's time follows the rows it lists (its pages, printed at each size).
+// Built with `--years Y --rows-per-month R` the card grows in years at a constant density,
+// and a listing of a month or a year should take about the same at every size ("listing
+// growth", the worst of the listing reports' time on the largest over the smallest).
 // On the large database each report that sums the card per product is also built with the
 // sums switched off (their trigger inactive: the reports then read the card itself, as
 // before), and its figures must be the same; a difference fails the benchmark.
@@ -114,14 +124,21 @@ QStringList productFigures(Database &db, const QString &column)
 // The card's sums per product over a period, the way the reports read them: a product's
 // sums from the card's first day to a date are its ESTSALDO row less the months after the
 // date's month (ESTMES) and the rest of the date's month (card rows through the date index);
-// a whole month is its ESTMES rows. Only products with rows in the period (LINHAS).
-QString sumsToDate()
+// a whole month is its ESTMES rows. N counts the rows.
+QString sumsToDateParts()
 {
     return QStringLiteral(
-        "SELECT CODIGO, SUM(ENT) AS ENT, SUM(SAI) AS SAI FROM (SELECT CODIGO, ENTRADA AS ENT, SAIDA AS SAI, LINHAS AS "
-        "N FROM ESTSALDO UNION ALL SELECT CODIGO, -ENTRADA, -SAIDA, -LINHAS FROM ESTMES WHERE MES >= ? UNION ALL "
-        "SELECT CODIGO, -ENTRADA, -SAIDA, -1 FROM ESTFIC WHERE DATA BETWEEN ? AND ?) GROUP BY CODIGO HAVING SUM(N) > "
-        "0");
+        "SELECT CODIGO, ENTRADA AS ENT, SAIDA AS SAI, LINHAS AS N FROM ESTSALDO UNION ALL SELECT "
+        "CODIGO, -ENTRADA AS ENT, -SAIDA AS SAI, -LINHAS AS N FROM ESTMES WHERE MES >= ? UNION ALL "
+        "SELECT CODIGO, -ENTRADA AS ENT, -SAIDA AS SAI, -1 AS N FROM ESTFIC WHERE DATA BETWEEN ? AND ?");
+}
+// Per product in code order: CODIGO, ENT, SAI, N; only the products with rows in the period
+// unless `everyProduct`.
+QString sumsToDate(bool everyProduct = false)
+{
+    return QStringLiteral("SELECT CODIGO, SUM(ENT), SUM(SAI), SUM(N) FROM (") + sumsToDateParts() +
+           QStringLiteral(") GROUP BY CODIGO") + (everyProduct ? QString() : QStringLiteral(" HAVING SUM(N) > 0")) +
+           QStringLiteral(" ORDER BY CODIGO");
 }
 QVariantList sumsToDateParams(const QDate &date)
 {
@@ -158,15 +175,32 @@ std::vector<Case> cases(const CompanyRow &company)
                               "BETWEEN ? AND ? GROUP BY CODIGO PLAN SORT (ESTFIC NATURAL)) S LEFT JOIN PRODUTOS P ON "
                               "P.CODIGO = S.CODIGO");
     };
-    // The same from the card's sums.
+    // The same from the card's sums, with the product's ID (of a code stored twice the
+    // lowest is kept), in code order: the statement the reports run.
     const auto fromSums = [](const QString &productColumns) {
-        return QStringLiteral("SELECT S.CODIGO, S.ENT, S.SAI, ") + productColumns + QStringLiteral(" FROM (") +
-               sumsToDate() + QStringLiteral(") S LEFT JOIN PRODUTOS P ON P.CODIGO = S.CODIGO");
+        return QStringLiteral("SELECT B.CODIGO, B.ENT, B.SAI, P.ID, ") + productColumns + QStringLiteral(" FROM (") +
+               sumsToDate() + QStringLiteral(") B (CODIGO, ENT, SAI, N) LEFT JOIN PRODUTOS P ON P.CODIGO = B.CODIGO");
+    };
+    // The balance before a month and the month's movements, each product once.
+    const auto beforeAndMonth = [](const QString &productColumns) {
+        const QString sums = QStringLiteral(
+            "SELECT CODIGO, ENTRADA AS ENT, SAIDA AS SAI, LINHAS AS N FROM ESTSALDO UNION ALL SELECT CODIGO, -ENTRADA "
+            "AS ENT, -SAIDA AS SAI, -LINHAS AS N FROM ESTMES WHERE MES >= ?");
+        const QString month = QStringLiteral(
+            "SELECT CODIGO, ENTRADA AS ENT, SAIDA AS SAI, LINHAS AS N FROM ESTMES WHERE MES BETWEEN ? AND ?");
+        return QStringLiteral("SELECT B.CODIGO, B.ENT0, B.SAI0, B.N0, B.ENT1, B.SAI1, B.N1, P.ID, ") + productColumns +
+               QStringLiteral(" FROM (SELECT CODIGO, SUM(IIF(T = 0, ENT, 0)), SUM(IIF(T = 0, SAI, 0)), SUM(IIF(T = 0, "
+                              "N, 0)), SUM(IIF(T = 1, ENT, 0)), SUM(IIF(T = 1, SAI, 0)), SUM(IIF(T = 1, N, 0)) FROM "
+                              "(SELECT 0 AS T, CODIGO, ENT, SAI, N FROM (") +
+               sums + QStringLiteral(") UNION ALL SELECT 1, CODIGO, ENT, SAI, N FROM (") + month +
+               QStringLiteral(")) GROUP BY CODIGO HAVING SUM(IIF(T = 0, N, 0)) > 0 OR SUM(IIF(T = 1, N, 0)) > 0 ORDER "
+                              "BY CODIGO) B (CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1) LEFT JOIN PRODUTOS P ON P.CODIGO "
+                              "= B.CODIGO");
     };
     const QString positionColumns =
         QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CLASSE, P.IMPFISCAL, P.NCM, P.UNIDADE, P.VALOR");
     const QString balanceColumns =
-        QStringLiteral("P.NOME, P.CLASSE, P.FORNECEDOR, P.UNIDADE, P.NCM, P.IMPFISCAL, P.CUSTO");
+        QStringLiteral("P.CUSTO, P.MEDIO, P.VALOR, P.CLASSE, P.FORNECEDOR, P.UNIDADE, P.NOME, P.NCM, P.IMPFISCAL");
     const QString countColumns =
         QStringLiteral("P.REFERENCIA, P.NOME, P.COR, P.CUSTO, P.CLASSE, P.FORNECEDOR, P.MINIMO, P.LOCACAO, P.UNIDADE");
 
@@ -195,11 +229,7 @@ std::vector<Case> cases(const CompanyRow &company)
     all.push_back({QStringLiteral("monthly balance"),
                    [=](Database &db) {
                        // The opening balance ends with the month before: no partial month.
-                       readAll(db, fromSums(balanceColumns), sumsToDateParams(monthStart.addDays(-1)));
-                       readAll(db,
-                               QStringLiteral("SELECT CODIGO, SUM(ENTRADA), SUM(SAIDA) FROM ESTMES WHERE MES = ? "
-                                              "GROUP BY CODIGO"),
-                               {monthStart});
+                       readAll(db, beforeAndMonth(balanceColumns), {monthStart, monthStart, monthStart});
                    },
                    [=](Database &db) {
                        WorkingTable rela = makeMonthlyBalanceTable();
@@ -223,13 +253,21 @@ std::vector<Case> cases(const CompanyRow &company)
                            tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTGERAL = 0 WHERE ESTGERAL IS DISTINCT FROM "
                                                   "0 AND NOT EXISTS (SELECT 1 FROM ESTSALDO S WHERE S.CODIGO = "
                                                   "P.CODIGO)"));
-                           tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT CODIGO, COALESCE(ENT, 0) - "
-                                                  "COALESCE(SAI, 0) AS SALDO FROM (") +
-                                       sumsToDate() +
-                                       QStringLiteral(")) S ON P.CODIGO = S.CODIGO WHEN MATCHED AND P.ESTGERAL IS "
-                                                      "DISTINCT FROM S.SALDO THEN UPDATE SET ESTGERAL = S.SALDO"),
+                           tx.exec(QStringLiteral("MERGE INTO PRODUTOS P USING (SELECT B.CODIGO, IIF(B.N > 0, "
+                                                  "COALESCE(B.ENT, 0) - COALESCE(B.SAI, 0), 0) AS SALDO FROM (") +
+                                       sumsToDate(true) +
+                                       QStringLiteral(") B (CODIGO, ENT, SAI, N)) S ON P.CODIGO = S.CODIGO WHEN "
+                                                      "MATCHED AND P.ESTGERAL IS DISTINCT FROM S.SALDO THEN UPDATE "
+                                                      "SET ESTGERAL = S.SALDO"),
                                    sumsToDateParams(today));
+                           return tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")).toInt();
                        });
+                       // The products the document lists, in its order.
+                       readAll(db,
+                               QStringLiteral("SELECT CODIGO, NOME, ENTRADA, COR, NUMERO, MEDIO, UNIDADE, CUSTO, "
+                                              "CLASSE, FORNECEDOR, VALOR, IMPFISCAL, ESTGERAL FROM PRODUTOS WHERE "
+                                              "ESTGERAL <> 0 ORDER BY CLASSE, NOME COLLATE WIN_PTBR, ID"),
+                               {});
                    },
                    [=](Database &db) {
                        recomputeCounters(db, today);
@@ -265,32 +303,42 @@ std::vector<Case> cases(const CompanyRow &company)
                        fillCountSheet(db, {}, rela);
                        return rowsOf(rela);
                    }});
-    all.push_back({QStringLiteral("expiry"),
-                   [=](Database &db) {
-                       const QString whole = QStringLiteral(
-                           "COALESCE((SELECT SUM((S.ENTRADA + S.ENTFORA) - (S.SAIDA + S.SAIFORA)) FROM ESTSALDO S "
-                           "WHERE S.CODIGO = P.CODIGO), 0)");
-                       db.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = ") + whole +
-                                   QStringLiteral(" WHERE P.VALIDADE < ? AND P.ESTOQUE IS DISTINCT FROM ") + whole,
-                               {expiryDate});
-                   },
-                   [=](Database &db) {
-                       recomputeExpiredStock(db, expiryDate);
-                       const QueryResult rows = expiredRows(db, expiryDate);
-                       TFormDatValidQ doc(rows, company);
-                       return doc.layout().pageCount();
-                   },
-                   [=](Database &db) {
-                       db.unit([&](Tx &tx) {
-                           tx.exec(zeroExpired, {expiryDate});
-                           tx.exec(mergeExpired, {expiryDate});
-                       });
-                   },
-                   [=](Database &db) {
-                       db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = -1"));
-                       recomputeExpiredStock(db, expiryDate);
-                       return productFigures(db, QStringLiteral("ESTOQUE")) + rowsOf(expiredRows(db, expiryDate));
-                   }});
+    all.push_back(
+        {QStringLiteral("expiry"),
+         [=](Database &db) {
+             const QString whole =
+                 QStringLiteral("COALESCE((SELECT SUM((S.ENTRADA + S.ENTFORA) - (S.SAIDA + S.SAIFORA)) FROM ESTSALDO S "
+                                "WHERE S.CODIGO = P.CODIGO), 0)");
+             db.unit([&](Tx &tx) {
+                 tx.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE VALIDADE < ?"), {expiryDate});
+                 return tx.exec(QStringLiteral("UPDATE PRODUTOS P SET ESTOQUE = ") + whole +
+                                    QStringLiteral(" WHERE P.VALIDADE < ? AND P.ESTOQUE IS DISTINCT FROM ") + whole,
+                                {expiryDate});
+             });
+             // The expired products the document lists, in its order.
+             readAll(db,
+                     QStringLiteral("SELECT CODIGO, ESTOQUE, CONTROLE, UNIDADE, NOME, SAIDA, ENTRADA, COR, "
+                                    "NUMERO, CUSTO, CLASSE, FORNECEDOR, VALOR, VALIDADE FROM PRODUTOS WHERE "
+                                    "VALIDADE < ? AND ESTOQUE <> 0 ORDER BY CLASSE, ID"),
+                     {expiryDate});
+         },
+         [=](Database &db) {
+             recomputeExpiredStock(db, expiryDate);
+             const QueryResult rows = expiredRows(db, expiryDate);
+             TFormDatValidQ doc(rows, company);
+             return doc.layout().pageCount();
+         },
+         [=](Database &db) {
+             db.unit([&](Tx &tx) {
+                 tx.exec(zeroExpired, {expiryDate});
+                 tx.exec(mergeExpired, {expiryDate});
+             });
+         },
+         [=](Database &db) {
+             db.exec(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = -1"));
+             recomputeExpiredStock(db, expiryDate);
+             return productFigures(db, QStringLiteral("ESTOQUE")) + rowsOf(expiredRows(db, expiryDate));
+         }});
     all.push_back({QStringLiteral("exits by cost centre"),
                    [=](Database &db) {
                        readAll(
@@ -501,7 +549,7 @@ int runReports(const QStringList &args)
     }
 
     const auto ms = [](double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); };
-    double worst = 0, growth = 0, worstLarge = 0;
+    double worst = 0, growth = 0, worstLarge = 0, listingGrowth = 0;
     for (const QString &name : order) {
         const std::vector<Timing> &t = results[name];
         const Timing &l = t[1];
@@ -526,6 +574,8 @@ int runReports(const QStringList &args)
         if (grouped.count(name)) {
             growth = std::max(growth, g);
             worstLarge = std::max(worstLarge, l.reportMs);
+        } else {
+            listingGrowth = std::max(listingGrowth, g);
         }
     }
     if (loopMs > 0) {
@@ -540,6 +590,7 @@ int runReports(const QStringList &args)
     }
     for (const QString &d : differ)
         out() << "figures differ: " << d << Qt::endl;
+    out() << "listing growth " << QString::number(listingGrowth, 'f', 2) << Qt::endl;
     out() << "growth " << QString::number(growth, 'f', 2) << Qt::endl;
     out() << "worst at "
           << (cardRows[1] >= 1000000 ? QString::number(cardRows[1] / 1000000) + u'M' : QString::number(cardRows[1]))

@@ -189,9 +189,10 @@ void seedDemo(Database &db)
 }
 
 void buildBenchDatabase(Database &db, int products, int cardRows, const std::function<void(int, int)> &progress,
-                        const std::function<void(Database &)> &fillCardTotals)
+                        const std::function<void(Database &)> &fillCardTotals, int years, bool inDateOrder)
 {
     products = qMax(1, products);
+    years = qMax(1, years);
     db.unit([&](Tx &tx) {
         insertFamilies(tx, {QStringLiteral("FERRAMENTAS"), QStringLiteral("ELETRICOS"), QStringLiteral("HIDRAULICA"),
                             QStringLiteral("FIXACAO"), QStringLiteral("TINTAS"), QStringLiteral("JARDIM"),
@@ -220,7 +221,9 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
                                "CODIGO, 'FORNECEDOR ' || FORNECEDOR || ' LTDA' FROM PRODUTOS"));
     });
     const int chunk = 50000;
-    const QDate start = QDate::currentDate().addDays(-1825);
+    // Dates drawn evenly from the last `years` × 365 days up to today.
+    const int days = years * 365;
+    const QDate start = QDate::currentDate().addDays(-days);
     // The card's secondary indexes are rebuilt once at the end rather than row by row.
     QStringList cardIndexes;
     for (const Record &r :
@@ -257,26 +260,27 @@ void buildBenchDatabase(Database &db, int products, int cardRows, const std::fun
         const int n = qMin(chunk, cardRows - done);
         db.unit([&](Tx &tx) {
             // The product is drawn with a cubic skew: a few products carry most movements.
-            tx.exec(QStringLiteral(
-                        "EXECUTE BLOCK (N INTEGER = ?, P INTEGER = ?, D0 DATE = ?) AS "
-                        "DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE R DOUBLE PRECISION; "
-                        "DECLARE Q DOUBLE PRECISION; BEGIN "
-                        "WHILE (I < N) DO BEGIN "
-                        "R = RAND(); K = 1 + CAST(FLOOR(R * R * R * P) AS INTEGER); IF (K > P) THEN K = P; "
-                        "Q = 1 + CAST(FLOOR(RAND() * 20) AS INTEGER); "
-                        "IF (RAND() < 0.45) THEN "
-                        "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, VALOR, CLIENTE) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) "
-                        "DAY TO :D0), "
-                        "'NF:' || (1000 + :I) || ' OBS:COMPRA', 2 * :Q, 1000 + :I, 1 + MOD(:K, 50), "
-                        "CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 0); "
-                        "ELSE "
-                        "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, SAIDA, NFISCAL, VALOR, CLIENTE, CCUSTO) "
-                        "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(CAST(FLOOR(RAND() * 1826) AS INTEGER) "
-                        "DAY TO :D0), "
-                        "'VENDA', :Q, 0, CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 1 + MOD(:I, 50), 1 + MOD(:I, 5)); "
-                        "I = I + 1; END END"),
-                    {n, products, start});
+            tx.exec(
+                QStringLiteral(
+                    "EXECUTE BLOCK (N INTEGER = ?, P INTEGER = ?, D0 DATE = ?, SPAN INTEGER = ?, DONE INTEGER = ?, "
+                    "TOTAL INTEGER = ?, ORD INTEGER = ?) AS DECLARE DAYS INTEGER; "
+                    "DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE R DOUBLE PRECISION; "
+                    "DECLARE Q DOUBLE PRECISION; BEGIN "
+                    "WHILE (I < N) DO BEGIN "
+                    "DAYS = CAST(FLOOR(IIF(ORD = 1, (DONE + I + RAND()) * SPAN / TOTAL, RAND() * SPAN)) AS INTEGER); "
+                    "R = RAND(); K = 1 + CAST(FLOOR(R * R * R * P) AS INTEGER); IF (K > P) THEN K = P; "
+                    "Q = 1 + CAST(FLOOR(RAND() * 20) AS INTEGER); "
+                    "IF (RAND() < 0.45) THEN "
+                    "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, ENTRADA, NFISCAL, PEDIDO, VALOR, CLIENTE) "
+                    "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(:DAYS DAY TO :D0), "
+                    "'NF:' || (1000 + :I) || ' OBS:COMPRA', 2 * :Q, 1000 + :I, 1 + MOD(:K, 50), "
+                    "CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 0); "
+                    "ELSE "
+                    "INSERT INTO ESTFIC (ID, CODIGO, DATA, HISTORICO, SAIDA, NFISCAL, VALOR, CLIENTE, CCUSTO) "
+                    "VALUES (GEN_ID(ESTFIC, 1), LPAD(:K, 6, '0'), DATEADD(:DAYS DAY TO :D0), "
+                    "'VENDA', :Q, 0, CAST(1 + RAND() * 200 AS NUMERIC(10,2)), 1 + MOD(:I, 50), 1 + MOD(:I, 5)); "
+                    "I = I + 1; END END"),
+                {n, products, start, days + 1, done, cardRows, inDateOrder ? 1 : 0});
         });
         if (progress)
             progress(done + n, cardRows);

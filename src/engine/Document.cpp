@@ -2,6 +2,18 @@
 
 namespace tavrin::report {
 
+DocPage::~DocPage()
+{
+    // A page's texts are mostly shared with the rows they came from, which lie apart in
+    // memory: each release waits for its header unless it was asked for ahead.
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            __builtin_prefetch(items[i + 8].text.constData());
+        items[i].text = QString();
+    }
+}
+
 QStringList Document::texts(int page) const
 {
     QStringList out;

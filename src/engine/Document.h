@@ -83,6 +83,13 @@ struct DocItem {
 
 struct DocPage {
     std::vector<DocItem> items;
+
+    DocPage() = default;
+    DocPage(const DocPage &) = default;
+    DocPage(DocPage &&) noexcept = default;
+    DocPage &operator=(const DocPage &) = default;
+    DocPage &operator=(DocPage &&) noexcept = default;
+    ~DocPage(); // releases the texts a few items ahead of their headers' fetch
 };
 
 // A laid-out report: computed once per run and shared by the preview and every export.

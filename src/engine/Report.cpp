@@ -212,6 +212,7 @@ public:
             }
         const double detailHeight = r_.detail_.visible ? r_.detail_.height : 0;
         for (int row = 0; row < n; ++row) {
+            src_->prefetch(row + 16);
             size_t level = groupCount;
             for (size_t i = 0; i < groupCount; ++i) {
                 bool changed = row == 0;

@@ -95,7 +95,8 @@ int WorkingTable::append(QVariantList &&values)
         values.resize(n);
     values.reserve(n);
     for (qsizetype i = 0; i < values.size(); ++i)
-        values[i] = convert(static_cast<int>(i), values[i]);
+        if (!holdsConverted(static_cast<int>(i), values[i]))
+            values[i] = convert(static_cast<int>(i), values[i]);
     while (values.size() < n)
         values.append(QVariant());
     rows_.push_back(std::move(values));
@@ -137,6 +138,23 @@ QVariant WorkingTable::storedValue(int storedRow, int field) const
 QVariant WorkingTable::storedValue(int storedRow, const QString &field) const
 {
     return storedValue(storedRow, fieldIndex(field));
+}
+
+bool WorkingTable::holdsConverted(int field, const QVariant &v) const
+{
+    // What convert() would give back unchanged: a text within the field's width, a double
+    // for a real. (A null passes through convert() as a null of no type.)
+    const Field &f = fields_[static_cast<size_t>(field)];
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return (f.type == Type::Text || f.type == Type::Name) &&
+               (f.width <= 0 || static_cast<const QString *>(v.constData())->size() <= f.width) &&
+               !static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::Double:
+        return f.type == Type::Real;
+    default:
+        return false;
+    }
 }
 
 QVariant WorkingTable::convert(int field, const QVariant &v) const
@@ -211,6 +229,23 @@ const QVariant *WorkingTable::valueRef(int row, int field) const
     if (row < 0 || row >= static_cast<int>(view_.size()) || field < 0 || field >= static_cast<int>(fields_.size()))
         return nullptr;
     return &rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])][field];
+}
+
+void WorkingTable::prefetch(int row) const
+{
+    if (!viewValid_ || row < 0 || row >= static_cast<int>(view_.size()))
+        return;
+    // The row's values first; its texts' headers a few rows later, when the values are in.
+    const QVariantList &values = rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])];
+    const char *p = reinterpret_cast<const char *>(values.constData());
+    for (qsizetype off = 0; off < values.size() * qsizetype(sizeof(QVariant)); off += 64)
+        __builtin_prefetch(p + off);
+    const int near = row - 8;
+    if (near < 0)
+        return;
+    for (const QVariant &v : rows_[static_cast<size_t>(view_[static_cast<size_t>(near)])])
+        if (v.metaType().id() == QMetaType::QString)
+            __builtin_prefetch(static_cast<const QString *>(v.constData())->constData());
 }
 
 namespace {

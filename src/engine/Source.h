@@ -33,6 +33,9 @@ public:
     // every row at least once); none when out of range or when the source holds no such
     // object, and value() serves then.
     virtual const QVariant *valueRef(int row, int field) const;
+    // A hint that `row` is read soon: a source whose rows lie apart in memory starts
+    // fetching them (the layout walks rows in an order of their own, one band at a time).
+    virtual void prefetch(int row) const { (void)row; }
 
     // Case-insensitive, as the database's column names are; -1 when absent.
     int fieldIndex(const QString &name) const;
@@ -106,10 +109,12 @@ public:
     const QStringList &fieldNames() const override { return names_; }
     QVariant value(int row, int field) const override;
     const QVariant *valueRef(int row, int field) const override;
+    void prefetch(int row) const override;
     using Source::value;
 
 private:
     QVariant convert(int field, const QVariant &v) const;
+    bool holdsConverted(int field, const QVariant &v) const;
     void rebuildView() const;
     void sortView() const;
 

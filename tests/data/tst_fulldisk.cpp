@@ -47,6 +47,7 @@ private slots:
     // product without a restart.
     void fullDiskEndsTheUnitAndFreesItsRows()
     {
+        TAVRIN_EMBEDDED_ONLY("the small disk is mounted under a local file in this process's namespace");
         if (!qEnvironmentVariableIsSet(kSmallDisk)) {
             QTemporaryDir dir;
             QProcess self;

@@ -105,6 +105,16 @@ private slots:
         QTest::newRow("0000") << "0000" << 12.0 << "0012";
         QTest::newRow("00000") << "00000" << 123456.0 << "123456";
         QTest::newRow("000000") << "000000" << 42.0 << "000042";
+        // At the edges of the common magnitudes: 15 digits rounding up to 10^15, millionths,
+        // a carry into a new digit, text around the number, 15 decimals.
+        QTest::newRow("rounds to 10^15") << "0.00" << 999999999999999.9 << "1000000000000000,00";
+        QTest::newRow("just below 10^15") << "##,##0.00" << 999999999999999.4 << "999.999.999.999.999,00";
+        QTest::newRow("10^15") << "##,##0.00" << 1e15 << "1.000.000.000.000.000,00";
+        QTest::newRow("millionths, half away") << "0.000000" << 0.0000025 << "0,000003";
+        QTest::newRow("below a millionth") << "0.000000" << 0.0000005 << "0,000001";
+        QTest::newRow("carry into a new digit") << "#,##0.00" << -99999.995 << "-100.000,00";
+        QTest::newRow("prefix and suffix") << "R$ ##,##0.00 un" << -1234.565 << "-R$ 1.234,57 un";
+        QTest::newRow("15 decimals") << "0.000000000000000" << 0.1 + 0.2 << "0,300000000000000";
     }
     void numberPatterns()
     {

@@ -113,15 +113,18 @@ private slots:
         TestDatabase t;
         const auto other = t.connectAgain();
         const QString touch = QStringLiteral("UPDATE EMPRESA SET EMPRESA = EMPRESA");
+        // The two old rows planted here (through a server the units write tokens of their own).
+        const QString planted = QStringLiteral("SELECT COUNT(*) FROM GRAVACOES WHERE MOMENTO < "
+                                               "DATEADD(-1 HOUR TO CURRENT_TIMESTAMP)");
         t.db().exec(touch); // this connection's first unit: its prune is spent
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-25 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'a')});
         t.db().exec("INSERT INTO GRAVACOES (TOKEN, MOMENTO) VALUES (?, DATEADD(-23 HOUR TO CURRENT_TIMESTAMP))",
                     {QString(32, u'b')});
-        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 2);
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 2); // connecting pruned nothing
+        QCOMPARE(t.db().scalar(planted).toInt(), 2);
+        QCOMPARE(other->scalar(planted).toInt(), 2); // connecting pruned nothing
         other->exec(touch);
-        QCOMPARE(other->scalar("SELECT COUNT(*) FROM GRAVACOES").toInt(), 1);
+        QCOMPARE(other->scalar(planted).toInt(), 1);
         QVERIFY(other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'a')}).isNull());
         QVERIFY(!other->scalar("SELECT 1 FROM GRAVACOES WHERE TOKEN = ?", {QString(32, u'b')}).isNull());
     }

@@ -210,6 +210,7 @@ private slots:
     // and do not start with one that others may write in.
     void programsUseOnlyThePrivateLockFolder()
     {
+        TAVRIN_EMBEDDED_ONLY("the lock folder is the embedded engine's");
         TestDatabase t;
         t.db().close();
         QTemporaryDir runtime;

@@ -1,4 +1,4 @@
-// Backup and restore through gbak on the embedded engine, and the rewrite that clears a
+// Backup and restore through gbak (on the local file, or through the test server), and the rewrite that clears a
 // converted password's old text out of the file.
 #include "FixtureRows.h"
 #include "TestDatabase.h"
@@ -35,13 +35,14 @@ void fill(Database &db, int rows)
 
 DatabaseTarget targetOf(const TestDatabase &t)
 {
-    return DatabaseTarget{t.path(), QStringLiteral("SYSDBA"), QString()};
+    const DatabaseAccess a = t.access();
+    return DatabaseTarget{a.name, a.user, a.password};
 }
 
 RowCounts countsAt(const QString &path)
 {
     Database db;
-    db.open(path, QStringLiteral("SYSDBA"), QString());
+    accessTo(path).open(db);
     return rowCounts(db);
 }
 
@@ -69,7 +70,7 @@ void refusedLeavesDatabase(const TestDatabase &t, const QString &fbk, const QStr
 {
     const RowCounts before = countsAt(t.path());
     try {
-        restoreDatabase(fbk, DatabaseTarget{t.path(), QStringLiteral("SYSDBA"), QString()}, {}, withoutChecksum);
+        restoreDatabase(fbk, targetOf(t), {}, withoutChecksum);
         QFAIL("restored");
     } catch (const Error &e) {
         QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
@@ -138,7 +139,7 @@ private slots:
 
         {
             Database db;
-            db.open(t.path(), QStringLiteral("SYSDBA"), QString());
+            t.access().open(db);
             db.exec(QStringLiteral("DELETE FROM ESTFIC"));
         }
         const RowCounts restored = restoreDatabase(fbk, targetOf(t));
@@ -214,6 +215,7 @@ private slots:
     // No room for the restored database: the message names the folder's fault, not the copy.
     void fullDiskIsNamedAsSuch()
     {
+        TAVRIN_EMBEDDED_ONLY("the file size limit is this computer's gbak's, which writes the file");
         TestDatabase t;
         const QString fbk = backedUp(t, 40);
         // gbak inherits a file size limit below the size of the restored database.
@@ -252,7 +254,16 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".anterior")));
         QCOMPARE(station->scalar(QStringLiteral("SELECT COUNT(*) FROM ESTFIC")).toInt(), 5);
-        // gbak is another program: the embedded engine keeps the file for this one.
+        station.reset();
+        QCOMPARE(attachmentsOfOthers(targetOf(t)), 0);
+    }
+
+    // gbak is another program: the embedded engine keeps the file for the one that has it open.
+    void backupOfAFileThisProgramHoldsIsRefused()
+    {
+        TAVRIN_EMBEDDED_ONLY("a local file held by this process");
+        TestDatabase t;
+        fill(t.db(), 5);
         try {
             backupDatabase(targetOf(t), t.dir() + QStringLiteral("/outra.fbk"));
             QFAIL("backed up a file another program holds");
@@ -260,8 +271,6 @@ private slots:
             QVERIFY2(e.text().contains(QStringLiteral("aberto por outro programa")), qPrintable(e.text()));
         }
         QVERIFY(!QFileInfo::exists(t.dir() + QStringLiteral("/outra.fbk")));
-        station.reset();
-        QCOMPARE(attachmentsOfOthers(targetOf(t)), 0);
     }
 
     // A converted clear password leaves its text in the file's free space until the
@@ -291,7 +300,7 @@ private slots:
         QVERIFY(!fileBytes(t.path()).contains(secret));
         QVERIFY(!QFileInfo::exists(t.path() + QStringLiteral(".anterior")));
         Database db;
-        db.open(t.path(), QStringLiteral("SYSDBA"), QString());
+        t.access().open(db);
         const QString stored = db.scalar(QStringLiteral("SELECT SENHA FROM BRENVIK WHERE NOME = 'CAIXA'")).toString();
         QVERIFY(isProtectedPassword(stored));
         QVERIFY(passwordMatches(stored, QString::fromLatin1(secret)));

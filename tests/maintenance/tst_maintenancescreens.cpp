@@ -123,6 +123,7 @@ private slots:
     // A copy that fails is shown and deletes none of the older copies.
     void scheduledBackupThatFailsKeepsTheCopies()
     {
+        TAVRIN_EMBEDDED_ONLY("the copy fails because this process holds the local file");
         ReportScreenFixture f;
         f.t.settings().setValue(QStringLiteral("Backup/Manter"), QStringLiteral("1"));
         const QStringList old = olderCopies(f, {5, 3});

@@ -159,8 +159,9 @@ private slots:
         auto run = [&](const QString &to, const QString &date) {
             QProcess p;
             p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavrin-admin"),
-                    {QStringLiteral("--data-dir"), t.dir(), QStringLiteral("sped-inventory"), QStringLiteral("--date"),
-                     date, QStringLiteral("--to"), to, QStringLiteral("--database"), t.path()});
+                    QStringList{QStringLiteral("--data-dir"), t.dir(), QStringLiteral("sped-inventory"),
+                                QStringLiteral("--date"), date, QStringLiteral("--to"), to} +
+                        t.access().adminArguments());
             p.waitForFinished(60000);
             return std::make_pair(p.exitCode(),
                                   QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));

@@ -110,6 +110,7 @@ private slots:
 
     void blankAddressOpensTheLocalFile()
     {
+        TAVRIN_EMBEDDED_ONLY("the start on a local file");
         TestDatabase t;
         Database db;
         Session s(t.settings(), db);
@@ -147,6 +148,7 @@ private slots:
 
     void localFileFaults()
     {
+        TAVRIN_EMBEDDED_ONLY("the start on a local file");
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         TestDatabase t;
@@ -183,6 +185,7 @@ private slots:
     // The start-up shows the fault and ends with a failure code, before any login.
     void startupEndsOnAFaultyFile()
     {
+        TAVRIN_EMBEDDED_ONLY("the start on a local file");
         test::ShellFixture f;
         f.t.settings().setValue("Banco/Arquivo", f.t.dir() + "/missing.fdb");
         Database db;
@@ -237,6 +240,7 @@ private slots:
 
     void unreachableServerShowsTheFailureScreenThenConnectOpensLocal()
     {
+        TAVRIN_EMBEDDED_ONLY("the start on a local file");
         TestDatabase t;
         // A loopback port where nothing listens.
         writeAll(t.settings().filePath("SetupRede.Ini"), "127.0.0.1/1\n");

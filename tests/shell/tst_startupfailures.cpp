@@ -180,6 +180,7 @@ private slots:
     }
     void damagedFileStopsTheStart()
     {
+        TAVRIN_EMBEDDED_ONLY("the start's checks of a local file");
         QFETCH(QString, damage);
         QFETCH(bool, opens);
         ShellFixture f;

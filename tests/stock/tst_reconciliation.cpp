@@ -129,7 +129,7 @@ private slots:
         QVERIFY(!page.contains(QLatin1String("00000A")));
 
         Database db;
-        db.open(t.path(), QStringLiteral("SYSDBA"), QString());
+        t.access().open(db);
         QCOMPARE(snapshot(db), before);
     }
 };

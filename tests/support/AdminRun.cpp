@@ -24,9 +24,10 @@ AdminRun runAdmin(const QString &dataDir, const QStringList &args)
 
 AdminRun runAdminOn(TestDatabase &t, const QString &command, const QStringList &args)
 {
+    const DatabaseAccess a = t.access();
     t.db().close();
-    const AdminRun r = runAdmin(t.dir(), QStringList{command, QStringLiteral("--database"), t.path()} + args);
-    t.db().open(t.path(), QStringLiteral("SYSDBA"), QString());
+    const AdminRun r = runAdmin(t.dir(), QStringList{command} + a.adminArguments() + args);
+    a.open(t.db());
     return r;
 }
 

@@ -16,8 +16,9 @@ struct AdminRun {
 // Runs tavrin-admin (built beside the tests) with `--data-dir dataDir` and the arguments.
 AdminRun runAdmin(const QString &dataDir, const QStringList &args);
 
-// Runs `command` on the test database's own file (`--database`), with its connection closed
-// meanwhile: the embedded engine opens a file in one process at a time.
+// Runs `command` on the test database (`--database`, through the test server under the switch)
+// as the installer runs it, alone on the database: the test's connection is closed meanwhile
+// (the embedded engine opens a file in one process at a time) and opened again after.
 AdminRun runAdminOn(TestDatabase &t, const QString &command, const QStringList &args = {});
 
 } // namespace tavrin::test

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -147,6 +148,8 @@ bool FirebirdServer::launch(QString *error)
     process_->setProcessEnvironment(serverEnvironment(root));
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setStandardOutputFile(r.filePath(QStringLiteral("server.log")));
+    // A test process that crashes or is killed by its time limit takes its server with it.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->start(QStringLiteral("/usr/sbin/firebird"), {});
     if (!process_->waitForStarted(10000)) {
         if (error)

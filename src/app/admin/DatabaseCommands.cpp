@@ -4,12 +4,16 @@
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/DemoData.h"
+#include "data/Helpers.h"
 #include "data/Passwords.h"
 #include "maintenance/Backup.h"
 #include "maintenance/FirstStart.h"
+#include "stock/CardBalance.h"
 #include "stock/CardTotals.h"
 
 #include <QElapsedTimer>
+
+#include <limits>
 
 using namespace tavrin;
 using namespace tavrin::admin;
@@ -48,21 +52,39 @@ int seedDemoCommand(CommandContext &ctx)
 
 int buildBenchDatabaseCommand(CommandContext &ctx)
 {
+    const int products = option(ctx.args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
+    // A history of `years` years; with --rows-per-month its card grows with its years at
+    // the same density (a longer history, not busier months), written in date order as a
+    // shop's card is.
+    const int years = option(ctx.args, QStringLiteral("--years"), QStringLiteral("5")).toInt();
+    const QDate firstDay = QDate::currentDate().addDays(-365 * years);
+    if (years < 1 || firstDay < cardStartDate()) {
+        err() << "--years: de 1 a " << (cardStartDate().daysTo(QDate::currentDate()) / 365)
+              << " anos (a ficha começa em " << formatDate(cardStartDate()) << ")\n";
+        return 2;
+    }
+    const QString perMonth = option(ctx.args, QStringLiteral("--rows-per-month"));
+    const qint64 rows = perMonth.isEmpty()
+                            ? option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toLongLong()
+                            : perMonth.toLongLong() * 12 * years;
+    if (rows < 0 || rows > std::numeric_limits<int>::max()) {
+        err() << "--card-rows / --rows-per-month: no máximo " << std::numeric_limits<int>::max() << " movimentos\n";
+        return 2;
+    }
     Database db;
     openDatabase(ctx, db);
-    const int products = option(ctx.args, QStringLiteral("--products"), QStringLiteral("20000")).toInt();
-    const int rows = option(ctx.args, QStringLiteral("--card-rows"), QStringLiteral("1000000")).toInt();
     QElapsedTimer t;
     t.start();
     buildBenchDatabase(
-        db, products, rows,
+        db, products, int(rows),
         [](int done, int total) {
             err() << "\r" << done << " / " << total;
             err().flush();
         },
-        [](Database &d) { d.unit([](Tx &tx) { rebuildCardTotals(tx); }); });
+        [](Database &d) { d.unit([](Tx &tx) { rebuildCardTotals(tx); }); }, years, !perMonth.isEmpty());
     err() << "\n";
-    out() << "Banco de testes de desempenho: " << products << " produtos, " << rows << " movimentos em "
+    out() << "Banco de testes de desempenho: " << products << " produtos, " << rows << " movimentos de "
+          << formatDate(firstDay) << " a " << formatDate(QDate::currentDate()) << " em "
           << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";
     return 0;
 }
@@ -94,6 +116,8 @@ TAVRIN_ADMIN_COMMAND("create-database",
                      "create-database [--initial-password SENHA] [--server HOST[/PORTA]] [--database ARQUIVO]",
                      createDatabaseCommand)
 TAVRIN_ADMIN_COMMAND("seed-demo", "seed-demo [--database ARQUIVO]", seedDemoCommand)
-TAVRIN_ADMIN_COMMAND("build-bench-database", "build-bench-database --products N --card-rows M [--database ARQUIVO]",
-                     buildBenchDatabaseCommand)
+TAVRIN_ADMIN_COMMAND(
+    "build-bench-database",
+    "build-bench-database --products N --card-rows M|--rows-per-month R [--years A] [--database ARQUIVO]",
+    buildBenchDatabaseCommand)
 TAVRIN_ADMIN_COMMAND("protect-passwords", "protect-passwords [--database ARQUIVO]", protectPasswordsCommand)
