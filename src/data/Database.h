@@ -140,6 +140,7 @@ public:
 private:
     friend class Tx;
     friend class Engine;
+    friend class Statement;
     template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
     void begin(bool readOnly);
     // A unit that changed data writes its token last, so that the commit is what follows it.
