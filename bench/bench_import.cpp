@@ -1,6 +1,7 @@
 // tavrin-bench import: a spreadsheet of products with their opening stock imported into the
-// large database, from a .csv and from an .xlsx, beside the same rows inserted by bare SQL
-// with its statements prepared once; and the peak memory of importing a large file.
+// large database, from a .csv and from an .xlsx (read, preview and storing), beside the same
+// rows inserted by bare SQL with its statements prepared once; and the peak memory of
+// importing a large file.
 #include "BareFirebird.h"
 #include "Bench.h"
 
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
+#include <functional>
 
 #include <sys/resource.h>
 #include <xlsxwriter.h>
@@ -77,20 +81,36 @@ void writeXlsx(const QString &path, const std::vector<Item> &rows)
         throw Error(QStringLiteral("não foi possível gravar %1").arg(path));
 }
 
-ImportResult importFile(Database &db, const QString &path)
+// The milliseconds of each phase of one import.
+struct Phases {
+    double read = 0, preview = 0, store = 0;
+    double total() const { return read + preview + store; }
+};
+
+ImportResult importFile(Database &db, const QString &path, Phases *phases = nullptr)
 {
+    QElapsedTimer t;
+    t.start();
     const Sheet sheet = readSheet(path);
+    const double read = t.nsecsElapsed() / 1e6;
     ImportOptions o;
     o.stockDate = QDate(2026, 1, 2);
     const ImportPlan plan = planImport(db, sheet, mappingByHeadings(sheet.header), o);
-    return runImport(db, plan, o, QStringLiteral("BENCH"), QStringLiteral("bench"));
+    const double preview = t.nsecsElapsed() / 1e6 - read;
+    const ImportResult r = runImport(db, plan, o, QStringLiteral("BENCH"), QStringLiteral("bench"));
+    if (phases)
+        *phases = {read, preview, t.nsecsElapsed() / 1e6 - read - preview};
+    return r;
 }
 
 // The same products and opening card rows, written straight through the engine's API in
-// one transaction, each statement prepared once.
-void insertBare(Database &db, const std::vector<Item> &rows)
+// one transaction, each statement prepared once. Returns the milliseconds from the first
+// statement to the commit (the connection is made before).
+double insertBare(Database &db, const std::vector<Item> &rows)
 {
     bench::BareConnection c(db.databaseName(), QStringLiteral("SYSDBA"), QString());
+    QElapsedTimer t;
+    t.start();
     c.begin();
     try {
         bench::BareStatement &product =
@@ -109,6 +129,7 @@ void insertBare(Database &db, const std::vector<Item> &rows)
         throw;
     }
     c.commit();
+    return t.nsecsElapsed() / 1e6;
 }
 
 double peakRssMb()
@@ -118,30 +139,53 @@ double peakRssMb()
     return double(u.ru_maxrss) / 1024.0;
 }
 
-// The milliseconds of `work` on a fresh copy of the database, `runs` times, the best.
-double onFreshCopy(const QString &base, const QString &copy, int runs, const std::function<void(Database &)> &work)
+// `work` on a fresh copy of the database; it returns the milliseconds it measured.
+double onFreshCopy(const QString &base, const QString &copy, const std::function<double(Database &)> &work)
 {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        QFile::remove(copy);
-        if (!QFile::copy(base, copy))
-            throw Error(QStringLiteral("não foi possível copiar o banco"));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        Database db;
-        db.open(copy, QStringLiteral("SYSDBA"), QString());
-        QElapsedTimer t;
-        t.start();
-        work(db);
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    QFile::remove(copy);
+    if (!QFile::copy(base, copy))
+        throw Error(QStringLiteral("não foi possível copiar o banco"));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Database db;
+    db.open(copy, QStringLiteral("SYSDBA"), QString());
+    return work(db);
 }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', 0);
+}
+
+// The timings of one side over the rounds.
+struct Side {
+    std::vector<double> total, read, preview, store;
+    void add(const Phases &p)
+    {
+        total.push_back(p.total());
+        read.push_back(p.read);
+        preview.push_back(p.preview);
+        store.push_back(p.store);
+    }
+    QString range() const
+    {
+        return QStringLiteral("%1 ms (%2 to %3)")
+            .arg(ms(median(total)), ms(*std::min_element(total.begin(), total.end())),
+                 ms(*std::max_element(total.begin(), total.end())));
+    }
+};
 
 int importBench(const QStringList &args)
 {
     const int rows = bench::option(args, QStringLiteral("--import-rows"), QStringLiteral("20000")).toInt();
     const int memoryRows = bench::option(args, QStringLiteral("--memory-rows"), QStringLiteral("100000")).toInt();
-    const int runs = bench::option(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt();
+    const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("import.fdb"));
     const QString copy = dir.filePath(QStringLiteral("work.fdb"));
@@ -154,35 +198,70 @@ int importBench(const QStringList &args)
             writeCsv(large, items(memoryRows));
             const double before = peakRssMb();
             ImportResult r;
-            const double ms = onFreshCopy(base, copy, 1, [&](Database &db) { r = importFile(db, large); });
-            bench::out() << "memory: " << memoryRows << " rows (" << r.added << " added) in "
-                         << QString::number(ms, 'f', 0) << " ms, peak RSS " << QString::number(peakRssMb(), 'f', 0)
-                         << " MB (before the file " << QString::number(before, 'f', 0) << " MB)" << Qt::endl;
+            const double took = onFreshCopy(base, copy, [&](Database &db) {
+                Phases p;
+                r = importFile(db, large, &p);
+                return p.total();
+            });
+            bench::out() << "memory: " << memoryRows << " rows (" << r.added << " added) in " << ms(took)
+                         << " ms, peak RSS " << ms(peakRssMb()) << " MB (before the file " << ms(before) << " MB)"
+                         << Qt::endl;
         }
         const std::vector<Item> data = items(rows);
         const QString csv = dir.filePath(QStringLiteral("produtos.csv"));
         const QString xlsx = dir.filePath(QStringLiteral("produtos.xlsx"));
         writeCsv(csv, data);
         writeXlsx(xlsx, data);
-        double csvMs = 1e300, xlsxMs = 1e300, bareMs = 1e300;
-        // Taken in turns, so that none of the three gets the warmer cache.
+        const auto ours = [&](const QString &file, const char *kind) {
+            return [&, file, kind](Database &db) {
+                Phases p;
+                if (importFile(db, file, &p).added != rows)
+                    throw Error(QStringLiteral("a importação do %1 não gravou todas as linhas").arg(kind));
+                return p;
+            };
+        };
+        // Each round times the three on the same database copy, file and cache, one after the
+        // other, in turns forwards and backwards so that none is always first or last; the ratio
+        // of a round compares times taken moments apart, and the median of the rounds' ratios
+        // leaves out rounds that a busy machine disturbed.
+        Side bare, fromCsv, fromXlsx;
+        std::vector<double> csvRatios, xlsxRatios;
         for (int r = 0; r < runs; ++r) {
-            bareMs = std::min(bareMs, onFreshCopy(base, copy, 1, [&](Database &db) { insertBare(db, data); }));
-            csvMs = std::min(csvMs, onFreshCopy(base, copy, 1, [&](Database &db) {
-                                 if (importFile(db, csv).added != rows)
-                                     throw Error(QStringLiteral("a importação do .csv não gravou todas as linhas"));
-                             }));
-            xlsxMs = std::min(xlsxMs, onFreshCopy(base, copy, 1, [&](Database &db) {
-                                  if (importFile(db, xlsx).added != rows)
-                                      throw Error(QStringLiteral("a importação do .xlsx não gravou todas as linhas"));
-                              }));
+            std::vector<std::function<void()>> steps = {
+                [&] {
+                    Phases p;
+                    p.store = onFreshCopy(base, copy, [&](Database &db) { return insertBare(db, data); });
+                    bare.add(p);
+                },
+                [&] {
+                    Phases p;
+                    onFreshCopy(base, copy, [&](Database &db) { return (p = ours(csv, ".csv")(db)).total(); });
+                    fromCsv.add(p);
+                },
+                [&] {
+                    Phases p;
+                    onFreshCopy(base, copy, [&](Database &db) { return (p = ours(xlsx, ".xlsx")(db)).total(); });
+                    fromXlsx.add(p);
+                }};
+            if (r % 2)
+                std::reverse(steps.begin(), steps.end());
+            for (const auto &step : steps)
+                step();
+            csvRatios.push_back(fromCsv.total.back() / bare.total.back());
+            xlsxRatios.push_back(fromXlsx.total.back() / bare.total.back());
         }
-        const double csvRatio = csvMs / bareMs;
-        const double xlsxRatio = xlsxMs / bareMs;
-        bench::out() << rows << " rows: .csv " << QString::number(csvMs, 'f', 0) << " ms, .xlsx "
-                     << QString::number(xlsxMs, 'f', 0) << " ms, bare SQL prepared once "
-                     << QString::number(bareMs, 'f', 0) << " ms (.csv ratio " << QString::number(csvRatio, 'f', 2)
-                     << ", .xlsx ratio " << QString::number(xlsxRatio, 'f', 2) << ")" << Qt::endl;
+        const auto phases = [](const Side &s) {
+            return QStringLiteral("read %1, preview %2, storing %3 ms")
+                .arg(ms(median(s.read)), ms(median(s.preview)), ms(median(s.store)));
+        };
+        const double csvRatio = median(csvRatios);
+        const double xlsxRatio = median(xlsxRatios);
+        bench::out() << rows << " rows, medians of " << runs << " rounds: bare SQL prepared once " << bare.range()
+                     << Qt::endl;
+        bench::out() << "  .csv  " << fromCsv.range() << ": " << phases(fromCsv) << "; ratio "
+                     << QString::number(csvRatio, 'f', 2) << Qt::endl;
+        bench::out() << "  .xlsx " << fromXlsx.range() << ": " << phases(fromXlsx) << "; ratio "
+                     << QString::number(xlsxRatio, 'f', 2) << Qt::endl;
         bench::out() << "import ratio " << QString::number(std::max(csvRatio, xlsxRatio), 'f', 2) << Qt::endl;
     } catch (const Error &e) {
         QTextStream(stderr) << e.text() << "\n";

@@ -2,6 +2,7 @@
 
 #include "data/Charset.h"
 #include "data/EngineErrors.h"
+#include "data/Statement.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -360,23 +362,7 @@ public:
             c_.recent.splice(c_.recent.begin(), c_.recent, p.lru);
             return {&p, nullptr};
         }
-        auto p = std::make_unique<Prepared>();
-        p->sql = sql;
-        Status st;
-        const QByteArray text = toWin1252(sql);
-        p->statement = c_.attachment->prepare(&st, c_.transaction, static_cast<unsigned>(text.size()), text.constData(),
-                                              SQL_DIALECT_V6, fb::IStatement::PREPARE_PREFETCH_METADATA);
-        if (st.failed()) {
-            p->statement = nullptr;
-            fail(st);
-        }
-        p->type = p->statement->getType(&st);
-        p->declaredIn = p->statement->getInputMetadata(&st);
-        p->out = p->statement->getOutputMetadata(&st);
-        if (st.failed())
-            fail(st);
-        p->declared = shapesOf(p->declaredIn);
-        describeOutput(*p);
+        std::unique_ptr<Prepared> p = compile(sql);
         if (p->type == isc_info_sql_stmt_ddl) {
             // Statements prepared earlier may hold the tables the change needs.
             c_.dropStatements();
@@ -397,6 +383,48 @@ public:
         c_.statements.emplace(sql, std::move(p));
         return {kept, nullptr};
     }
+
+    // A statement of its own, kept by no one: the caller owns it.
+    std::unique_ptr<Prepared> compile(const QString &sql)
+    {
+        auto p = std::make_unique<Prepared>();
+        p->sql = sql;
+        Status st;
+        const QByteArray text = toWin1252(sql);
+        p->statement = c_.attachment->prepare(&st, c_.transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                              SQL_DIALECT_V6, fb::IStatement::PREPARE_PREFETCH_METADATA);
+        if (st.failed()) {
+            p->statement = nullptr;
+            fail(st);
+        }
+        p->type = p->statement->getType(&st);
+        p->declaredIn = p->statement->getInputMetadata(&st);
+        p->out = p->statement->getOutputMetadata(&st);
+        if (st.failed())
+            fail(st);
+        p->declared = shapesOf(p->declaredIn);
+        describeOutput(*p);
+        return p;
+    }
+
+    // Runs a statement that changes data with its input message as it is filled; asks for
+    // no count of the rows touched.
+    void execute(Prepared &p)
+    {
+        db_.throwIfCancelled();
+        c_.wrote = true;
+        Busy busy(p, c_);
+        Status st;
+        const bool rows = !p.outColumns.empty();
+        p.statement->execute(&st, c_.transaction, p.in, p.inBuffer.data(), rows ? p.out : nullptr,
+                             rows ? p.outBuffer.data() : nullptr);
+        if (st.failed())
+            fail(st);
+    }
+
+    // The input message described for values of these shapes.
+    void describe(Prepared &p, const std::vector<InSlot> &shapes) { describeInput(p, shapes); }
+    static unsigned textRoom(qsizetype bytes, unsigned declared) { return roomFor(bytes, declared); }
 
     // Runs the statement and hands each row to `row` (false stops); returns the rows touched.
     int run(Prepared &p, const QVariantList &params, const std::function<bool(const RowView &)> &row)
@@ -1011,8 +1039,9 @@ void Database::begin(bool readOnly)
     ++serial_;
     undo_.clear();
     cancelled_ = false;
-    checking_ = std::exchange(checkOnly_, false);
-    Engine(*this, *connection_).begin(readOnly, checking_ ? 0 : qMax(1, lockWaitSeconds));
+    const int checkWait = std::exchange(checkWait_, -1);
+    checking_ = checkWait >= 0;
+    Engine(*this, *connection_).begin(readOnly, checking_ ? checkWait : qMax(1, lockWaitSeconds));
 }
 
 namespace {
@@ -1145,6 +1174,7 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     if (attempt == 1) {
         lastHolder_ = 0;
         checked_ = false;
+        shortened_ = false;
     }
     const qint64 holder = error.concurrentTransaction();
     if (holder != 0 && holder == lastHolder_)
@@ -1155,17 +1185,29 @@ void Database::afterFailure(const DbError &error, int attempt, bool &reconnected
     lastHolder_ = checking_ ? 0 : holder;
     // A holder the monitoring tables still list most likely kept the row for the whole wait,
     // but one that has just committed can be listed for a moment too. A rerun at once that
-    // waits for no lock settles it. Once per unit, so that under a burst of postings the
+    // waits for no lock settles it. A holder they do not list has ended, or belongs to another
+    // database user, whose transactions a station that is not SYSDBA cannot see there: a rerun
+    // that waits one second settles both (an ended holder no longer blocks it), so the station
+    // waits at most one second more. Each once per unit, so that under a burst of postings the
     // unit waits its turn again.
-    if (holder != 0 && !checked_ && isOpen() && Engine(*this, *connection_).transactionListed(holder)) {
-        checked_ = true;
-        checkOnly_ = true;
-        return;
+    bool shorten = false;
+    if (holder != 0 && (!checked_ || !shortened_) && isOpen()) {
+        const bool listed = Engine(*this, *connection_).transactionListed(holder);
+        if (listed && !checked_) {
+            checked_ = true;
+            checkWait_ = 0;
+            return;
+        }
+        shorten = !listed && !shortened_;
     }
     if (attempt >= maxAttempts)
         throw DbError(QStringLiteral("Outro terminal está alterando os mesmos dados ao mesmo tempo; "
                                      "a operação não foi gravada. Tente novamente."),
                       error.sqlcode(), error.codes());
+    if (shorten) {
+        shortened_ = true;
+        checkWait_ = 1;
+    }
     pauseAfterConflict(attempt);
 }
 
@@ -1291,6 +1333,14 @@ int Database::exec(const QString &sql, const QVariantList &params)
 // ---------------------------------------------------------------- Tx
 
 namespace {
+// A wait that ran out, a conflict, a full disk or a broken connection end the transaction at
+// once: its locks go before anything else happens.
+bool endsTheTransaction(const DbError &e)
+{
+    return e.isLockTimeout() || e.isConflict() || e.isConnectionLost() ||
+           e.text().startsWith(QLatin1String("Disco cheio"));
+}
+
 int runStatement(Database &db, Connection *c, const QString &sql, const QVariantList &params,
                  const std::function<bool(const RowView &)> &row, std::shared_ptr<const ColumnNames> *columns = nullptr)
 {
@@ -1305,10 +1355,7 @@ int runStatement(Database &db, Connection *c, const QString &sql, const QVariant
             *columns = h.p->columns;
         return engine.run(*h.p, params, row);
     } catch (const DbError &e) {
-        // A wait that ran out, a conflict, a full disk or a broken connection end the
-        // transaction at once: its locks go before anything else happens.
-        if (e.isLockTimeout() || e.isConflict() || e.isConnectionLost() ||
-            e.text().startsWith(QLatin1String("Disco cheio")))
+        if (endsTheTransaction(e))
             engine.rollback();
         throw;
     }
@@ -1449,6 +1496,212 @@ int Tx::nextId(const QString &generator)
     if (!v.isValid())
         throw DbError(QStringLiteral("A tabela GeraId está vazia; não foi possível gerar o identificador."));
     return v.toInt();
+}
+
+// ---------------------------------------------------------------- Statement
+
+namespace {
+enum class ValueKind : unsigned char { Unset, Null, Text, Number, Integer, Date };
+struct BoundValue {
+    ValueKind kind = ValueKind::Unset;
+    double number = 0;
+    qint64 integer = 0;
+    ISC_DATE date = 0;
+    QByteArray text; // in WIN1252
+};
+} // namespace
+
+struct Statement::Data {
+    Database &db;
+    Connection *connection = nullptr;
+    quint64 serial = 0;
+    std::unique_ptr<Prepared> p;
+    std::vector<BoundValue> values;
+    std::vector<InSlot> shapes; // of the values set, compared with the message's at each run
+
+    explicit Data(Database &d) : db(d) {}
+    BoundValue &at(int i)
+    {
+        if (i < 0 || static_cast<size_t>(i) >= values.size())
+            throw DbError(QStringLiteral("O comando não tem o parâmetro %1: %2").arg(i + 1).arg(p->sql));
+        return values[static_cast<size_t>(i)];
+    }
+};
+
+Statement::Statement(Tx &tx, const QString &sql) : d_(std::make_unique<Data>(tx.database()))
+{
+    Database &db = d_->db;
+    Connection *c = db.connection_.get();
+    if (!c || !c->attachment || !c->transaction || !db.inUnit())
+        throw DbError(QStringLiteral("O banco de dados não está conectado."));
+    d_->connection = c;
+    d_->serial = db.transactionSerial();
+    Engine engine(db, *c);
+    db.throwIfCancelled();
+    d_->p = engine.compile(sql);
+    const unsigned type = d_->p->type;
+    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd || type == isc_info_sql_stmt_ddl)
+        throw DbError(QStringLiteral("Comando que não grava dados preparado para gravar: %1").arg(sql));
+    d_->values.resize(d_->p->declared.size());
+    d_->shapes.resize(d_->p->declared.size());
+}
+
+Statement::~Statement() = default;
+
+int Statement::parameterCount() const
+{
+    return static_cast<int>(d_->values.size());
+}
+
+void Statement::setText(int i, const QString &value)
+{
+    BoundValue &v = d_->at(i);
+    checkStorable(value);
+    v.kind = ValueKind::Text;
+    v.text = toWin1252(value);
+}
+
+void Statement::setNumber(int i, double value)
+{
+    BoundValue &v = d_->at(i);
+    v.kind = ValueKind::Number;
+    v.number = value;
+}
+
+void Statement::setInteger(int i, qint64 value)
+{
+    BoundValue &v = d_->at(i);
+    v.kind = ValueKind::Integer;
+    v.integer = value;
+}
+
+void Statement::setDate(int i, const QDate &value)
+{
+    if (!value.isValid()) {
+        setNull(i);
+        return;
+    }
+    BoundValue &v = d_->at(i);
+    v.kind = ValueKind::Date;
+    v.date = iscDate(value);
+}
+
+void Statement::setNull(int i)
+{
+    d_->at(i).kind = ValueKind::Null;
+}
+
+void Statement::set(int i, const QVariant &value)
+{
+    if (value.isNull()) {
+        setNull(i);
+        return;
+    }
+    static const int wholeNumbers[] = {QMetaType::Int,      QMetaType::UInt,      QMetaType::Short, QMetaType::UShort,
+                                       QMetaType::LongLong, QMetaType::ULongLong, QMetaType::Long,  QMetaType::ULong};
+    const int type = value.typeId();
+    if (type == QMetaType::QString)
+        setText(i, value.toString());
+    else if (type == QMetaType::Double || type == QMetaType::Float)
+        setNumber(i, value.toDouble());
+    else if (std::find(std::begin(wholeNumbers), std::end(wholeNumbers), type) != std::end(wholeNumbers))
+        setInteger(i, value.toLongLong());
+    else if (type == QMetaType::QDate)
+        setDate(i, value.toDate());
+    else
+        throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(d_->p->sql));
+}
+
+void Statement::run()
+{
+    Data &d = *d_;
+    Database &db = d.db;
+    Prepared &p = *d.p;
+    Connection *c = db.connection_.get();
+    if (!c || c != d.connection || !c->transaction || db.transactionSerial() != d.serial)
+        throw DbError(QStringLiteral("O comando preparado pertence a outra transação: %1").arg(p.sql));
+    // Each value in a type of its own, as Tx gives it (the engine converts it to the
+    // parameter's); the message is described again only when the types change.
+    for (size_t i = 0; i < d.values.size(); ++i) {
+        const BoundValue &v = d.values[i];
+        const InSlot &declared = p.declared[i];
+        InSlot &s = d.shapes[i];
+        s = InSlot{};
+        if (v.kind == ValueKind::Unset)
+            throw DbError(QStringLiteral("O parâmetro %1 do comando não recebeu valor: %2").arg(i + 1).arg(p.sql));
+        if (declared.type == SQL_BLOB && v.kind != ValueKind::Null)
+            throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
+        switch (v.kind) {
+        case ValueKind::Unset:
+        case ValueKind::Null:
+            s = declared;
+            break;
+        case ValueKind::Text:
+            s.type = SQL_VARYING;
+            s.charset = declared.charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1252;
+            s.length = Engine::textRoom(v.text.size(), isText(declared.type) ? declared.length : 0);
+            break;
+        case ValueKind::Number:
+        case ValueKind::Integer:
+            s.length = 8;
+            if (isInteger(declared.type) && declared.scale < 0) {
+                s.type = SQL_INT64;
+                s.scale = declared.scale;
+            } else {
+                s.type = v.kind == ValueKind::Number ? SQL_DOUBLE : SQL_INT64;
+            }
+            break;
+        case ValueKind::Date:
+            s.type = SQL_TYPE_DATE;
+            s.length = 4;
+            break;
+        }
+        if (declared.type == SQL_NULL)
+            s = declared;
+    }
+    Engine engine(db, *c);
+    try {
+        if (!p.in || d.shapes != p.inSlots)
+            engine.describe(p, d.shapes);
+        unsigned char *b = p.inBuffer.data();
+        for (size_t i = 0; i < d.values.size(); ++i) {
+            const BoundValue &v = d.values[i];
+            const InSlot &s = p.inSlots[i];
+            unsigned char *to = b + p.inOffsets[i];
+            const bool null = v.kind == ValueKind::Null || s.type == SQL_NULL;
+            store<ISC_SHORT>(b + p.inNullOffsets[i], null ? -1 : 0);
+            if (null)
+                continue;
+            switch (s.type) {
+            case SQL_VARYING: {
+                const auto len = static_cast<ISC_USHORT>(qMin<qsizetype>(v.text.size(), s.length));
+                store<ISC_USHORT>(to, len);
+                std::memcpy(to + 2, v.text.constData(), len);
+                break;
+            }
+            case SQL_INT64:
+                if (s.scale < 0)
+                    store<ISC_INT64>(to, v.kind == ValueKind::Number ? scaledDecimal(v.number, -s.scale)
+                                                                     : v.integer * power10(-s.scale));
+                else
+                    store<ISC_INT64>(to, v.integer);
+                break;
+            case SQL_DOUBLE:
+                store<double>(to, v.number);
+                break;
+            case SQL_TYPE_DATE:
+                store<ISC_DATE>(to, v.date);
+                break;
+            default:
+                throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
+            }
+        }
+        engine.execute(p);
+    } catch (const DbError &e) {
+        if (endsTheTransaction(e))
+            engine.rollback();
+        throw;
+    }
 }
 
 } // namespace tavrin

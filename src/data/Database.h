@@ -139,6 +139,7 @@ public:
 private:
     friend class Tx;
     friend class Engine;
+    friend class Statement;
     template <typename F> auto run(bool readOnly, F &&work) -> std::invoke_result_t<F, Tx &>;
     void begin(bool readOnly);
     // A unit that changed data writes its token last, so that the commit is what follows it.
@@ -174,8 +175,9 @@ private:
     quint64 serial_ = 0;
     qint64 lastHolder_ = 0;
     bool checked_ = false;      // this unit has rerun once without waiting, to see who holds its row
-    bool checkOnly_ = false;    // the next attempt waits for no lock
-    bool checking_ = false;     // the running attempt waits for no lock
+    bool shortened_ = false;    // this unit has rerun once with a short wait for a holder it cannot see
+    int checkWait_ = -1;        // the next attempt's lock wait in seconds when shorter (0: none); -1: the usual
+    bool checking_ = false;     // the running attempt waits less than lockWaitSeconds
     bool tokens_ = false;       // the database keeps the tokens of its units
     QString token_;             // the running unit's, once written
     quint64 changeCommits_ = 0; // units committed with changes since the database was opened

@@ -382,6 +382,38 @@ private slots:
         nothingStored();
     }
 
+    // A product another station registers between the preview and the import: its code is
+    // never stored twice, and nothing of the file is stored. Codes that repeat among older
+    // products, or other products registered meanwhile, do not stop the import.
+    void aCodeRegisteredElsewhereAfterThePreviewStopsTheImport()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        insertProduct(db, QStringLiteral("DUP"));
+        insertProduct(db, QStringLiteral("DUP"));
+        const Sheet sheet = readCsv("Codigo;Nome;Estoque\nX1;um;1\nX2;dois;2\nX3;tres;3\n");
+        ImportOptions o;
+        const ImportPlan p = planImport(db, sheet, mappingByHeadings(sheet.header), o);
+        QCOMPARE(p.count(RowState::New), 3);
+        const std::unique_ptr<Database> other = t.connectAgain();
+        insertProduct(*other, QStringLiteral("Z9"));
+        insertProduct(*other, QStringLiteral("X2"));
+        try {
+            runImport(db, p, o, QStringLiteral("MARIA"), QStringLiteral("a.csv"));
+            QFAIL("the import stored a code registered meanwhile");
+        } catch (const Error &e) {
+            QCOMPARE(e.text(), QStringLiteral("O produto X2 foi cadastrado em outra estação depois da visualização; "
+                                              "nada foi gravado. Visualize a planilha de novo."));
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 4);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ESTFIC").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM LOGS").toInt(), 0);
+        other->exec(QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 'X2'"));
+        QCOMPARE(runImport(db, p, o, QStringLiteral("MARIA"), QStringLiteral("a.csv")).added, 3);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO STARTING WITH 'X'").toInt(), 3);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ESTFIC").toInt(), 3);
+    }
+
     void mappingIsRememberedForTheSameHeadings()
     {
         TestDatabase t;

@@ -6,6 +6,8 @@
 #include "data/DatabaseCreator.h"
 #include "data/Errors.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -162,6 +164,58 @@ private slots:
         QCOMPARE(t.db().scalar("SELECT ESTGERAL FROM PRODUTOS WHERE CODIGO = '000002'").toDouble(), 5.0);
         t.db().unit([&](Tx &tx) { tx.exec(kTakeOne); });
         QCOMPARE(stock(t.db()), 4.0);
+    }
+
+    // A holder the waiting station cannot see in the monitoring tables (it is logged in as
+    // another database user than SYSDBA) is waited for one second more, not a whole second
+    // wait: each attempt's own lock wait is read inside it.
+    void holderKeepingTheRowSeenOrNot_data()
+    {
+        QTest::addColumn<QString>("waiter");
+        QTest::addColumn<int>("recheckWait");
+        QTest::newRow("waiter sees the holder (SYSDBA)") << "SYSDBA" << 0;
+        QTest::newRow("waiter of another user") << "CAIXA" << 1;
+    }
+    void holderKeepingTheRowSeenOrNot()
+    {
+        QFETCH(QString, waiter);
+        QFETCH(int, recheckWait);
+        const QString file = test::testServer().dataDir() + QStringLiteral("/usuarios-%1.fdb").arg(waiter);
+        QVERIFY(QFile::copy(test::templateDatabase(), file));
+        const test::DatabaseAccess sysdba = test::serverAccessTo(file);
+        const QString password = QStringLiteral("c%1").arg(QRandomGenerator::global()->generate() % 1000000000u);
+        executeStatements(sysdba.name, sysdba.user, sysdba.password,
+                          {QStringLiteral("CREATE OR ALTER USER CAIXA PASSWORD '%1'").arg(password),
+                           QStringLiteral("GRANT ALL ON PRODUTOS TO CAIXA"),
+                           QStringLiteral("GRANT ALL ON GRAVACOES TO CAIXA")});
+        auto holderDb = std::make_unique<Database>();
+        sysdba.open(*holderDb);
+        test::insertProduct(*holderDb, "000001", {{"ESTGERAL", 5.0}});
+        Database db;
+        db.open(sysdba.name, waiter, waiter == QLatin1String("SYSDBA") ? sysdba.password : password);
+        db.lockWaitSeconds = 2;
+        std::atomic<bool> refused = false;
+        QList<int> waits;
+        {
+            Holder holder(std::move(holderDb), false, [&](Database &) {
+                while (!refused)
+                    QThread::msleep(20);
+            });
+            try {
+                db.unit([&](Tx &tx) {
+                    waits << tx.scalar(QStringLiteral("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
+                                                      "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"))
+                                 .toInt();
+                    tx.exec(kTakeOne);
+                });
+                QFAIL("wrote over a row another station holds");
+            } catch (const RecordInUseError &e) {
+                QVERIFY2(e.text().contains("em uso em outro terminal"), qPrintable(e.text()));
+            }
+            refused = true;
+        }
+        QCOMPARE(waits, (QList<int>{2, recheckWait}));
+        QCOMPARE(stock(db), 5.0);
     }
 
     // A long statement is stopped halfway, embedded and through a server: the unit ends with

@@ -96,6 +96,33 @@ private slots:
         QCOMPARE(db.unit([](Tx &tx) { return checkCardTotals(tx).off(); }), 0);
     }
 
+    // Another station on the shared database: the sums wait for it to close, and so do
+    // their tables' indexes, with no other fault said; the next run alone makes them all.
+    void cardSumsWaitForTheOtherStations()
+    {
+        if (!throughTestServer())
+            QSKIP("another station on the same database needs the server (TAVRIN_TEST_SERVER=1)");
+        TestDatabase t;
+        for (const char *drop : {"DROP TRIGGER ESTFIC_SALDOS", "DROP PROCEDURE ESTFIC_ACUMULA", "DROP TABLE ESTMES",
+                                 "DROP TABLE ESTSALDO"})
+            t.db().exec(QString::fromLatin1(drop));
+        auto station = t.connectAgain();
+        const AdminRun refused = upgrade(t);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.startsWith("Os saldos da ficha não foram criados: há 1 outra(s) conexão(ões)") &&
+                     refused.err.count(u'\n') == 1,
+                 qPrintable(refused.err));
+        QVERIFY2(refused.out.contains("Índices: 0 criado(s)") && refused.out.contains(" 1 com erro."),
+                 qPrintable(refused.out));
+        QVERIFY(!t.db().hasColumn("ESTMES", "MES"));
+
+        station.reset();
+        const AdminRun alone = upgrade(t);
+        QVERIFY2(alone.code == 0, qPrintable(alone.out + alone.err));
+        QVERIFY2(alone.out.contains("Criado: ESTFIC_SALDOS") && alone.out.contains("Índices: 3 criado(s)"),
+                 qPrintable(alone.out));
+    }
+
     // A unique index that duplicate rows prevent is reported; the others are still made.
     void duplicatesReportedNotFatal()
     {

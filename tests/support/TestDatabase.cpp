@@ -72,6 +72,11 @@ DatabaseAccess accessTo(const QString &file)
 {
     if (!throughTestServer())
         return DatabaseAccess{file, QStringLiteral("SYSDBA"), QString()};
+    return serverAccessTo(file);
+}
+
+DatabaseAccess serverAccessTo(const QString &file)
+{
     FirebirdServer &server = testServer();
     return DatabaseAccess{server.address() + u':' + file, server.user(), server.password()};
 }

@@ -28,6 +28,8 @@ struct DatabaseAccess {
     QStringList adminArguments() const { return {QStringLiteral("--database"), name}; }
 };
 DatabaseAccess accessTo(const QString &file);
+// The file on the test server, whatever the switch says (testServer() is started for it).
+DatabaseAccess serverAccessTo(const QString &file);
 
 // Skips the running test under TAVRIN_TEST_SERVER, saying why it needs the embedded engine
 // (a local file of its own, the engine in this process).

@@ -42,12 +42,23 @@ std::vector<IndexStatement> indexStatements(const QStringList &statements)
     return out;
 }
 
+// The trimmed upper-case names of the first column of `sql`'s rows.
+QSet<QString> names(Database &db, const QString &sql)
+{
+    QSet<QString> out;
+    for (const Record &r : db.select(sql))
+        out.insert(r.value(0).toString().trimmed().toUpper());
+    return out;
+}
+
 QSet<QString> existingIndexes(Database &db)
 {
-    QSet<QString> names;
-    for (const Record &r : db.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES")))
-        names.insert(r.value(0).toString().trimmed().toUpper());
-    return names;
+    return names(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+}
+
+QSet<QString> existingTables(Database &db)
+{
+    return names(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"));
 }
 
 struct ObjectStatement {
@@ -75,11 +86,8 @@ std::vector<ObjectStatement> objectStatements(const QStringList &statements)
 // how many could not be created (their errors on stderr).
 int createMissingTables(Database &db, const QStringList &statements)
 {
-    QSet<QString> tables, sequences;
-    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS")))
-        tables.insert(r.value(0).toString().trimmed().toUpper());
-    for (const auto &r : db.select(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS")))
-        sequences.insert(r.value(0).toString().trimmed().toUpper());
+    const QSet<QString> tables = existingTables(db);
+    const QSet<QString> sequences = names(db, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"));
     int created = 0, failed = 0;
     for (const ObjectStatement &o : objectStatements(statements)) {
         const QSet<QString> &existing = o.kind == QLatin1String("Tabela") ? tables : sequences;
@@ -192,12 +200,16 @@ int upgradeDatabaseCommand(CommandContext &ctx)
     int failed = upgradeCardTotals(ctx, db, statements) ? 0 : 1;
     failed += createMissingTables(db, statements);
     const QSet<QString> existing = existingIndexes(db);
+    // A table that could not be made (said above) gets its indexes on the next run.
+    const QSet<QString> tables = existingTables(db);
     int created = 0, present = 0;
     for (const IndexStatement &ix : indexStatements(statements)) {
         if (existing.contains(ix.name)) {
             ++present;
             continue;
         }
+        if (!tables.contains(ix.table))
+            continue;
         try {
             db.unit([&](Tx &tx) { tx.exec(ix.sql); });
             ++created;

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Helpers.h"
 #include "data/Settings.h"
+#include "data/Statement.h"
 #include "shell/ActivityLog.h"
 #include "stock/Posting.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
+#include <unordered_map>
 
 namespace tavrin {
 
@@ -146,13 +149,6 @@ Catalogue readFamiliesAndSuppliers(Tx &tx)
     return c;
 }
 
-Catalogue readCatalogue(Tx &tx)
-{
-    Catalogue c = readFamiliesAndSuppliers(tx);
-    c.products = readProducts(tx);
-    return c;
-}
-
 bool hasCardRows(Tx &tx, const QString &codigo)
 {
     return tx.scalar(QStringLiteral("SELECT FIRST 1 1 FROM ESTFIC WHERE CODIGO = ?"), {codigo}).isValid();
@@ -272,35 +268,73 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
     }
 }
 
-// A new product with its opening stock: the row with its ID drawn from the generator PRODUTO
-// in the same statement and ESTGERAL set, then its card row "Estoque Inicial", as the
-// initial stock writes them.
-void insertNewProduct(Tx &tx, const QVariantMap &values, std::optional<double> stock, const QDate &date)
+// The new products with their opening stock, each statement prepared once for the whole
+// file: the row with its ID drawn from the generator PRODUTO in the same statement and
+// ESTGERAL set, then its card row "Estoque Inicial", as the initial stock writes them.
+class NewProducts {
+public:
+    NewProducts(Tx &tx, const QDate &date) : tx_(tx), date_(date) {}
+
+    void add(const QVariantMap &values, std::optional<double> stock)
+    {
+        Statement &product = productStatement(values, stock.has_value());
+        int i = 0;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            product.set(i++, it.value());
+        if (stock)
+            product.setNumber(i, *stock);
+        product.run();
+        if (!stock)
+            return;
+        if (!card_) {
+            card_ =
+                std::make_unique<Statement>(tx_, QStringLiteral("INSERT INTO ESTFIC (ID,CODIGO,DATA,ENTRADA,HISTORICO) "
+                                                                "VALUES (GEN_ID(EstFic,1),?,?,?,?)"));
+            card_->setDate(1, date_);
+            card_->setText(3, QStringLiteral("Estoque Inicial"));
+        }
+        card_->setText(0, values.value(QStringLiteral("CODIGO")).toString());
+        card_->setNumber(2, *stock);
+        card_->run();
+    }
+
+private:
+    // One statement per set of columns (the rows of a file mostly share one).
+    Statement &productStatement(const QVariantMap &values, bool stock)
+    {
+        // The column names are constants of the field table.
+        QString columns;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            columns += u',' + it.key();
+        if (stock)
+            columns += QLatin1String(",ESTGERAL");
+        std::unique_ptr<Statement> &kept = products_[columns];
+        if (!kept) {
+            QString marks;
+            for (int i = 0; i < values.size() + (stock ? 1 : 0); ++i)
+                marks += QLatin1String(",?");
+            kept = std::make_unique<Statement>(tx_, QStringLiteral("INSERT INTO PRODUTOS (ID") + columns +
+                                                        QStringLiteral(") VALUES (GEN_ID(PRODUTO,1)") + marks + u')');
+        }
+        return *kept;
+    }
+
+    Tx &tx_;
+    QDate date_;
+    std::unique_ptr<Statement> card_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> products_;
+};
+
+// The first of the products added since the generator stood at `before` whose code another
+// product has too: one registered by another station since the preview (the rows of a file
+// have codes of their own). Empty when there is none.
+QString codeTakenMeanwhile(Tx &tx, qlonglong before)
 {
-    // The column names are constants of the field table; the SQL text is built in one string.
-    QString sql = QStringLiteral("INSERT INTO PRODUTOS (ID");
-    QString marks = QStringLiteral(") VALUES (GEN_ID(PRODUTO, 1)");
-    QVariantList params;
-    params.reserve(values.size() + 1);
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        sql += u',' + it.key();
-        marks += QLatin1String(",?");
-        params << it.value();
-    }
-    if (stock) {
-        sql += QLatin1String(",ESTGERAL");
-        marks += QLatin1String(",?");
-        params << *stock;
-    }
-    tx.exec(sql + marks + u')', params);
-    if (!stock)
-        return;
-    CardRow card;
-    card.codigo = values.value(QStringLiteral("CODIGO")).toString();
-    card.data = date;
-    card.historico = QStringLiteral("Estoque Inicial");
-    card.entrada = *stock;
-    GravarFicha(tx, card);
+    return tx
+        .scalar(QStringLiteral("SELECT FIRST 1 N.CODIGO FROM PRODUTOS N WHERE N.ID > ? AND EXISTS "
+                               "(SELECT 1 FROM PRODUTOS O WHERE O.CODIGO = N.CODIGO AND O.ID <> N.ID) ORDER BY N.ID"),
+                {before})
+        .toString();
 }
 
 class ImportCancelled : public Error {
@@ -501,9 +535,9 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
         // Other stations' code creations wait for this import; what they created before it
         // is seen below.
         tx.exec(QStringLiteral("UPDATE GERAID SET ID = ID"));
-        const Catalogue now = readCatalogue(tx);
         QHash<QString, QString> created;
         if (!plan.newFamilies.isEmpty()) {
+            const Catalogue now = readFamiliesAndSuppliers(tx);
             int next = tx.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM TIPOS")).toInt();
             for (const QString &name : plan.newFamilies) {
                 if (now.familyNames.contains(name)) {
@@ -518,6 +552,10 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
                 ++result.familiesCreated;
             }
         }
+        // The IDs drawn below are greater: the products this import adds, and no other
+        // station's that this transaction could see.
+        const qlonglong before = tx.scalar(QStringLiteral("SELECT GEN_ID(PRODUTO, 0) FROM RDB$DATABASE")).toLongLong();
+        NewProducts added(tx, options.stockDate);
         const int total = int(plan.rows.size());
         int done = 0;
         for (const ImportRow &row : plan.rows) {
@@ -526,11 +564,7 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
                 if (!row.newFamily.isEmpty())
                     values.insert(QStringLiteral("CLASSE"), created.value(row.newFamily));
                 if (row.state == RowState::New) {
-                    if (now.products.contains(row.codigo))
-                        throw Error(QStringLiteral("O produto %1 foi cadastrado em outra estação depois da "
-                                                   "visualização; nada foi gravado. Visualize a planilha de novo.")
-                                        .arg(row.codigo));
-                    insertNewProduct(tx, values, row.postStock ? row.stock : std::nullopt, options.stockDate);
+                    added.add(values, row.postStock ? row.stock : std::nullopt);
                     ++result.added;
                     if (row.postStock)
                         ++result.stockPosted;
@@ -553,6 +587,11 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
             if (progress && !progress(done, total))
                 throw ImportCancelled();
         }
+        if (result.added > 0)
+            if (const QString taken = codeTakenMeanwhile(tx, before); !taken.isEmpty())
+                throw Error(QStringLiteral("O produto %1 foi cadastrado em outra estação depois da "
+                                           "visualização; nada foi gravado. Visualize a planilha de novo.")
+                                .arg(taken));
         writeLog(db, QStringLiteral("Importou %1 produtos de %2").arg(result.added + result.updated).arg(fileName),
                  operatorName);
         return result;
