@@ -79,8 +79,9 @@ public:
     // throws. One policy serves every unit:
     //  - an update conflict with another station reruns the whole unit, after a short random
     //    pause, up to `maxAttempts` times;
-    //  - a lock held by another station is waited for at most `lockWaitSeconds`; then nothing
-    //    is stored and a RecordInUseError says so;
+    //  - a lock held by another station is waited for at most `lockWaitSeconds` (one second
+    //    more when the holder is another database user's, whom a station that is not SYSDBA
+    //    cannot see); then nothing is stored and a RecordInUseError says so;
     //  - a lost connection is opened again once and the unit rerun; when that fails, a
     //    ServerUnreachableError says so. A connection lost while a writing unit commits is
     //    opened again and the unit's token looked up first: found, the unit is done; not
