@@ -5,7 +5,8 @@
 //
 //   tavrin-bench read [--database FILE] [--products N] [--rows N] [--runs N]
 //
-// A given database is copied first.
+// A given database is copied first. The sides are run in turns, --runs rounds (7 unless
+// given), and each side's median is what is printed.
 #include "BareFirebird.h"
 #include "Bench.h"
 
@@ -17,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,9 +30,16 @@ using bench::out;
 const QString kCardRows =
     QStringLiteral("SELECT ID, CODIGO, DATA, HISTORICO, ENTRADA, SAIDA, VALOR, NFISCAL, PEDIDO FROM ESTFIC");
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 int runRead(const QStringList &args)
 {
-    const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("read.fdb"));
     if (!bench::prepareDatabase(args, file, 20000, 1000000))
@@ -42,7 +52,8 @@ int runRead(const QStringList &args)
         qint64 rows = 0;
         double sink = 0;
         // Both read every column of every row into the values a program works with: numbers,
-        // dates and texts.
+        // dates and texts, each column as its type (the integer columns as integers, as the
+        // program's own reads take them).
         // Through RowView::at (the value in place) and through value() (a copy of it); two
         // loops written out, so that each is compiled for its own accessor.
         const auto ours = [&] {
@@ -50,8 +61,8 @@ int runRead(const QStringList &args)
             db.readUnit([&](Tx &tx) {
                 tx.forEach(kCardRows, {}, [&](const RowView &r) {
                     sink += r.at(0).toInt() + r.at(4).toDouble() + r.at(5).toDouble() + r.at(6).toDouble() +
-                            r.at(7).toDouble() + r.at(8).toDouble() + r.at(2).toDate().day() +
-                            r.at(1).toString().size() + r.at(3).toString().size();
+                            r.at(7).toInt() + r.at(8).toInt() + r.at(2).toDate().day() + r.at(1).toString().size() +
+                            r.at(3).toString().size();
                     ++rows;
                     return true;
                 });
@@ -62,7 +73,7 @@ int runRead(const QStringList &args)
             db.readUnit([&](Tx &tx) {
                 tx.forEach(kCardRows, {}, [&](const RowView &r) {
                     sink += r.value(0).toInt() + r.value(4).toDouble() + r.value(5).toDouble() + r.value(6).toDouble() +
-                            r.value(7).toDouble() + r.value(8).toDouble() + r.value(2).toDate().day() +
+                            r.value(7).toInt() + r.value(8).toInt() + r.value(2).toDate().day() +
                             r.value(1).toString().size() + r.value(3).toString().size();
                     ++rows;
                     return true;
@@ -84,13 +95,18 @@ int runRead(const QStringList &args)
         const auto straightUtf8 = [&] { bareRead(*bareUtf8); };
         ours();
         straight(); // warm the cache
-        double oursMs = 1e300, copyingMs = 1e300, bareMs = 1e300, utf8Ms = 1e300;
-        for (int i = 0; i < runs; ++i) { // side by side, best of each
-            oursMs = std::min(oursMs, bench::bestMs(1, ours));
-            copyingMs = std::min(copyingMs, bench::bestMs(1, oursCopying));
-            bareMs = std::min(bareMs, bench::bestMs(1, straight));
-            utf8Ms = std::min(utf8Ms, bench::bestMs(1, straightUtf8));
+        // Taken in turns, one run of each per round, so that both sides read under the same
+        // conditions (cache, clock, the machine's other load); the median of each side counts.
+        std::vector<double> oursRuns, copyingRuns, bareRuns, utf8Runs, ratios;
+        for (int i = 0; i < runs; ++i) {
+            oursRuns.push_back(bench::bestMs(1, ours));
+            bareRuns.push_back(bench::bestMs(1, straight));
+            copyingRuns.push_back(bench::bestMs(1, oursCopying));
+            utf8Runs.push_back(bench::bestMs(1, straightUtf8));
+            ratios.push_back(oursRuns.back() / bareRuns.back());
         }
+        const double oursMs = median(oursRuns), copyingMs = median(copyingRuns), bareMs = median(bareRuns),
+                     utf8Ms = median(utf8Runs);
         const qint64 n = std::max<qint64>(rows, 1);
         // isql-fb writing the same rows out, as a yardstick from the engine's own tools: a
         // process of its own, so the file is let go first.
@@ -120,6 +136,10 @@ int runRead(const QStringList &args)
               << ", isql-fb to /dev/null " << us(isqlMs) << Qt::endl;
         out() << "connection character set, object API straight, µs per row: WIN1252 " << us(bareMs) << ", UTF8 "
               << us(utf8Ms) << Qt::endl;
+        std::sort(ratios.begin(), ratios.end());
+        out() << runs
+              << " rounds, medians; ours over straight round by round: " << QString::number(ratios.front(), 'f', 2)
+              << " to " << QString::number(ratios.back(), 'f', 2) << Qt::endl;
         out() << "read ratio " << QString::number(oursMs / bareMs, 'f', 2) << Qt::endl;
     } catch (const Error &e) {
         QTextStream(stderr) << e.text() << "\n";

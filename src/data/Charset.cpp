@@ -21,14 +21,18 @@ constexpr char16_t kWin1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0
 constexpr char16_t kHighControls = 0x80;
 } // namespace
 
+void fromWin1252(const char *bytes, int size, char16_t *out)
+{
+    for (int i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b & 0xE0) == kHighControls ? kWin1252High[b - kHighControls] : char16_t(b);
+    }
+}
+
 QString fromWin1252(const char *bytes, int size)
 {
     QString out(size, Qt::Uninitialized);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    for (int i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = (b & 0xE0) == kHighControls ? kWin1252High[b - kHighControls] : char16_t(b);
-    }
+    fromWin1252(bytes, size, reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 

@@ -17,6 +17,8 @@ QString storableText(const QString &text);
 // The one conversion between the program's texts and the database's WIN1252 bytes (the
 // connection speaks the columns' own character set). A character WIN1252 lacks becomes "?".
 QString fromWin1252(const char *bytes, int size);
+// The same into `out`, which has room for `size` characters.
+void fromWin1252(const char *bytes, int size, char16_t *out);
 QByteArray toWin1252(const QString &text);
 
 } // namespace tavrin

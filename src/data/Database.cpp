@@ -169,6 +169,7 @@ struct OutColumn {
     unsigned charset = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
+    double divisor = 1; // of a scaled number: 10^-scale
     QVariant null;
 };
 
@@ -198,7 +199,10 @@ struct Prepared {
     std::vector<OutColumn> outColumns;
     std::shared_ptr<const ColumnNames> columns;
     std::vector<unsigned char> outBuffer;
-    std::vector<QVariant> row;
+    std::vector<QVariant> row;   // the current row's values, converted as they are read
+    std::vector<quint32> stamps; // per column: the row whose value `row` holds
+    std::vector<char> live;      // per column: its slot holds a value, not NULL
+    quint32 rowSerial = 0;       // the current row
     bool busy = false;
     std::list<Prepared *>::iterator lru;
 
@@ -440,6 +444,7 @@ public:
             fb::IResultSet *rs = p.statement->openCursor(&st, c_.transaction, p.in, p.inBuffer.data(), p.out, 0);
             if (st.failed())
                 fail(st);
+            const Reader reader(*this, p);
             try {
                 for (;;) {
                     const int r = rs->fetchNext(&st, p.outBuffer.data());
@@ -447,9 +452,9 @@ public:
                         fail(st);
                     if (r != fb::IStatus::RESULT_OK)
                         break;
-                    db_.throwIfCancelled();
-                    convertRow(p);
-                    if (row && !row(RowView(*p.columns, p.row.data())))
+                    if (db_.cancelled_.load(std::memory_order_relaxed))
+                        throw CancelledError();
+                    if (row && !row(view(p, reader)))
                         break;
                 }
             } catch (...) {
@@ -476,10 +481,8 @@ public:
             return 0;
         }
         const int touched = static_cast<int>(p.statement->getAffectedRecords(&st));
-        if (rows && row) {
-            convertRow(p);
-            row(RowView(*p.columns, p.row.data()));
-        }
+        if (rows && row)
+            row(view(p, Reader(*this, p)));
         return touched;
     }
 
@@ -585,6 +588,7 @@ private:
             c.charset = p.out->getCharSet(&st, i);
             c.offset = p.out->getOffset(&st, i);
             c.nullOffset = p.out->getNullOffset(&st, i);
+            c.divisor = c.scale < 0 ? double(power10(-c.scale)) : 1.0;
             c.null = nullOf(c.type, c.scale, c.subType, c.charset);
             const char *alias = p.out->getAlias(&st, i);
             names << QString::fromUtf8(alias ? alias : "");
@@ -592,77 +596,126 @@ private:
         p.outBuffer.assign(p.out->getMessageLength(&st), 0);
         p.columns = std::make_shared<ColumnNames>(names);
         p.row.assign(n, QVariant());
+        p.stamps.assign(n, 0);
+        p.live.assign(n, false);
         if (st.failed())
             fail(st);
     }
 
-    void convertRow(Prepared &p)
-    {
-        const unsigned char *b = p.outBuffer.data();
-        for (size_t i = 0; i < p.outColumns.size(); ++i) {
-            const OutColumn &c = p.outColumns[i];
-            QVariant &v = p.row[i];
+    // Reads the columns of a statement's current row for a RowView. Each column keeps its slot
+    // from row to row; a slot that holds a value (not NULL) takes the next one in place, so that
+    // converting a column is a store, and a text is written into the string the slot already
+    // holds when no one else shares it (a callback that kept it has a copy of its own).
+    class Reader final : public RowView::Source {
+    public:
+        Reader(Engine &engine, Prepared &p) : engine_(engine), p_(p) {}
+        void convert(int i, QVariant &v) const override
+        {
+            const OutColumn &c = p_.outColumns[i];
+            const unsigned char *b = p_.outBuffer.data();
+            char &live = p_.live[i];
             if (load<ISC_SHORT>(b + c.nullOffset)) {
                 v = c.null;
-                continue;
+                live = false;
+                return;
             }
             const unsigned char *d = b + c.offset;
             switch (c.type) {
-            case SQL_VARYING: {
-                const auto len = load<ISC_USHORT>(d);
-                const char *s = reinterpret_cast<const char *>(d + 2);
-                v = c.charset == kCharsetOctets ? QVariant(QByteArray(s, len)) : QVariant(fromWin1252(s, len));
+            case SQL_VARYING:
+                text(v, live, c, reinterpret_cast<const char *>(d + 2), load<ISC_USHORT>(d));
                 break;
-            }
-            case SQL_TEXT: {
-                const char *s = reinterpret_cast<const char *>(d);
-                v = c.charset == kCharsetOctets ? QVariant(QByteArray(s, static_cast<int>(c.length)))
-                                                : QVariant(fromWin1252(s, static_cast<int>(c.length)));
+            case SQL_TEXT:
+                text(v, live, c, reinterpret_cast<const char *>(d), static_cast<int>(c.length));
                 break;
-            }
             case SQL_SHORT:
-                v = c.scale < 0 ? QVariant(double(load<ISC_SHORT>(d)) / double(power10(-c.scale)))
-                                : QVariant(int(load<ISC_SHORT>(d)));
+                number(v, live, c, load<ISC_SHORT>(d));
                 break;
             case SQL_LONG:
-                v = c.scale < 0 ? QVariant(double(load<ISC_LONG>(d)) / double(power10(-c.scale)))
-                                : QVariant(int(load<ISC_LONG>(d)));
+                number(v, live, c, load<ISC_LONG>(d));
                 break;
             case SQL_INT64:
-                v = c.scale < 0 ? QVariant(double(load<ISC_INT64>(d)) / double(power10(-c.scale)))
-                                : QVariant(qlonglong(load<ISC_INT64>(d)));
+                if (c.scale < 0)
+                    put(v, live, double(load<ISC_INT64>(d)) / c.divisor);
+                else
+                    put(v, live, qlonglong(load<ISC_INT64>(d)));
                 break;
             case SQL_FLOAT:
-                v = double(load<float>(d));
+                put(v, live, double(load<float>(d)));
                 break;
             case SQL_DOUBLE:
             case SQL_D_FLOAT:
-                v = load<double>(d);
+                put(v, live, load<double>(d));
                 break;
             case SQL_TIMESTAMP: {
                 const auto ts = load<ISC_TIMESTAMP>(d);
-                v = QDateTime(dateOf(ts.timestamp_date), timeOf(ts.timestamp_time));
+                put(v, live, QDateTime(dateOf(ts.timestamp_date), timeOf(ts.timestamp_time)));
                 break;
             }
             case SQL_TYPE_DATE:
-                v = dateOf(load<ISC_DATE>(d));
+                put(v, live, dateOf(load<ISC_DATE>(d)));
                 break;
             case SQL_TYPE_TIME:
-                v = timeOf(load<ISC_TIME>(d));
+                put(v, live, timeOf(load<ISC_TIME>(d)));
                 break;
             case SQL_BOOLEAN:
-                v = *d != 0;
+                put(v, live, *d != 0);
                 break;
             case SQL_BLOB: {
-                const QByteArray bytes = blob(load<ISC_QUAD>(d));
+                const QByteArray bytes = engine_.blob(load<ISC_QUAD>(d));
                 v = c.subType == 1 ? QVariant(fromWin1252(bytes.constData(), static_cast<int>(bytes.size())))
                                    : QVariant(bytes);
-                break;
+                live = false;
+                return;
             }
             default:
                 v = QVariant();
+                live = false;
+                return;
+            }
+            live = true;
+        }
+
+    private:
+        // `live`: the slot holds a value of the column's type, not its NULL.
+        template <typename T> static void put(QVariant &v, bool live, const T &x)
+        {
+            if (live)
+                v.setValue(x);
+            else
+                v = QVariant::fromValue(x);
+        }
+        template <typename T> static void number(QVariant &v, bool live, const OutColumn &c, T x)
+        {
+            if (c.scale < 0)
+                put(v, live, double(x) / c.divisor);
+            else
+                put(v, live, int(x));
+        }
+        static void text(QVariant &v, bool live, const OutColumn &c, const char *bytes, int size)
+        {
+            if (c.charset == kCharsetOctets) {
+                v = QByteArray(bytes, size);
+            } else if (!live || size == 0) {
+                v = fromWin1252(bytes, size);
+            } else {
+                auto *s = static_cast<QString *>(v.data());
+                s->resize(size);
+                fromWin1252(bytes, size, reinterpret_cast<char16_t *>(s->data()));
             }
         }
+
+        Engine &engine_;
+        Prepared &p_;
+    };
+
+    // The view of the row just fetched into the output message.
+    static RowView view(Prepared &p, const Reader &reader)
+    {
+        if (++p.rowSerial == 0) { // after 2^32 rows the stamps begin again
+            std::fill(p.stamps.begin(), p.stamps.end(), 0);
+            p.rowSerial = 1;
+        }
+        return RowView(*p.columns, reader, p.row.data(), p.stamps.data(), p.rowSerial);
     }
 
 public:

@@ -64,22 +64,47 @@ private:
 };
 
 // The current row of a statement being read: valid only while the callback it is handed to
-// runs. Every column is converted once per row, before the callback.
+// runs. A column is converted from the engine's message when it is first read, once per row;
+// columns the callback never reads cost nothing.
 class RowView : public RowReading<RowView> {
 public:
     using RowReading<RowView>::value;
     using RowReading<RowView>::isNull;
-    RowView(const ColumnNames &columns, const QVariant *values) : columns_(columns), values_(values) {}
-    QVariant value(int i) const { return i >= 0 && i < columns_.count() ? values_[i] : QVariant(); }
+    // Where the view's values come from: fills `out` with column `i` of the current row.
+    class Source {
+    public:
+        virtual void convert(int i, QVariant &out) const = 0;
+
+    protected:
+        ~Source() = default;
+    };
+    // `values` and `stamps` hold a slot per column; a slot is the current row's when its stamp
+    // is `row`.
+    RowView(const ColumnNames &columns, const Source &source, QVariant *values, quint32 *stamps, quint32 row)
+        : columns_(columns), source_(source), values_(values), stamps_(stamps), row_(row)
+    {
+    }
+    QVariant value(int i) const { return i >= 0 && i < columns_.count() ? at(i) : QVariant(); }
     // The value without a copy; `i` must be a valid position.
-    const QVariant &at(int i) const { return values_[i]; }
+    const QVariant &at(int i) const
+    {
+        if (stamps_[i] != row_) {
+            source_.convert(i, values_[i]);
+            stamps_[i] = row_;
+        }
+        return values_[i];
+    }
+    bool isNull(int i) const { return i < 0 || i >= columns_.count() || at(i).isNull(); }
     int count() const { return columns_.count(); }
     QString fieldName(int i) const { return columns_.name(i); }
     int indexOf(const QString &name) const { return columns_.indexOf(name); }
 
 private:
     const ColumnNames &columns_;
-    const QVariant *values_;
+    const Source &source_;
+    QVariant *values_;
+    quint32 *stamps_;
+    quint32 row_;
 };
 
 } // namespace tavrin

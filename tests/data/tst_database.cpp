@@ -256,6 +256,50 @@ private slots:
             QCOMPARE(got, expected);
     }
 
+    // What a callback keeps of a row stays as it was while the next rows are read into the
+    // same slots: texts longer and shorter than the one before, NULL and the empty text told
+    // apart (for numbers too), and a column read on some rows only gives each of them its own
+    // value.
+    void keptValuesOutliveTheNextRows()
+    {
+        TestDatabase t;
+        const QVariantList texts = {QStringLiteral("Ação “€ 5” – Œ"),
+                                    QStringLiteral("ab"),
+                                    QVariant(),
+                                    QString(""),
+                                    QStringLiteral("Ÿ mais longo que todos os outros ™"),
+                                    QStringLiteral("çã")};
+        QStringList parts;
+        for (int i = 0; i < texts.size(); ++i)
+            parts << QStringLiteral("SELECT %1 AS ID, CAST(? AS VARCHAR(40)) AS T FROM RDB$DATABASE").arg(i);
+        QVariantList kept;
+        QStringList keptTexts;
+        QList<bool> nulls;
+        QVariantList numbers;
+        t.db().readUnit([&](Tx &tx) {
+            tx.forEach("SELECT ID, T, CAST(IIF(T IS NULL, NULL, ID + 0.25) AS NUMERIC(15,2)) FROM (" +
+                           parts.join(" UNION ALL ") + ") ORDER BY ID",
+                       texts, [&](const RowView &r) {
+                           if (r.at(0).toInt() % 2 == 0)
+                               kept << r.at(1);
+                           nulls << r.isNull(1);
+                           keptTexts << r.value(1).toString();
+                           numbers << r.at(2);
+                           return true;
+                       });
+        });
+        QCOMPARE(nulls, QList<bool>({false, false, true, false, false, false}));
+        QCOMPARE(numbers.size(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(numbers[i].isNull() ? -1.0 : numbers[i].toDouble(), i == 2 ? -1.0 : i + 0.25);
+        QCOMPARE(keptTexts, QStringList({texts[0].toString(), "ab", QString(), "", texts[4].toString(), "çã"}));
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept[0].toString(), texts[0].toString());
+        QVERIFY(kept[1].isNull());
+        QCOMPARE(kept[2].toString(), texts[4].toString());
+        QVERIFY(!keptTexts[3].isNull());
+    }
+
     // Long texts and pictures go through blobs; rows are read by name in any case, and a
     // statement kept prepared serves the next units too.
     void blobsRowsAndKeptStatements()
