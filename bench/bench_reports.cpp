@@ -69,10 +69,10 @@ using bench::bestMs;
 using bench::out;
 using namespace tavrin::report;
 
-// Reads every row of a statement, as a report's query alone would.
+// Reads every row of a statement in a read-only unit, as a report's query alone would.
 void readAll(Database &db, const QString &sql, const QVariantList &params)
 {
-    db.unit([&](Tx &tx) {
+    db.readUnit([&](Tx &tx) {
         double sink = 0;
         tx.forEach(sql, params, [&](const RowView &q) {
             sink += numberOr0(q.value(1));
@@ -343,11 +343,11 @@ std::vector<Case> cases(const CompanyRow &company)
                    [=](Database &db) {
                        readAll(
                            db,
-                           QStringLiteral("SELECT S.CODIGO, S.SAIDA, P.NOME, P.CLASSE, P.CUSTO FROM (SELECT CODIGO, "
-                                          "SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC WHERE DATA BETWEEN ? "
-                                          "AND ? AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC INDEX "
-                                          "(IX_ESTFIC_DATA))) S LEFT "
-                                          "JOIN PRODUTOS P ON P.CODIGO = S.CODIGO ORDER BY S.FIRST_ID"),
+                           QStringLiteral("SELECT S.FIRST_ID, S.CODIGO, S.SAIDA, P.CODIGO, P.NOME, P.CLASSE, P.CUSTO "
+                                          "FROM (SELECT CODIGO, SUM(SAIDA) AS SAIDA, MIN(ID) AS FIRST_ID FROM ESTFIC "
+                                          "WHERE DATA BETWEEN ? AND ? AND SAIDA > 0 GROUP BY CODIGO PLAN SORT (ESTFIC "
+                                          "INDEX (IX_ESTFIC_DATA))) S LEFT JOIN PRODUTOS P ON P.CODIGO = S.CODIGO "
+                                          "ORDER BY S.FIRST_ID, P.ID"),
                            {yearAgo, today});
                    },
                    [=](Database &db) {
@@ -360,11 +360,11 @@ std::vector<Case> cases(const CompanyRow &company)
     all.push_back({QStringLiteral("movement by client"),
                    [=](Database &db) {
                        readAll(db,
-                               QStringLiteral("SELECT E.CODIGO, E.SAIDA, E.DATA, E.HISTORICO, P.NOME, P.UNIDADE, "
-                                              "P.LOCACAO, P.CLASSE, P.CUSTO FROM ESTFIC E LEFT JOIN PRODUTOS P ON "
-                                              "P.CODIGO = E.CODIGO WHERE E.CLIENTE = ? AND E.DATA BETWEEN ? AND ? "
-                                              "PLAN SORT (JOIN (E INDEX (IX_ESTFIC_CLIENTE, IX_ESTFIC_DATA), P INDEX "
-                                              "(IX_PRODUTOS_CODIGO))) ORDER BY E.ID"),
+                               QStringLiteral("SELECT E.ID, E.CODIGO, E.DATA, E.HISTORICO, E.SAIDA, P.NOME, "
+                                              "P.UNIDADE, P.LOCACAO, P.CLASSE, P.CUSTO FROM ESTFIC E LEFT JOIN "
+                                              "PRODUTOS P ON P.CODIGO = E.CODIGO WHERE E.CLIENTE = ? AND E.DATA "
+                                              "BETWEEN ? AND ? PLAN SORT (JOIN (E INDEX (IX_ESTFIC_CLIENTE, "
+                                              "IX_ESTFIC_DATA), P INDEX (IX_PRODUTOS_CODIGO))) ORDER BY E.ID, P.ID"),
                                {1, yearAgo, today});
                    },
                    [=](Database &db) {
@@ -382,11 +382,12 @@ std::vector<Case> cases(const CompanyRow &company)
              [=](Database &db) {
                  // The column name is one of two constants.
                  readAll(db,
-                         QStringLiteral("SELECT E.CODIGO, E.") + quantity +
-                             QStringLiteral(", E.DATA, E.NFISCAL, E.VALOR, E.HISTORICO, P.NOME, P.LOCACAO FROM ESTFIC "
-                                            "E LEFT JOIN PRODUTOS P ON P.CODIGO = E.CODIGO WHERE E.DATA BETWEEN ? "
-                                            "AND ? AND E.") +
-                             quantity + QStringLiteral(" > 0 ORDER BY E.DATA, E.NFISCAL, E.ID"),
+                         QStringLiteral("SELECT E.ID, E.CODIGO, E.DATA, E.ENTRADA, E.SAIDA, E.VALOR, E.NFISCAL, "
+                                        "E.HISTORICO, P.NOME, P.LOCACAO FROM ESTFIC E LEFT JOIN PRODUTOS P ON P.CODIGO "
+                                        "= E.CODIGO WHERE E.DATA BETWEEN ? AND ? AND E.") +
+                             quantity +
+                             QStringLiteral(" <> 0 PLAN SORT (JOIN (E INDEX (IX_ESTFIC_DATA), P INDEX "
+                                            "(IX_PRODUTOS_CODIGO))) ORDER BY E.DATA, E.NFISCAL, E.ID, P.ID"),
                          {monthStart, monthEnd});
              },
              [=](Database &db) {

@@ -109,7 +109,7 @@ int WorkingTable::append(const QVariantList &values)
     QVariantList row;
     row.reserve(static_cast<qsizetype>(fields_.size()));
     for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
-        row << (i < values.size() ? convert(i, values[i]) : QVariant());
+        row << (i >= values.size() ? QVariant() : holdsConverted(i, values[i]) ? values[i] : convert(i, values[i]));
     rows_.push_back(std::move(row));
     viewValid_ = false;
     return static_cast<int>(rows_.size()) - 1;
@@ -290,6 +290,63 @@ void WorkingTable::rebuildView() const
     viewValid_ = true;
 }
 
+namespace {
+template <class Less>
+bool sortByFirstKeyRuns(std::vector<int> &view, const std::vector<const QString *> &keys, size_t k, const Less &less)
+{
+    // A first key of few values (a class, a unit) sorts by dealing the rows into one run per
+    // value, in the values' order and keeping the rows' order; a run is then sorted on the
+    // whole key only when it is not in order already (rows read in code order stay so).
+    // False, with the view untouched, when the first key has too many values for it.
+    constexpr int kMaxRuns = 64;
+    QHash<QStringView, int> valueIndex;
+    std::vector<const QString *> values;
+    std::vector<int> runOfRow(view.size());
+    for (size_t i = 0; i < view.size(); ++i) {
+        const QString *key = keys[static_cast<size_t>(view[i]) * k];
+        if (!key) {
+            runOfRow[i] = -1; // a null sorts first
+            continue;
+        }
+        auto it = valueIndex.constFind(QStringView(*key));
+        if (it == valueIndex.constEnd()) {
+            if (static_cast<int>(values.size()) == kMaxRuns)
+                return false;
+            it = valueIndex.insert(QStringView(*key), static_cast<int>(values.size()));
+            values.push_back(key);
+        }
+        runOfRow[i] = it.value();
+    }
+    std::vector<int> byValue(values.size());
+    std::iota(byValue.begin(), byValue.end(), 0);
+    std::sort(byValue.begin(), byValue.end(),
+              [&values](int a, int b) { return QString::compare(*values[size_t(a)], *values[size_t(b)]) < 0; });
+    // Run 0 holds the nulls; value v goes to run rank(v) + 1.
+    std::vector<int> runOfValue(values.size());
+    for (size_t r = 0; r < byValue.size(); ++r)
+        runOfValue[static_cast<size_t>(byValue[r])] = static_cast<int>(r) + 1;
+    std::vector<size_t> start(values.size() + 2, 0);
+    for (int &run : runOfRow) {
+        run = run < 0 ? 0 : runOfValue[static_cast<size_t>(run)];
+        ++start[static_cast<size_t>(run) + 1];
+    }
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<int> dealt(view.size());
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < view.size(); ++i)
+        dealt[next[static_cast<size_t>(runOfRow[i])]++] = view[i];
+    view.swap(dealt);
+    for (size_t r = 0; r + 1 < start.size(); ++r) {
+        const auto b = view.begin() + static_cast<std::ptrdiff_t>(start[r]),
+                   e = view.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+        if (!std::is_sorted(b, e, less))
+            std::stable_sort(b, e, less);
+    }
+    return true;
+}
+} // namespace
+
 void WorkingTable::sortView() const
 {
     const size_t k = indexFields_.size();
@@ -324,7 +381,9 @@ void WorkingTable::sortView() const
                 return false;
             };
             // Rows often come in the order of their key already (read in that order).
-            if (!std::is_sorted(view_.begin(), view_.end(), less))
+            if (std::is_sorted(view_.begin(), view_.end(), less))
+                return;
+            if (!sortByFirstKeyRuns(view_, keys, k, less))
                 std::stable_sort(view_.begin(), view_.end(), less);
             return;
         }

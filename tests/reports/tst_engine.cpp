@@ -216,6 +216,56 @@ private slots:
         QCOMPARE(t.rowCount(), 1);
     }
 
+    // Text keys: a first key of few values (runs dealt per value) and one of many (a plain
+    // sort) give the same order as a stable sort on (first key, nulls first; second key).
+    void textIndexOrder_data()
+    {
+        QTest::addColumn<int>("values");
+        QTest::newRow("few first-key values, with nulls") << 5;
+        QTest::newRow("many first-key values") << 300;
+    }
+    void textIndexOrder()
+    {
+        QFETCH(int, values);
+        WorkingTable t({{QStringLiteral("CLASSE"), WorkingTable::Type::Text},
+                        {QStringLiteral("NOME"), WorkingTable::Type::Text},
+                        {QStringLiteral("SEQ"), WorkingTable::Type::Integer}});
+        struct Row {
+            QVariant classe;
+            QString nome;
+            int seq;
+        };
+        std::vector<Row> rows;
+        for (int i = 0; i < 900; ++i) {
+            const int c = (i * 7919) % (values + 1);
+            const QVariant classe = c == values ? QVariant() : QVariant(QStringLiteral("%1").arg(c * 37 % 1000, 3));
+            // Names repeat within a class, out of order: ties keep the order of appending.
+            rows.push_back({classe, QStringLiteral("N%1").arg((i * 31) % 17), i});
+            t.append({classe, rows.back().nome, i});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+            if (a.classe.isNull() != b.classe.isNull())
+                return a.classe.isNull();
+            if (const int c = QString::compare(a.classe.toString(), b.classe.toString()); c != 0)
+                return c < 0;
+            return QString::compare(a.nome, b.nome) < 0;
+        });
+        t.setIndex({QStringLiteral("CLASSE"), QStringLiteral("NOME")});
+        QCOMPARE(t.rowCount(), int(rows.size()));
+        for (int r = 0; r < t.rowCount(); ++r)
+            QCOMPARE(t.value(r, QStringLiteral("SEQ")).toInt(), rows[size_t(r)].seq);
+        // The first key alone: each value's rows in the order they were appended.
+        t.setIndex({QStringLiteral("CLASSE")});
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.seq < b.seq; });
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+            if (a.classe.isNull() != b.classe.isNull())
+                return a.classe.isNull();
+            return QString::compare(a.classe.toString(), b.classe.toString()) < 0;
+        });
+        for (int r = 0; r < t.rowCount(); ++r)
+            QCOMPARE(t.value(r, QStringLiteral("SEQ")).toInt(), rows[size_t(r)].seq);
+    }
+
     void groupsAcrossPageBreak()
     {
         // Letter: 279.4 - 10 - 10 = 259.4 mm of band space; headers take 26 mm.
