@@ -382,6 +382,69 @@ private slots:
         nothingStored();
     }
 
+    // A long file goes in blocks of rows: every row is stored with its own values, the IDs
+    // drawn in file order, the progress told row by row; a refusal inside a block leaves
+    // nothing.
+    void aLongFileIsStoredRowByRowInFileOrder()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        QByteArray csv = "Codigo;Nome;Venda;Estoque\n";
+        const int rows = 75;
+        for (int i = 1; i <= rows; ++i) // a row without stock now and then changes the columns
+            csv += QStringLiteral("P%1;produto %1;%1,5;%2\n")
+                       .arg(i)
+                       .arg(i % 30 == 0 ? QString() : QString::number(i))
+                       .toUtf8();
+        const Sheet sheet = readCsv(csv);
+        ImportOptions o;
+        o.stockDate = QDate(2026, 3, 4);
+        const ImportPlan p = planImport(db, sheet, mappingByHeadings(sheet.header), o);
+        QCOMPARE(p.count(RowState::New), rows);
+        db.exec(QStringLiteral("CREATE EXCEPTION E_RECUSA 'recusado'"));
+        db.exec(QStringLiteral("CREATE TRIGGER T_RECUSA FOR PRODUTOS BEFORE INSERT AS BEGIN "
+                               "IF (NEW.CODIGO = 'P40') THEN EXCEPTION E_RECUSA; END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, runImport(db, p, o, QStringLiteral("MARIA"), QStringLiteral("a.csv")));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUTOS").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ESTFIC").toInt(), 0);
+        db.exec(QStringLiteral("DROP TRIGGER T_RECUSA"));
+        const int firstProduct = db.scalar("SELECT GEN_ID(PRODUTO, 0) FROM RDB$DATABASE").toInt() + 1;
+        const int firstCard = db.scalar("SELECT GEN_ID(EstFic, 0) FROM RDB$DATABASE").toInt() + 1;
+        QList<int> told;
+        const ImportResult r =
+            runImport(db, p, o, QStringLiteral("MARIA"), QStringLiteral("a.csv"), [&](int done, int total) {
+                told << done;
+                return total == rows;
+            });
+        QCOMPARE(r.added, rows);
+        QCOMPARE(r.stockPosted, rows - 2);
+        QList<int> each;
+        for (int i = 1; i <= rows; ++i)
+            each << i;
+        QCOMPARE(told, each);
+        const RowTable products =
+            db.table(QStringLiteral("SELECT ID, CODIGO, NOME, VALOR, ESTGERAL FROM PRODUTOS ORDER BY ID"));
+        const RowTable cards =
+            db.table(QStringLiteral("SELECT ID, CODIGO, DATA, HISTORICO, ENTRADA FROM ESTFIC ORDER BY ID"));
+        QCOMPARE(products.rows.size(), rows);
+        QCOMPARE(cards.rows.size(), rows - 2);
+        int card = 0;
+        for (int i = 1; i <= rows; ++i) {
+            const QVariantList &row = products.rows[i - 1];
+            const QString code = QStringLiteral("P%1").arg(i);
+            QCOMPARE(row.mid(0, 4),
+                     QVariantList({firstProduct + i - 1, code, QStringLiteral("PRODUTO %1").arg(i), i + 0.5}));
+            if (i % 30 == 0) {
+                QVERIFY(row.at(4).isNull());
+                continue;
+            }
+            QCOMPARE(row.at(4).toDouble(), double(i));
+            QCOMPARE(cards.rows[card],
+                     QVariantList({firstCard + card, code, QDate(2026, 3, 4), "Estoque Inicial", double(i)}));
+            ++card;
+        }
+    }
+
     // A product another station registers between the preview and the import: its code is
     // never stored twice, and nothing of the file is stored. Codes that repeat among older
     // products, or other products registered meanwhile, do not stop the import.

@@ -271,25 +271,90 @@ void readValues(Database &db, const SheetRow &src, const Columns &cols, const Ca
 // The new products with their opening stock, each statement prepared once for the whole
 // file: the row with its ID drawn from the generator PRODUTO in the same statement and
 // ESTGERAL set, then its card row "Estoque Inicial", as the initial stock writes them.
+// The rows of a file mostly share their columns: consecutive new products with the same
+// columns go kBatch at a time through one EXECUTE BLOCK that inserts them and their card
+// rows in file order (the engine runs one statement where it would run 2 × kBatch); the
+// rest go one by one. The values reach the columns through parameters of the columns' own
+// types, so they are stored as the single-row statements store them.
 class NewProducts {
 public:
+    static constexpr size_t kBatch = 16;
+
     NewProducts(Tx &tx, const QDate &date) : tx_(tx), date_(date) {}
 
-    void add(const QVariantMap &values, std::optional<double> stock)
+    // Queues a new product; returns how many of the queued rows this call stored.
+    int add(const QVariantMap &values, std::optional<double> stock)
     {
-        Statement &product = productStatement(values, stock.has_value());
+        QString columns = columnList(values, stock.has_value());
+        int stored = 0;
+        if (!pending_.empty() && columns != pendingColumns_)
+            stored = flush();
+        pendingColumns_ = std::move(columns);
+        pending_.push_back({values, stock});
+        if (pending_.size() == kBatch) {
+            runBlock();
+            stored += int(kBatch);
+        }
+        return stored;
+    }
+
+    // Stores the queued rows; returns how many.
+    int flush()
+    {
+        for (const Pending &p : pending_)
+            runSingle(p.values, p.stock);
+        const int stored = int(pending_.size());
+        pending_.clear();
+        return stored;
+    }
+
+private:
+    struct Pending {
+        QVariantMap values;
+        std::optional<double> stock;
+    };
+
+    // ",CODIGO,NOME,...[,ESTGERAL]": the column names are constants of the field table.
+    static QString columnList(const QVariantMap &values, bool stock)
+    {
+        QString columns;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            columns += u',' + it.key();
+        if (stock)
+            columns += QLatin1String(",ESTGERAL");
+        return columns;
+    }
+
+    static QString cardInsert(const QString &codigo, const QString &date, const QString &entrada,
+                              const QString &historico)
+    {
+        return QStringLiteral(
+                   "INSERT INTO ESTFIC (ID,CODIGO,DATA,ENTRADA,HISTORICO) VALUES (GEN_ID(EstFic,1),%1,%2,%3,%4)")
+            .arg(codigo, date, entrada, historico);
+    }
+
+    void runSingle(const QVariantMap &values, std::optional<double> stock)
+    {
+        std::unique_ptr<Statement> &product = singles_[columnList(values, stock.has_value())];
+        if (!product) {
+            QString marks;
+            for (int i = 0; i < values.size() + (stock ? 1 : 0); ++i)
+                marks += QLatin1String(",?");
+            product = std::make_unique<Statement>(
+                tx_, QStringLiteral("INSERT INTO PRODUTOS (ID") + columnList(values, stock.has_value()) +
+                         QStringLiteral(") VALUES (GEN_ID(PRODUTO,1)") + marks + u')');
+        }
         int i = 0;
         for (auto it = values.begin(); it != values.end(); ++it)
-            product.set(i++, it.value());
+            product->set(i++, it.value());
         if (stock)
-            product.setNumber(i, *stock);
-        product.run();
+            product->setNumber(i, *stock);
+        product->run();
         if (!stock)
             return;
         if (!card_) {
-            card_ =
-                std::make_unique<Statement>(tx_, QStringLiteral("INSERT INTO ESTFIC (ID,CODIGO,DATA,ENTRADA,HISTORICO) "
-                                                                "VALUES (GEN_ID(EstFic,1),?,?,?,?)"));
+            card_ = std::make_unique<Statement>(
+                tx_, cardInsert(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")));
             card_->setDate(1, date_);
             card_->setText(3, QStringLiteral("Estoque Inicial"));
         }
@@ -298,31 +363,66 @@ public:
         card_->run();
     }
 
-private:
-    // One statement per set of columns (the rows of a file mostly share one).
-    Statement &productStatement(const QVariantMap &values, bool stock)
+    // The block for kBatch rows of the pending columns: parameter 0 the card rows' date (with
+    // a stock), then per row its values in column order and its stock.
+    Statement &block()
     {
-        // The column names are constants of the field table.
-        QString columns;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            columns += u',' + it.key();
+        std::unique_ptr<Statement> &kept = blocks_[pendingColumns_];
+        if (kept)
+            return *kept;
+        const QVariantMap &first = pending_.front().values;
+        const bool stock = pending_.front().stock.has_value();
+        const QStringList names = first.keys();
+        const qsizetype code = names.indexOf(QStringLiteral("CODIGO"));
+        QStringList in;
+        QString body;
         if (stock)
-            columns += QLatin1String(",ESTGERAL");
-        std::unique_ptr<Statement> &kept = products_[columns];
-        if (!kept) {
-            QString marks;
-            for (int i = 0; i < values.size() + (stock ? 1 : 0); ++i)
-                marks += QLatin1String(",?");
-            kept = std::make_unique<Statement>(tx_, QStringLiteral("INSERT INTO PRODUTOS (ID") + columns +
-                                                        QStringLiteral(") VALUES (GEN_ID(PRODUTO,1)") + marks + u')');
+            in << QStringLiteral("D TYPE OF COLUMN ESTFIC.DATA = ?");
+        for (size_t k = 0; k < kBatch; ++k) {
+            QStringList marks;
+            for (qsizetype j = 0; j < names.size(); ++j) {
+                in << QStringLiteral("V%1_%2 TYPE OF COLUMN PRODUTOS.%3 = ?").arg(k).arg(j).arg(names[j]);
+                marks << QStringLiteral(":V%1_%2").arg(k).arg(j);
+            }
+            if (stock) {
+                in << QStringLiteral("E%1 TYPE OF COLUMN PRODUTOS.ESTGERAL = ?").arg(k);
+                marks << QStringLiteral(":E%1").arg(k);
+            }
+            body += QStringLiteral("INSERT INTO PRODUTOS (ID%1) VALUES (GEN_ID(PRODUTO,1),%2);\n")
+                        .arg(pendingColumns_, marks.join(u','));
+            if (stock)
+                body += cardInsert(QStringLiteral(":V%1_%2").arg(k).arg(code), QStringLiteral(":D"),
+                                   QStringLiteral(":E%1").arg(k), QStringLiteral("'Estoque Inicial'")) +
+                        QStringLiteral(";\n");
         }
+        kept = std::make_unique<Statement>(tx_, QStringLiteral("EXECUTE BLOCK (") + in.join(u',') +
+                                                    QStringLiteral(") AS BEGIN\n") + body + QStringLiteral("END"));
+        if (stock)
+            kept->setDate(0, date_);
         return *kept;
+    }
+
+    void runBlock()
+    {
+        Statement &st = block();
+        int i = pending_.front().stock ? 1 : 0;
+        for (const Pending &p : pending_) {
+            for (auto it = p.values.begin(); it != p.values.end(); ++it)
+                st.set(i++, it.value());
+            if (p.stock)
+                st.setNumber(i++, *p.stock);
+        }
+        st.run();
+        pending_.clear();
     }
 
     Tx &tx_;
     QDate date_;
+    std::vector<Pending> pending_;
+    QString pendingColumns_;
     std::unique_ptr<Statement> card_;
-    std::unordered_map<QString, std::unique_ptr<Statement>> products_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> singles_; // by their columns
+    std::unordered_map<QString, std::unique_ptr<Statement>> blocks_;
 };
 
 // The first of the products added since the generator stood at `before` whose code another
@@ -558,24 +658,32 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
         NewProducts added(tx, options.stockDate);
         const int total = int(plan.rows.size());
         int done = 0;
+        const auto stored = [&](int rows) {
+            for (int k = 0; k < rows; ++k)
+                if (progress && !progress(++done, total))
+                    throw ImportCancelled();
+        };
         for (const ImportRow &row : plan.rows) {
-            if (row.state == RowState::New || row.state == RowState::Update) {
-                QVariantMap values = row.values;
-                if (!row.newFamily.isEmpty())
-                    values.insert(QStringLiteral("CLASSE"), created.value(row.newFamily));
-                if (row.state == RowState::New) {
-                    added.add(values, row.postStock ? row.stock : std::nullopt);
-                    ++result.added;
-                    if (row.postStock)
-                        ++result.stockPosted;
-                } else {
-                    values.remove(QStringLiteral("CODIGO"));
-                    if (!values.isEmpty())
-                        tx.update(QStringLiteral("PRODUTOS"), values, QStringLiteral("ID"), row.productId);
-                    ++result.updated;
-                }
+            QVariantMap values = row.values;
+            if (!row.newFamily.isEmpty())
+                values.insert(QStringLiteral("CLASSE"), created.value(row.newFamily));
+            if (row.state == RowState::New) {
+                stored(added.add(values, row.postStock ? row.stock : std::nullopt));
+                ++result.added;
+                if (row.postStock)
+                    ++result.stockPosted;
+                continue;
             }
-            if (row.postStock && row.state != RowState::Error && row.state != RowState::New) {
+            const bool posts = row.postStock && row.state != RowState::Error;
+            if (row.state == RowState::Update || posts)
+                stored(added.flush()); // the IDs are drawn in file order
+            if (row.state == RowState::Update) {
+                values.remove(QStringLiteral("CODIGO"));
+                if (!values.isEmpty())
+                    tx.update(QStringLiteral("PRODUTOS"), values, QStringLiteral("ID"), row.productId);
+                ++result.updated;
+            }
+            if (posts) {
                 if (hasCardRows(tx, row.codigo))
                     throw Error(QStringLiteral("O produto %1 recebeu movimentos em outra estação depois da "
                                                "visualização; nada foi gravado. Visualize a planilha de novo.")
@@ -583,10 +691,9 @@ ImportResult runImport(Database &db, const ImportPlan &plan, const ImportOptions
                 DefinirEstoqueInicial(tx, row.codigo, *row.stock, options.stockDate);
                 ++result.stockPosted;
             }
-            ++done;
-            if (progress && !progress(done, total))
-                throw ImportCancelled();
+            stored(1);
         }
+        stored(added.flush());
         if (result.added > 0)
             if (const QString taken = codeTakenMeanwhile(tx, before); !taken.isEmpty())
                 throw Error(QStringLiteral("O produto %1 foi cadastrado em outra estação depois da "
