@@ -513,11 +513,12 @@ int runReports(const QStringList &args)
                     continue;
                 Timing t;
                 // The best of several runs, taken in turns so that a slow moment of the
-                // machine falls on no side alone: at least five, and for the quick reports
-                // as many as fit in two seconds (at most 25).
+                // machine falls on no side alone: at least eight, and as many as fit in four
+                // seconds (at most 40): on a shared machine the best of few runs swings by a
+                // third.
                 t.rawMs = t.reportMs = t.wholeCardMs = 1e300;
                 double spentMs = 0;
-                for (int run = 0; run < 25 && (run < 5 || spentMs < 2000); ++run) {
+                for (int run = 0; run < 40 && (run < 8 || spentMs < 4000); ++run) {
                     const double raw = bestMs(1, [&] { c.raw(db); });
                     const double report = bestMs(1, [&] { t.pages = c.report(db); });
                     t.rawMs = std::min(t.rawMs, raw);

@@ -34,20 +34,20 @@ void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &
     db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        forEachFamilyBalance(
-            productBalances(tx, cardStartDate(), choice.today,
-                            {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
-                             QStringLiteral("CUSTO"), QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"),
-                             QStringLiteral("MINIMO"), QStringLiteral("LOCACAO"), QStringLiteral("UNIDADE")}),
-            familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
-                if (choice.onlyWithBalance && b.saldo() == 0)
-                    return;
-                bool readable = false;
-                const double custo = p.custo.toDouble(&readable);
-                rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
-                             readable ? QVariant(custo) : QVariant(), p.classe, p.fornecedor, p.minimo,
-                             p.classe + (choice.alphabetical ? p.nome : b.codigo), p.locacao, p.unidade});
-            });
+        forEachFamilyBalance(tx, cardStartDate(), choice.today,
+                             {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                              QStringLiteral("CUSTO"), QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"),
+                              QStringLiteral("MINIMO"), QStringLiteral("LOCACAO"), QStringLiteral("UNIDADE")},
+                             familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+                                 if (choice.onlyWithBalance && b.saldo() == 0)
+                                     return;
+                                 bool readable = false;
+                                 const double custo = p.custo.toDouble(&readable);
+                                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
+                                              readable ? QVariant(custo) : QVariant(), p.classe, p.fornecedor, p.minimo,
+                                              p.classe + (choice.alphabetical ? p.nome : b.codigo), p.locacao,
+                                              p.unidade});
+                             });
     });
 }
 

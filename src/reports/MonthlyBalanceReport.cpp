@@ -45,22 +45,17 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
                                   QStringLiteral("NOME"),   QStringLiteral("NCM"),        QStringLiteral("IMPFISCAL")};
         // ANTERIOR stays empty for a product without rows before the period, ENTRADA and
         // SAIDA for one without rows in it.
-        const auto balances =
-            twoPeriodBalances(tx, cardStartDate(), choice.start.addDays(-1), choice.start, choice.end, columns);
-        const int n = int(balances.size());
-        for (int i = 0; i < n; ++i) {
-            const TwoPeriodBalance &b = balances[size_t(i)];
-            const ProductRow &p = b.product;
-            if (family == 0 || classNumber(p.classe) == family)
-                rela.append({p.codigo, balanceUnitValue(p, choice.valuation), p.classe,
-                             b.inFirst ? QVariant(b.first.saldo()) : QVariant(),
-                             b.inSecond ? QVariant(b.second.entradas) : QVariant(),
-                             b.inSecond ? QVariant(b.second.saidas) : QVariant(),
-                             p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), p.unidade, p.nome,
-                             p.ncm.left(8), p.impfiscal});
-            if (progress)
-                progress(i, n);
-        }
+        forEachTwoPeriodBalance(tx, cardStartDate(), choice.start.addDays(-1), choice.start, choice.end, columns,
+                                progress, [&](const TwoPeriodBalance &b) {
+                                    const ProductRow &p = b.product;
+                                    if (family == 0 || classNumber(p.classe) == family)
+                                        rela.append({p.codigo, balanceUnitValue(p, choice.valuation), p.classe,
+                                                     b.inFirst ? QVariant(b.first.saldo()) : QVariant(),
+                                                     b.inSecond ? QVariant(b.second.entradas) : QVariant(),
+                                                     b.inSecond ? QVariant(b.second.saidas) : QVariant(),
+                                                     p.fornecedor.isNull() ? QString() : p.fornecedor.toString(),
+                                                     p.unidade, p.nome, p.ncm.left(8), p.impfiscal});
+                                });
     });
     // Exits are added here, not subtracted: m measures stock and activity together.
     const int anterior = rela.fieldIndex(QStringLiteral("ANTERIOR")),

@@ -33,15 +33,15 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
     db.readUnit([&](Tx &tx) {
         rela.clear();
         rela.setFilter({});
-        forEachFamilyBalance(
-            productBalances(tx, cardStartDate(), choice.date,
-                            {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
-                             QStringLiteral("CLASSE"), QStringLiteral("IMPFISCAL"), QStringLiteral("NCM"),
-                             QStringLiteral("UNIDADE"), valuationColumn(choice.valuation)}),
-            familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
-                rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
-                             unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8), p.unidade});
-            });
+        forEachFamilyBalance(tx, cardStartDate(), choice.date,
+                             {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
+                              QStringLiteral("CLASSE"), QStringLiteral("IMPFISCAL"), QStringLiteral("NCM"),
+                              QStringLiteral("UNIDADE"), valuationColumn(choice.valuation)},
+                             familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+                                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
+                                              unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8),
+                                              p.unidade});
+                             });
     });
     const int estoque = rela.fieldIndex(QStringLiteral("ESTOQUE"));
     switch (choice.sign) {

@@ -5,6 +5,8 @@
 #include "engine/Report.h"
 #include "stock/CardQueries.h"
 
+#include <optional>
+
 namespace tavrin {
 
 using namespace report;
@@ -77,21 +79,25 @@ std::vector<qsizetype> membersOf(const QStringList &columns)
 }
 
 // Reads a statement of sums joined with the products: CODIGO first, P.ID at `idColumn`, the
-// product's `columns` after it; `make` builds a line of `out` from the row. A code no
-// product has is left out; a code stored twice comes once per product, side by side: the
-// lowest ID is kept.
+// product's `columns` after it; `make` builds a line from the row and `deliver` gets each line
+// in the statement's order as soon as it is complete, so that no list of them is held. A
+// code no product has is left out; a code stored twice comes once per product, side by
+// side: the lowest ID is kept. Returns how many lines were emitted.
 template <class Line>
-void readJoined(Tx &tx, const cardq::CardStatement &read, int idColumn, const QStringList &columns,
-                std::vector<Line> &out, const std::function<Line(const RowView &, ProductRow &&)> &make)
+int readJoined(Tx &tx, const cardq::CardStatement &read, int idColumn, const QStringList &columns,
+               const std::function<Line(const RowView &, ProductRow &&)> &make,
+               const std::function<void(Line &)> &deliver)
 {
     const std::vector<qsizetype> members = membersOf(columns);
+    std::optional<Line> pending;
     qint64 keptId = 0;
+    int emitted = 0;
     tx.forEach(read.sql, read.params, [&](const RowView &q) {
         if (q.at(idColumn).isNull())
             return true;
         const QString code = textOf(q.at(0)).left(14).trimmed(); // as cardBalances() gives it
         const qint64 id = q.at(idColumn).toLongLong();
-        const bool again = !out.empty() && out.back().product.codigo == code;
+        const bool again = pending && pending->product.codigo == code;
         if (again && keptId <= id)
             return true;
         keptId = id;
@@ -99,43 +105,59 @@ void readJoined(Tx &tx, const cardq::CardStatement &read, int idColumn, const QS
         p.codigo = code;
         for (size_t i = 0; i < members.size(); ++i)
             setMember(p, members[i], q.at(idColumn + 1 + int(i)));
-        if (again)
-            out.back() = make(q, std::move(p));
-        else
-            out.push_back(make(q, std::move(p)));
+        if (pending && !again) {
+            deliver(*pending);
+            ++emitted;
+        }
+        pending = make(q, std::move(p));
         return true;
     });
+    if (pending) {
+        deliver(*pending);
+        ++emitted;
+    }
+    return emitted;
+}
+
+// Columns: CODIGO, ENT, SAI, P.ID, then the product's.
+int readBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns,
+                 const std::function<void(ProductBalance &)> &deliver)
+{
+    return readJoined<ProductBalance>(
+        tx, cardq::groupedBalanceWithProducts(tx, from, to, columns), 3, columns,
+        [](const RowView &q, ProductRow &&p) {
+            return ProductBalance{{p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))}, std::move(p)};
+        },
+        deliver);
 }
 } // namespace
 
 std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns)
 {
     std::vector<ProductBalance> out;
-    // Columns: CODIGO, ENT, SAI, P.ID, then the product's.
-    readJoined<ProductBalance>(
-        tx, cardq::groupedBalanceWithProducts(tx, from, to, columns), 3, columns, out,
-        [](const RowView &q, ProductRow &&p) {
-            return ProductBalance{{p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))}, std::move(p)};
-        });
+    readBalances(tx, from, to, columns, [&out](ProductBalance &b) { out.push_back(std::move(b)); });
     return out;
 }
 
-std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
-                                                const QDate &to2, const QStringList &columns)
+void forEachTwoPeriodBalance(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
+                             const QStringList &columns, const Progress &progress,
+                             const std::function<void(const TwoPeriodBalance &)> &visit)
 {
-    std::vector<TwoPeriodBalance> out;
     // Columns: CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1, P.ID, then the product's.
-    readJoined<TwoPeriodBalance>(tx, cardq::twoPeriodsWithProducts(tx, from1, to1, from2, to2, columns), 7, columns,
-                                 out, [](const RowView &q, ProductRow &&p) {
-                                     TwoPeriodBalance b;
-                                     b.first = {p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))};
-                                     b.inFirst = numberOr0(q.at(3)) > 0;
-                                     b.second = {p.codigo, numberOr0(q.at(4)), numberOr0(q.at(5))};
-                                     b.inSecond = numberOr0(q.at(6)) > 0;
-                                     b.product = std::move(p);
-                                     return b;
-                                 });
-    return out;
+    const int n = readJoined<TwoPeriodBalance>(
+        tx, cardq::twoPeriodsWithProducts(tx, from1, to1, from2, to2, columns), 7, columns,
+        [](const RowView &q, ProductRow &&p) {
+            TwoPeriodBalance b;
+            b.first = {p.codigo, numberOr0(q.at(1)), numberOr0(q.at(2))};
+            b.inFirst = numberOr0(q.at(3)) > 0;
+            b.second = {p.codigo, numberOr0(q.at(4)), numberOr0(q.at(5))};
+            b.inSecond = numberOr0(q.at(6)) > 0;
+            b.product = std::move(p);
+            return b;
+        },
+        [&visit](TwoPeriodBalance &b) { visit(b); });
+    if (progress && n > 0)
+        progress(n - 1, n);
 }
 
 FamilyTest familyTest(const QString &selection)
@@ -145,18 +167,16 @@ FamilyTest familyTest(const QString &selection)
     return [selection](const ProductRow &p) { return p.classe == selection; };
 }
 
-void forEachFamilyBalance(const std::vector<ProductBalance> &balances, const FamilyTest &inFamily,
-                          const Progress &progress,
+void forEachFamilyBalance(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns,
+                          const FamilyTest &inFamily, const Progress &progress,
                           const std::function<void(const CardBalance &, const ProductRow &)> &visit)
 {
-    const int n = static_cast<int>(balances.size());
-    for (int i = 0; i < n; ++i) {
-        const ProductBalance &b = balances[size_t(i)];
+    const int n = readBalances(tx, from, to, columns, [&](ProductBalance &b) {
         if (inFamily(b.product))
             visit(b.balance, b.product);
-        if (progress)
-            progress(i, n);
-    }
+    });
+    if (progress && n > 0)
+        progress(n - 1, n);
 }
 
 double unitValue(const ProductRow &p, Valuation v)

@@ -58,17 +58,21 @@ struct TwoPeriodBalance {
     bool inFirst = false, inSecond = false; // whether rows of the period were counted
     ProductRow product;
 };
-std::vector<TwoPeriodBalance> twoPeriodBalances(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2,
-                                                const QDate &to2, const QStringList &columns);
+// Walked as it is read, in code order; `progress` is told once the walk is over (the read
+// is one statement, whose length is known only at its end).
+void forEachTwoPeriodBalance(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
+                             const QStringList &columns, const Progress &progress,
+                             const std::function<void(const TwoPeriodBalance &)> &visit);
 
 // Whether a product belongs to the family the report screen chose.
 using FamilyTest = std::function<bool(const ProductRow &)>;
 // The chooser's selection compared as text: every product for "000000", else CLASSE equal to it.
 FamilyTest familyTest(const QString &selection);
-// Walks the balances in their order: `visit` gets each one whose product `inFamily` keeps;
-// `progress` is told after every balance, kept or not.
-void forEachFamilyBalance(const std::vector<ProductBalance> &balances, const FamilyTest &inFamily,
-                          const Progress &progress,
+// The balances productBalances() reads, walked as they are read (no list of them is held):
+// `visit` gets each one whose product `inFamily` keeps; `progress` is told once the walk is
+// over (the read is one statement, whose length is known only at its end).
+void forEachFamilyBalance(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns,
+                          const FamilyTest &inFamily, const Progress &progress,
                           const std::function<void(const CardBalance &, const ProductRow &)> &visit);
 
 // The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.
