@@ -225,7 +225,73 @@ BareStatement &BareConnection::statement(const QString &sql)
     return *slot;
 }
 
+namespace {
+void fillInput(BareStatement &s, const QVariantList &params);
+}
+
+struct BareConnection::Cursor::Impl {
+    Impl(BareStatement &s) : statement(s), current(s) {}
+    BareStatement &statement;
+    Row current;
+    fb::IResultSet *rs = nullptr;
+    Check st; // one status for every fetch, as run() has
+};
+
+BareConnection::Cursor::Cursor(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+
+BareConnection::Cursor::~Cursor()
+{
+    Check st;
+    d_->rs->close(&st);
+    if (st.w.getState() & fb::IStatus::STATE_ERRORS)
+        d_->rs->release();
+}
+
+bool BareConnection::Cursor::next()
+{
+    const bool got = d_->rs->fetchNext(&d_->st, d_->statement.outBuf.data()) == fb::IStatus::RESULT_OK;
+    if (!got) // the end, or a failure
+        d_->st.now();
+    return got;
+}
+
+const BareRow &BareConnection::Cursor::row() const
+{
+    return d_->current;
+}
+
+std::unique_ptr<BareConnection::Cursor> BareConnection::open(BareStatement &s, const QVariantList &params)
+{
+    fillInput(s, params);
+    Check st;
+    auto c = std::make_unique<Cursor::Impl>(s);
+    c->rs = s.st->openCursor(&st, d_->tra, s.in, s.inBuf.data(), s.out, 0);
+    st.now();
+    return std::unique_ptr<Cursor>(new Cursor(std::move(c)));
+}
+
 void BareConnection::run(BareStatement &s, const QVariantList &params, const std::function<void(const BareRow &)> &row)
+{
+    fillInput(s, params);
+    Check st;
+    if (s.type == isc_info_sql_stmt_select || s.type == isc_info_sql_stmt_select_for_upd) {
+        fb::IResultSet *rs = s.st->openCursor(&st, d_->tra, s.in, s.inBuf.data(), s.out, 0);
+        st.now();
+        Row r(s);
+        while (rs->fetchNext(&st, s.outBuf.data()) == fb::IStatus::RESULT_OK)
+            if (row)
+                row(r);
+        st.now();
+        rs->close(&st);
+        st.now();
+        return;
+    }
+    s.st->execute(&st, d_->tra, s.in, s.inBuf.data(), nullptr, nullptr);
+    st.now();
+}
+
+namespace {
+void fillInput(BareStatement &s, const QVariantList &params)
 {
     for (int i = 0; i < params.size(); ++i) {
         const Field &f = s.inFields[i];
@@ -277,21 +343,7 @@ void BareConnection::run(BareStatement &s, const QVariantList &params, const std
             throw DbError(QStringLiteral("tipo de parâmetro não tratado"));
         }
     }
-    Check st;
-    if (s.type == isc_info_sql_stmt_select || s.type == isc_info_sql_stmt_select_for_upd) {
-        fb::IResultSet *rs = s.st->openCursor(&st, d_->tra, s.in, s.inBuf.data(), s.out, 0);
-        st.now();
-        Row r(s);
-        while (rs->fetchNext(&st, s.outBuf.data()) == fb::IStatus::RESULT_OK)
-            if (row)
-                row(r);
-        st.now();
-        rs->close(&st);
-        st.now();
-        return;
-    }
-    s.st->execute(&st, d_->tra, s.in, s.inBuf.data(), nullptr, nullptr);
-    st.now();
 }
+} // namespace
 
 } // namespace tavrin::bench

@@ -38,6 +38,22 @@ public:
     // Runs it; each row of a SELECT goes to `row`.
     void run(BareStatement &st, const QVariantList &params, const std::function<void(const BareRow &)> &row = {});
 
+    // A SELECT read row by row, at the caller's pace.
+    class Cursor {
+    public:
+        ~Cursor();
+        // Fetches the next row; false after the last one.
+        bool next();
+        const BareRow &row() const;
+
+    private:
+        friend class BareConnection;
+        struct Impl;
+        explicit Cursor(std::unique_ptr<Impl> d);
+        std::unique_ptr<Impl> d_;
+    };
+    std::unique_ptr<Cursor> open(BareStatement &st, const QVariantList &params);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
