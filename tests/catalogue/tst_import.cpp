@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -172,6 +173,102 @@ private slots:
             QCOMPARE(s.rows[1].line, 4);
             QCOMPARE(texts(s.rows[1]), QStringList({"X-9"}));
             QVERIFY(readSheet(path).header.isEmpty()); // the first sheet, empty here
+        }
+    }
+
+    // A sheet is read the same whatever form the XML of its part and of the shared strings
+    // takes (a comment, CDATA, an inline string, prefixed names, rich text), and a damaged
+    // part or one with a document declaration is refused, however plain its rows are.
+    void sheetPartsOfEveryFormReadAlike()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("formas.xlsx");
+        const auto withSheet = [&](const QByteArray &xml, const QByteArray &sharedPart = {}) {
+            lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+            lxw_worksheet *ws = workbook_add_worksheet(wb, "Produtos");
+            const char *strings[] = {"Código", "Nome", "Venda", "Caneta"}; // shared strings 0 to 3
+            for (int c = 0; c < 4; ++c)
+                worksheet_write_string(ws, 0, lxw_col_t(c), strings[c], nullptr);
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+            int error = 0;
+            zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+            QVERIFY(z);
+            zip_source_t *part = zip_source_buffer(z, xml.constData(), zip_uint64_t(xml.size()), 0);
+            QVERIFY(zip_file_add(z, "xl/worksheets/sheet1.xml", part, ZIP_FL_OVERWRITE) >= 0);
+            if (!sharedPart.isEmpty()) {
+                zip_source_t *shared = zip_source_buffer(z, sharedPart.constData(), zip_uint64_t(sharedPart.size()), 0);
+                QVERIFY(zip_file_add(z, "xl/sharedStrings.xml", shared, ZIP_FL_OVERWRITE) >= 0);
+            }
+            QCOMPARE(zip_close(z), 0);
+        };
+        const QByteArray plain =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"s\"><v>2</v></c></row>\n"
+            "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"X\"&amp;\"Y\"</f><v>X&amp;Y &#xC9;</v></c>"
+            "<c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\" s=\"0\"><v>2.5</v></c></row>"
+            "<row r=\"3\"/><row r=\"4\"> <c r=\"B4\" t='s'><v>3</v></c>\n<c r=\"C4\"><v>10</v></c></row>"
+            "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
+        const auto edited = [&](const char *from, const char *to) {
+            QByteArray xml = plain;
+            return xml.replace(from, to);
+        };
+        QByteArray prefixed = plain;
+        prefixed.replace("<worksheet xmlns=", "<x:worksheet xmlns:x=").replace("</worksheet>", "</x:worksheet>");
+        for (const char *name : {"sheetData", "row", "c", "v", "f", "pageMargins"})
+            prefixed.replace(QByteArray("<") + name, QByteArray("<x:") + name)
+                .replace(QByteArray("</") + name, QByteArray("</x:") + name);
+        const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"4\">"
+                               "<si><t>C&#xF3;digo</t></si><si><t xml:space=\"preserve\">Nome</t></si>"
+                               "<si><t>Ven</t><t>da</t></si>%1</sst>";
+        const struct {
+            const char *form;
+            QByteArray xml;
+            QByteArray strings;
+        } alike[] = {
+            {"plain", plain, {}},
+            {"plain shared strings", plain, QByteArray(sst).replace("%1", "<si><t>Caneta</t></si>")},
+            {"rich shared strings", plain,
+             QByteArray(sst).replace("%1", "<si><r><rPr><b/></rPr><t>Can</t></r><r><t>eta</t></r>"
+                                           "<rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>")},
+            {"comment between rows", edited("<row r=\"3\"/>", "<!-- vazia --><row r=\"3\"/>"), {}},
+            {"CDATA", edited("<v>X&amp;Y &#xC9;</v>", "<v><![CDATA[X&Y ]]>&#xC9;</v>"), {}},
+            {"inline string",
+             edited("<c r=\"A2\" t=\"str\"><f>\"X\"&amp;\"Y\"</f><v>X&amp;Y &#xC9;</v></c>",
+                    "<c r=\"A2\" t=\"inlineStr\"><is><t>X&amp;Y \xc3\x89</t></is></c>"),
+             {}},
+            {"prefixed names", prefixed, {}},
+        };
+        for (const auto &a : alike) {
+            withSheet(a.xml, a.strings);
+            const Sheet s = readSheet(path);
+            QVERIFY2(s.header == QStringList({"Código", "Nome", "Venda"}), a.form);
+            QVERIFY2(s.rows.size() == 2, a.form);
+            QVERIFY2(texts(s.rows[0]) == QStringList({"X&Y É", "Caneta", "2,5"}), a.form);
+            QVERIFY2(s.rows[0].cells[2].number == 2.5, a.form);
+            QVERIFY2(s.rows[1].line == 4 && texts(s.rows[1]) == QStringList({"", "Caneta", "10"}), a.form);
+        }
+        const struct {
+            const char *form;
+            QByteArray xml;
+            const char *says;
+        } refused[] = {
+            {"cut short", plain.left(plain.size() - 14), "danificada"},
+            {"unclosed cell", edited("<c r=\"C4\"><v>10</v></c>", "<c r=\"C4\"><v>10</v>"), "danificada"},
+            {"document declaration", edited("<worksheet", "<!DOCTYPE worksheet [<!ENTITY e \"b\">]><worksheet"),
+             "declaração de documento"},
+        };
+        for (const auto &r : refused) {
+            withSheet(r.xml);
+            try {
+                readSheet(path);
+                QFAIL(r.form);
+            } catch (const SheetError &e) {
+                QVERIFY2(e.text.contains(QString::fromUtf8(r.says)),
+                         qPrintable(QString::fromUtf8(r.form) + QStringLiteral(": ") + e.text));
+            }
         }
     }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
 
@@ -370,26 +371,12 @@ struct SharedRef {
     int index;
 };
 
-// The cell at the reader; a shared string comes back empty, with its index in `shared`.
-SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
-                   const QString &path, int &shared)
+// A cell of type `type` (the attribute t), style `style` (s), its <v> and <is> texts; a
+// shared string comes back empty, with its index in `shared`.
+SheetCell cellOf(QStringView type, int style, const QString &value, const QString &inlineText, const CellReader &r,
+                 const QString &path, int &shared)
 {
     shared = -1;
-    const QStringView type = attributes.value(QLatin1String("t"));
-    const int style = attributes.value(QLatin1String("s")).toInt();
-    QString value;
-    QString inlineText;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"v")
-            value = xml.readElementText();
-        else if (xml.isStartElement() && xml.name() == u"is")
-            inlineText = richText(xml, u"is");
-        else if (xml.isStartElement())
-            xml.skipCurrentElement(); // <f>: the cached value is what counts
-        else if (xml.isEndElement() && xml.name() == u"c")
-            break;
-    }
     if (type == u"s") {
         bool ok = false;
         const int i = value.toInt(&ok);
@@ -414,6 +401,27 @@ SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes
     if (style >= 0 && size_t(style) < r.dateStyles.size() && r.dateStyles[size_t(style)])
         return {serialDate(v, r.date1904), std::nullopt};
     return {numberText(v, value), v};
+}
+
+// The cell at the reader; a shared string comes back empty, with its index in `shared`.
+SheetCell readCell(QXmlStreamReader &xml, const QXmlStreamAttributes &attributes, const CellReader &r,
+                   const QString &path, int &shared)
+{
+    QString value;
+    QString inlineText;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"v")
+            value = xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == u"is")
+            inlineText = richText(xml, u"is");
+        else if (xml.isStartElement())
+            xml.skipCurrentElement(); // <f>: the cached value is what counts
+        else if (xml.isEndElement() && xml.name() == u"c")
+            break;
+    }
+    return cellOf(attributes.value(QLatin1String("t")), attributes.value(QLatin1String("s")).toInt(), value, inlineText,
+                  r, path, shared);
 }
 
 } // namespace
@@ -515,6 +523,21 @@ void readRows(QXmlStreamReader &xml, const CellReader &reader, const QString &pa
     }
 }
 
+// The rows of the pieces of a part, in order, as one.
+SheetRows joinPieces(std::vector<SheetRows> &&read)
+{
+    SheetRows all = std::move(read[0]);
+    for (size_t i = 1; i < read.size(); ++i) {
+        const size_t offset = all.rows.size();
+        for (SharedRef r : read[i].refs) {
+            r.row += offset;
+            all.refs.push_back(r);
+        }
+        std::move(read[i].rows.begin(), read[i].rows.end(), std::back_inserter(all.rows));
+    }
+    return all;
+}
+
 // A large sheet is read in pieces on several threads, each piece from one "<row" to the
 // next. A piece that does not read as whole rows (a split inside a comment or a CDATA
 // section, prefixed element names, any error) sends the whole part to the single reader.
@@ -567,17 +590,477 @@ std::optional<SheetRows> readRowsInPieces(const QByteArray &part, const CellRead
     }
     if (std::find(whole.begin(), whole.end(), 0) != whole.end())
         return std::nullopt;
-    SheetRows all = std::move(read[0]);
-    for (size_t i = 1; i < read.size(); ++i) {
-        const size_t offset = all.rows.size();
-        for (SharedRef r : read[i].refs) {
-            r.row += offset;
-            all.refs.push_back(r);
-        }
-        std::move(read[i].rows.begin(), read[i].rows.end(), std::back_inserter(all.rows));
+    return joinPieces(std::move(read));
+}
+
+// ---- the rows read straight from the bytes ----
+
+namespace {
+
+// A part's bytes read as the sheets spreadsheet programs write them: UTF-8, rows of cells
+// with their values (a formula's cached value), names without prefixes. Whatever else turns
+// up (a comment, CDATA, an inline string, an unknown entity, anything the XML reader would
+// refuse or read otherwise) makes it give up, and the XML reader reads the part.
+class PartScanner {
+public:
+    PartScanner(const char *begin, const char *end, const CellReader &reader, const QString &path)
+        : p_(begin), end_(end), reader_(reader), path_(path)
+    {
     }
+
+    // The rows from here to the end; false when the bytes are not of the simple form.
+    bool rows(SheetRows &out)
+    {
+        for (;;) {
+            blanks();
+            if (p_ == end_)
+                return true;
+            if (!row(out))
+                return false;
+        }
+    }
+
+    // The shared strings <si><t>text</t></si> from here to the end (several <t> are joined).
+    bool strings(QStringList &out)
+    {
+        for (;;) {
+            blanks();
+            if (p_ == end_)
+                return true;
+            Tag si;
+            if (!tag(si) || si.closing || !si.is("si"))
+                return false;
+            QString joined;
+            const auto run = [&](const Tag &t) {
+                if (!t.is("t"))
+                    return false;
+                if (t.empty)
+                    return true;
+                QString piece;
+                Tag close;
+                if (!text(piece) || !tag(close) || !close.closing || !close.is("t"))
+                    return false;
+                joined += piece;
+                return true;
+            };
+            if (!si.empty && !children("si", run))
+                return false;
+            out << joined;
+        }
+    }
+
+private:
+    struct Attribute {
+        const char *name = nullptr, *value = nullptr;
+        qsizetype nameSize = 0, valueSize = 0;
+        bool is(const char *n) const
+        {
+            return qsizetype(std::strlen(n)) == nameSize && !std::memcmp(name, n, nameSize);
+        }
+    };
+    struct Tag {
+        const char *name = nullptr;
+        qsizetype nameSize = 0;
+        bool closing = false, empty = false;
+        Attribute r, s, t;
+        bool is(const char *n) const
+        {
+            return qsizetype(std::strlen(n)) == nameSize && !std::memcmp(name, n, nameSize);
+        }
+    };
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    void blanks()
+    {
+        while (p_ < end_ && isBlank(*p_))
+            ++p_;
+    }
+
+    // A start, end or empty tag at `p_`; its r, s and t attributes (the others are left).
+    bool tag(Tag &t)
+    {
+        if (p_ >= end_ || *p_ != '<')
+            return false;
+        ++p_;
+        t = Tag{};
+        if (p_ < end_ && *p_ == '/') {
+            t.closing = true;
+            ++p_;
+        }
+        t.name = p_;
+        while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z') || (*p_ >= '0' && *p_ <= '9')))
+            ++p_;
+        t.nameSize = p_ - t.name;
+        if (t.nameSize == 0)
+            return false;
+        for (;;) {
+            const char *before = p_;
+            blanks();
+            if (p_ >= end_)
+                return false;
+            if (*p_ == '>') {
+                ++p_;
+                return true;
+            }
+            if (*p_ == '/' && !t.closing) {
+                ++p_;
+                t.empty = true;
+                if (p_ >= end_ || *p_ != '>')
+                    return false;
+                ++p_;
+                return true;
+            }
+            if (t.closing || p_ == before)
+                return false; // an attribute must follow a blank
+            Attribute a;
+            a.name = p_;
+            while (p_ < end_ && *p_ != '=' && !isBlank(*p_) && *p_ != '>' && *p_ != '/' && *p_ != '<')
+                ++p_;
+            a.nameSize = p_ - a.name;
+            blanks();
+            if (a.nameSize == 0 || p_ >= end_ || *p_ != '=')
+                return false;
+            ++p_;
+            blanks();
+            if (p_ >= end_ || (*p_ != '"' && *p_ != '\''))
+                return false;
+            const char quote = *p_++;
+            a.value = p_;
+            while (p_ < end_ && *p_ != quote) {
+                if (*p_ == '<' || *p_ == '\r')
+                    return false;
+                ++p_;
+            }
+            if (p_ >= end_)
+                return false;
+            a.valueSize = p_ - a.value;
+            ++p_;
+            if (std::memchr(a.value, '&', size_t(a.valueSize)))
+                return false;
+            Attribute *kept = a.is("r") ? &t.r : a.is("s") ? &t.s : a.is("t") ? &t.t : nullptr;
+            if (kept) {
+                if (kept->name)
+                    return false;
+                *kept = a;
+            }
+        }
+    }
+
+    // A whole number written with digits only; `absent` when there is no attribute.
+    static bool number(const Attribute &a, int absent, int &out)
+    {
+        if (!a.name) {
+            out = absent;
+            return true;
+        }
+        if (a.valueSize == 0 || a.valueSize > 9)
+            return false;
+        out = 0;
+        for (qsizetype i = 0; i < a.valueSize; ++i) {
+            if (a.value[i] < '0' || a.value[i] > '9')
+                return false;
+            out = out * 10 + (a.value[i] - '0');
+        }
+        return true;
+    }
+
+    // The text up to the next tag, its entities replaced.
+    bool text(QString &out)
+    {
+        const char *start = p_;
+        bool ascii = true, entities = false;
+        while (p_ < end_ && *p_ != '<') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c >= 0x80)
+                ascii = false;
+            else if (c == '&')
+                entities = true;
+            else if (c < 0x20 && c != '\t' && c != '\n')
+                return false;
+            ++p_;
+        }
+        if (p_ >= end_)
+            return false;
+        QByteArray bytes = QByteArray::fromRawData(start, p_ - start);
+        if (entities && !replaceEntities(bytes))
+            return false;
+        if (ascii && !entities) { // a character reference may bring letters beyond ASCII
+            out = QString::fromLatin1(bytes);
+            return true;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = utf8(bytes);
+        return !utf8.hasError();
+    }
+
+    static bool replaceEntities(QByteArray &bytes)
+    {
+        QByteArray plain;
+        plain.reserve(bytes.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '&') {
+                plain += bytes[i];
+                continue;
+            }
+            const qsizetype semicolon = bytes.indexOf(';', i);
+            if (semicolon < 0)
+                return false;
+            const QByteArray name = bytes.mid(i + 1, semicolon - i - 1);
+            static const std::pair<const char *, char> named[] = {
+                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+            bool known = false;
+            for (const auto &[n, c] : named)
+                if (name == n) {
+                    plain += c;
+                    known = true;
+                }
+            if (!known) {
+                if (!name.startsWith('#') || name.size() < 2)
+                    return false;
+                bool ok = false;
+                const uint code = name.at(1) == 'x' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+                const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                                     (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+                if (!ok || !allowed)
+                    return false;
+                const char32_t c = code;
+                plain += QString::fromUcs4(&c, 1).toUtf8();
+            }
+            i = semicolon;
+        }
+        bytes = plain;
+        return true;
+    }
+
+    // The children of the element `name` just opened, each given to `child` (false: not of
+    // the simple form), up to its end tag.
+    template <typename F> bool children(const char *name, F &&child)
+    {
+        for (;;) {
+            blanks();
+            Tag t;
+            if (!tag(t))
+                return false;
+            if (t.closing)
+                return t.is(name);
+            if (!child(t))
+                return false;
+        }
+    }
+
+    // <f>...</f> or <f/>: skipped, the cached value is what counts.
+    bool formula(const Tag &open)
+    {
+        if (open.empty)
+            return true;
+        QString ignored;
+        Tag close;
+        return text(ignored) && tag(close) && close.closing && close.is("f");
+    }
+
+    bool cell(const Tag &open, std::vector<SheetCell> &cells, SheetRows &out)
+    {
+        int style = 0;
+        if (!number(open.s, 0, style))
+            return false;
+        static const QString sharedType = QStringLiteral("s");
+        const QString type = !open.t.name ? QString()
+                             : open.t.valueSize == 1 && *open.t.value == 's'
+                                 ? sharedType
+                                 : QString::fromLatin1(open.t.value, open.t.valueSize);
+        if (type == u"inlineStr")
+            return false;
+        QString value;
+        const auto child = [&](const Tag &t) {
+            if (t.is("v") && t.empty) {
+                value.clear();
+                return true;
+            }
+            if (t.is("v")) {
+                Tag close;
+                return text(value) && tag(close) && close.closing && close.is("v");
+            }
+            return t.is("f") && formula(t);
+        };
+        if (!open.empty && !children("c", child))
+            return false;
+        int col = int(cells.size());
+        if (open.r.name) {
+            // "C12": letters, then the row's digits.
+            qsizetype i = 0;
+            col = 0;
+            while (i < open.r.valueSize && open.r.value[i] >= 'A' && open.r.value[i] <= 'Z' && col <= 16384)
+                col = col * 26 + (open.r.value[i++] - 'A' + 1);
+            if (i == 0 || i == open.r.valueSize)
+                return false;
+            for (; i < open.r.valueSize; ++i)
+                if (open.r.value[i] < '0' || open.r.value[i] > '9')
+                    return false;
+            --col;
+        }
+        int shared = -1;
+        SheetCell c = cellOf(type, style, value, QString(), reader_, path_, shared);
+        if (col < 0 || col > 16383)
+            return true;
+        if (size_t(col) >= cells.size())
+            cells.resize(size_t(col) + 1);
+        cells[size_t(col)] = std::move(c);
+        if (shared >= 0)
+            out.refs.push_back({out.rows.size(), col, shared});
+        return true;
+    }
+
+    bool row(SheetRows &out)
+    {
+        Tag open;
+        if (!tag(open) || open.closing || !open.is("row"))
+            return false;
+        SheetRow row;
+        if (!number(open.r, 0, row.line))
+            return false;
+        row.cells.reserve(out.rows.empty() ? 0 : out.rows.back().cells.size());
+        if (!open.empty && !children("row", [&](const Tag &t) { return t.is("c") && cell(t, row.cells, out); }))
+            return false;
+        out.rows.push_back(std::move(row));
+        return true;
+    }
+
+    const char *p_;
+    const char *end_;
+    const CellReader &reader_;
+    const QString &path_;
+};
+
+// True when no "<!" (comment, CDATA, declaration) or "<?" (instruction) is in `bytes`.
+bool onlyElements(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        if (++p == end)
+            break;
+        if (*p == '!' || *p == '?')
+            return false;
+    }
+    return true;
+}
+
+// Where the first element `open` ("<row") of `bytes` from `from` on starts.
+qsizetype nextElement(const QByteArray &bytes, const char *open, qsizetype from)
+{
+    const qsizetype n = qsizetype(std::strlen(open));
+    for (qsizetype at = bytes.indexOf(open, from); at >= 0; at = bytes.indexOf(open, at + n)) {
+        const char after = at + n < bytes.size() ? bytes.at(at + n) : '\0';
+        if (after == ' ' || after == '>' || after == '/' || after == '\t' || after == '\n')
+            return at;
+    }
+    return -1;
+}
+
+// The elements `name` of a part in pieces for several threads, each piece from the start of
+// one to the start of another, the last ending with the last one's end tag; nothing when the
+// part is not of the simple form PartScanner reads. What lies before the first and after
+// the last is checked by the XML reader, so that a damaged part is never taken.
+std::vector<qsizetype> simplePieces(const QByteArray &part, const char *name)
+{
+    const QByteArray open = QByteArray("<") + name, close = QByteArray("</") + name + '>';
+    const qsizetype first = nextElement(part, open.constData(), 0);
+    const qsizetype lastClose = part.lastIndexOf(close);
+    if (first < 0 || lastClose < first)
+        return {};
+    const qsizetype last = lastClose + close.size();
+    const QByteArrayView head(part.constData(), first);
+    const QByteArrayView inside(part.constData() + first, last - first);
+    // An XML declaration may open the part; nothing else of the kind is read here.
+    qsizetype declaration = 0;
+    if (head.startsWith("<?xml")) {
+        declaration = head.indexOf("?>");
+        if (declaration < 0)
+            return {};
+        declaration += 2;
+        const QByteArray d = head.first(declaration).toByteArray().toLower();
+        if (d.contains("encoding") && !d.contains("\"utf-8\"") && !d.contains("'utf-8'"))
+            return {};
+    }
+    if (!onlyElements(QByteArrayView(part).sliced(declaration)) || inside.indexOf('\r') >= 0 ||
+        nextElement(part, open.constData(), last) >= 0)
+        return {};
+    QXmlStreamReader outside(head.toByteArray() + part.mid(last));
+    while (!outside.atEnd())
+        outside.readNext();
+    if (outside.hasError())
+        return {};
+    constexpr qsizetype kPieceBytes = 1 << 20;
+    const int pieces =
+        int(std::clamp<qsizetype>(inside.size() / kPieceBytes, 1, std::max(1, QThread::idealThreadCount())));
+    std::vector<qsizetype> starts{first};
+    for (int i = 1; i < pieces; ++i) {
+        const qsizetype at = nextElement(part, open.constData(), first + inside.size() / pieces * i);
+        if (at < 0 || at >= last)
+            break;
+        if (at > starts.back())
+            starts.push_back(at);
+    }
+    starts.push_back(last);
+    return starts;
+}
+
+// `scan(scanner, piece)` for each piece between `starts`, on threads of their own; nothing
+// when one of them is not of the simple form (or names a shared string that cannot be).
+template <typename T, typename F>
+std::optional<std::vector<T>> scanPieces(const QByteArray &part, const std::vector<qsizetype> &starts,
+                                         const CellReader &reader, const QString &path, F scan)
+{
+    if (starts.size() < 2)
+        return std::nullopt;
+    std::vector<T> read(starts.size() - 1);
+    std::vector<char> whole(read.size(), 0); // not vector<bool>: each thread writes its own element
+    const auto one = [&](size_t i) {
+        try {
+            PartScanner s(part.constData() + starts[i], part.constData() + starts[i + 1], reader, path);
+            whole[i] = scan(s, read[i]);
+        } catch (const SheetError &) {
+            whole[i] = 0; // the XML reader says what is wrong
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t i = 1; i < read.size(); ++i)
+        others.push_back(std::async(std::launch::async, one, i));
+    one(0);
+    for (std::future<void> &f : others)
+        f.get();
+    if (std::find(whole.begin(), whole.end(), 0) != whole.end())
+        return std::nullopt;
+    return read;
+}
+
+// The rows of a sheet part read straight from its bytes; nothing when the part is not of
+// the simple form (then the XML reader reads it and says what is wrong, if anything).
+std::optional<SheetRows> scanRows(const QByteArray &part, const CellReader &reader, const QString &path)
+{
+    std::optional<std::vector<SheetRows>> read = scanPieces<SheetRows>(
+        part, simplePieces(part, "row"), reader, path, [](PartScanner &s, SheetRows &out) { return s.rows(out); });
+    if (!read)
+        return std::nullopt;
+    return joinPieces(std::move(*read));
+}
+
+// The same for the shared strings of a workbook, each of one plain text.
+std::optional<QStringList> scanSharedStrings(const QByteArray &part, const QString &path)
+{
+    const std::vector<bool> noStyles;
+    const CellReader none{noStyles, false};
+    std::optional<std::vector<QStringList>> read = scanPieces<QStringList>(
+        part, simplePieces(part, "si"), none, path, [](PartScanner &s, QStringList &out) { return s.strings(out); });
+    if (!read)
+        return std::nullopt;
+    QStringList all;
+    for (QStringList &piece : *read)
+        all += std::move(piece);
     return all;
 }
+
+} // namespace
 
 Sheet readXlsx(const QString &path, const QString &sheetName)
 {
@@ -593,13 +1076,18 @@ Sheet readXlsx(const QString &path, const QString &sheetName)
     if (!sheetName.isEmpty() && chosen->name != sheetName)
         throw SheetError(QStringLiteral("A planilha %1 não tem a folha %2.").arg(fileName(path), sheetName));
     const QByteArray sharedPart = readPart(z.get(), QStringLiteral("xl/sharedStrings.xml"), path, false);
-    std::future<QStringList> sharedStrings =
-        std::async(std::launch::async, [&] { return parseSharedStrings(sharedPart, path); });
+    std::future<QStringList> sharedStrings = std::async(std::launch::async, [&] {
+        if (std::optional<QStringList> plain = scanSharedStrings(sharedPart, path))
+            return std::move(*plain);
+        return parseSharedStrings(sharedPart, path);
+    });
     const std::vector<bool> dateStyles = readDateStyles(z.get(), path);
     const CellReader reader{dateStyles, wb.date1904};
 
     const QByteArray part = readPart(z.get(), chosen->part, path, true);
-    std::optional<SheetRows> read = readRowsInPieces(part, reader, path);
+    std::optional<SheetRows> read = scanRows(part, reader, path);
+    if (!read)
+        read = readRowsInPieces(part, reader, path);
     if (!read) {
         QXmlStreamReader xml(part);
         read.emplace();
