@@ -5,6 +5,7 @@
 #include "engine/Report.h"
 #include "stock/CardQueries.h"
 
+#include <iterator>
 #include <optional>
 
 namespace tavrin {
@@ -19,49 +20,20 @@ const QStringList kProductRowColumns{
     QStringLiteral("FORNECEDOR"), QStringLiteral("CUSTO"), QStringLiteral("VALOR"),     QStringLiteral("MEDIO"),
     QStringLiteral("MINIMO")};
 
+// The members kProductRowColumns name, in its order: its texts, then its values.
+constexpr QString ProductRow::*kTextMembers[] = {&ProductRow::referencia, &ProductRow::nome,    &ProductRow::cor,
+                                                 &ProductRow::classe,     &ProductRow::unidade, &ProductRow::ncm,
+                                                 &ProductRow::impfiscal,  &ProductRow::locacao};
+constexpr QVariant ProductRow::*kValueMembers[] = {&ProductRow::fornecedor, &ProductRow::custo, &ProductRow::valor,
+                                                   &ProductRow::medio, &ProductRow::minimo};
+
 void setMember(ProductRow &p, qsizetype member, const QVariant &v)
 {
-    switch (member) {
-    case 0:
-        p.referencia = textOf(v);
-        break;
-    case 1:
-        p.nome = textOf(v);
-        break;
-    case 2:
-        p.cor = textOf(v);
-        break;
-    case 3:
-        p.classe = textOf(v);
-        break;
-    case 4:
-        p.unidade = textOf(v);
-        break;
-    case 5:
-        p.ncm = textOf(v);
-        break;
-    case 6:
-        p.impfiscal = textOf(v);
-        break;
-    case 7:
-        p.locacao = textOf(v);
-        break;
-    case 8:
-        p.fornecedor = v;
-        break;
-    case 9:
-        p.custo = v;
-        break;
-    case 10:
-        p.valor = v;
-        break;
-    case 11:
-        p.medio = v;
-        break;
-    default:
-        p.minimo = v;
-        break;
-    }
+    constexpr auto texts = qsizetype(std::size(kTextMembers));
+    if (member < texts)
+        p.*kTextMembers[member] = textOf(v);
+    else
+        p.*kValueMembers[member - texts] = v;
 }
 } // namespace
 
