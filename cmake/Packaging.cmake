@@ -98,10 +98,10 @@ set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # Library dependencies with the versions the build needs, read from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib")
-# What the program loads or starts at run time: the Firebird driver plugin, the embedded
-# engine and gbak, the window-system plugins, Qt's own Portuguese texts and the fonts.
+# What the program loads or starts at run time: the embedded engine and gbak, the
+# window-system plugins, Qt's own Portuguese texts and the fonts.
 set(TAVRIN_DEB_DEPENDS
-  libqt6sql6-ibase qt6-qpa-plugins qt6-translations-l10n
+  qt6-qpa-plugins qt6-translations-l10n
   firebird3.0-server-core firebird3.0-utils
   fonts-liberation fonts-dejavu-core)
 list(JOIN TAVRIN_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -92,9 +92,8 @@ private slots:
         QStringList names;
         for (const QString &d : depends.split(QStringLiteral(", ")))
             names << d.section(u' ', 0, 0); // "libc6 (>= 2.34)"
-        for (const char *needed :
-             {"libqt6widgets6", "libqt6sql6-ibase", "libfbclient2", "firebird3.0-server-core", "firebird3.0-utils",
-              "libsodium23", "libxlsxwriter4", "libzint2.11", "qt6-qpa-plugins"})
+        for (const char *needed : {"libqt6widgets6", "libfbclient2", "firebird3.0-server-core", "firebird3.0-utils",
+                                   "libsodium23", "libxlsxwriter4", "libzint2.11", "qt6-qpa-plugins"})
             QVERIFY2(names.contains(QString::fromLatin1(needed)), needed);
         // Every name is a real Debian package: the build machine has each of them installed.
         for (const QString &name : names) {
