@@ -84,35 +84,75 @@ WorkingTable::WorkingTable(std::vector<Field> fields) : fields_(std::move(fields
 
 void WorkingTable::clear()
 {
-    rows_.clear();
+    chunks_.clear();
+    stored_ = 0;
     viewValid_ = false;
+}
+
+QVariant *WorkingTable::newRow()
+{
+    if ((stored_ & (kChunkRows - 1)) == 0)
+        chunks_.push_back(std::make_unique<QVariant[]>(static_cast<size_t>(kChunkRows) * fields_.size()));
+    viewValid_ = false;
+    return cells(stored_++);
 }
 
 int WorkingTable::append(QVariantList &&values)
 {
-    const qsizetype n = static_cast<qsizetype>(fields_.size());
-    if (values.size() > n)
-        values.resize(n);
-    values.reserve(n);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        if (!holdsConverted(static_cast<int>(i), values[i]))
-            values[i] = convert(static_cast<int>(i), values[i]);
-    while (values.size() < n)
-        values.append(QVariant());
-    rows_.push_back(std::move(values));
-    viewValid_ = false;
-    return static_cast<int>(rows_.size()) - 1;
+    QVariant *row = newRow();
+    const qsizetype n = std::min(values.size(), static_cast<qsizetype>(fields_.size()));
+    for (qsizetype i = 0; i < n; ++i) {
+        QVariant &v = values[i];
+        row[i] = holdsConverted(static_cast<int>(i), v) ? std::move(v) : convert(static_cast<int>(i), v);
+    }
+    return stored_ - 1;
+}
+
+void WorkingTable::put(QVariant *row, int field, QString &&text)
+{
+    if (field >= static_cast<int>(fields_.size()))
+        return;
+    const Field &f = fields_[static_cast<size_t>(field)];
+    if (text.isNull() || (f.type != Type::Text && f.type != Type::Name)) {
+        put(row, field, QVariant(text));
+        return;
+    }
+    // Moved into a text the value holds in place: no reference taken on the way.
+    QVariant &cell = row[field];
+    cell = QVariant(QMetaType::fromType<QString>());
+    QString &held = *static_cast<QString *>(cell.data());
+    held.swap(text);
+    if (f.width > 0 && held.size() > f.width)
+        held.truncate(f.width);
+}
+
+void WorkingTable::put(QVariant *row, int field, double number)
+{
+    if (field >= static_cast<int>(fields_.size()))
+        return;
+    row[field] =
+        fields_[static_cast<size_t>(field)].type == Type::Real ? QVariant(number) : convert(field, QVariant(number));
+}
+
+void WorkingTable::put(QVariant *row, int field, const QVariant &v)
+{
+    if (field < static_cast<int>(fields_.size()))
+        row[field] = holdsConverted(field, v) ? v : convert(field, v);
+}
+
+void WorkingTable::put(QVariant *row, int field, QVariant &&v)
+{
+    if (field < static_cast<int>(fields_.size()))
+        row[field] = holdsConverted(field, v) ? std::move(v) : convert(field, v);
 }
 
 int WorkingTable::append(const QVariantList &values)
 {
-    QVariantList row;
-    row.reserve(static_cast<qsizetype>(fields_.size()));
-    for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
-        row << (i >= values.size() ? QVariant() : holdsConverted(i, values[i]) ? values[i] : convert(i, values[i]));
-    rows_.push_back(std::move(row));
-    viewValid_ = false;
-    return static_cast<int>(rows_.size()) - 1;
+    QVariant *row = newRow();
+    const qsizetype n = std::min(values.size(), static_cast<qsizetype>(fields_.size()));
+    for (qsizetype i = 0; i < n; ++i)
+        row[i] = holdsConverted(static_cast<int>(i), values[i]) ? values[i] : convert(static_cast<int>(i), values[i]);
+    return stored_ - 1;
 }
 
 void WorkingTable::setValue(int storedRow, const QString &field, const QVariant &v)
@@ -124,7 +164,7 @@ void WorkingTable::setValue(int storedRow, int field, const QVariant &v)
 {
     if (storedRow < 0 || storedRow >= storedCount() || field < 0 || field >= static_cast<int>(fields_.size()))
         return;
-    rows_[static_cast<size_t>(storedRow)][field] = convert(field, v);
+    cells(storedRow)[field] = convert(field, v);
     viewValid_ = false;
 }
 
@@ -132,7 +172,7 @@ QVariant WorkingTable::storedValue(int storedRow, int field) const
 {
     if (storedRow < 0 || storedRow >= storedCount() || field < 0 || field >= static_cast<int>(fields_.size()))
         return QVariant();
-    return rows_[static_cast<size_t>(storedRow)][field];
+    return cells(storedRow)[field];
 }
 
 QVariant WorkingTable::storedValue(int storedRow, const QString &field) const
@@ -228,7 +268,7 @@ const QVariant *WorkingTable::valueRef(int row, int field) const
         rebuildView();
     if (row < 0 || row >= static_cast<int>(view_.size()) || field < 0 || field >= static_cast<int>(fields_.size()))
         return nullptr;
-    return &rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])][field];
+    return &cells(view_[static_cast<size_t>(row)])[field];
 }
 
 void WorkingTable::prefetch(int row) const
@@ -236,16 +276,17 @@ void WorkingTable::prefetch(int row) const
     if (!viewValid_ || row < 0 || row >= static_cast<int>(view_.size()))
         return;
     // The row's values first; its texts' headers a few rows later, when the values are in.
-    const QVariantList &values = rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])];
-    const char *p = reinterpret_cast<const char *>(values.constData());
-    for (qsizetype off = 0; off < values.size() * qsizetype(sizeof(QVariant)); off += 64)
+    const size_t n = fields_.size();
+    const char *p = reinterpret_cast<const char *>(cells(view_[static_cast<size_t>(row)]));
+    for (size_t off = 0; off < n * sizeof(QVariant); off += 64)
         __builtin_prefetch(p + off);
     const int near = row - 8;
     if (near < 0)
         return;
-    for (const QVariant &v : rows_[static_cast<size_t>(view_[static_cast<size_t>(near)])])
-        if (v.metaType().id() == QMetaType::QString)
-            __builtin_prefetch(static_cast<const QString *>(v.constData())->constData());
+    const QVariant *values = cells(view_[static_cast<size_t>(near)]);
+    for (size_t i = 0; i < n; ++i)
+        if (values[i].metaType().id() == QMetaType::QString)
+            __builtin_prefetch(static_cast<const QString *>(values[i].constData())->constData());
 }
 
 namespace {
@@ -281,7 +322,7 @@ int compareValues(WorkingTable::Type type, const QVariant &a, const QVariant &b)
 void WorkingTable::rebuildView() const
 {
     view_.clear();
-    view_.reserve(rows_.size());
+    view_.reserve(static_cast<size_t>(stored_));
     for (int i = 0; i < storedCount(); ++i)
         if (!filter_ || filter_(*this, i))
             view_.push_back(i);
@@ -355,10 +396,10 @@ void WorkingTable::sortView() const
         allText = allText && fields_[static_cast<size_t>(f)].type == Type::Text;
     if (allText) {
         // Text keys (held as QString, see convert) compared in place; a null sorts first.
-        std::vector<const QString *> keys(rows_.size() * k, nullptr);
+        std::vector<const QString *> keys(static_cast<size_t>(stored_) * k, nullptr);
         for (int row : view_)
             for (size_t j = 0; j < k; ++j) {
-                const QVariant &v = rows_[static_cast<size_t>(row)][indexFields_[j]];
+                const QVariant &v = cells(row)[indexFields_[j]];
                 if (v.isNull())
                     continue;
                 if (v.metaType().id() != QMetaType::QString) {
@@ -390,8 +431,7 @@ void WorkingTable::sortView() const
     }
     const auto less = [this](int l, int r) {
         for (int f : indexFields_) {
-            const int c = compareValues(fields_[static_cast<size_t>(f)].type, rows_[static_cast<size_t>(l)][f],
-                                        rows_[static_cast<size_t>(r)][f]);
+            const int c = compareValues(fields_[static_cast<size_t>(f)].type, cells(l)[f], cells(r)[f]);
             if (c != 0)
                 return c < 0;
         }

@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tavrin::report {
@@ -93,11 +95,20 @@ public:
     // (missing ones are null) and converted to the field types.
     int append(const QVariantList &values = {});
     int append(QVariantList &&values); // the same, converting the values in place
+    // The same without a list: each value is put straight into its field, a text given as
+    // an rvalue moved in without a copy; fields after the given ones stay null.
+    template <class... Values> int add(Values &&...values)
+    {
+        QVariant *row = newRow();
+        int field = 0;
+        (put(row, field++, std::forward<Values>(values)), ...);
+        return stored_ - 1;
+    }
     void setValue(int storedRow, const QString &field, const QVariant &v);
     void setValue(int storedRow, int field, const QVariant &v);
     QVariant storedValue(int storedRow, int field) const;
     QVariant storedValue(int storedRow, const QString &field) const;
-    int storedCount() const { return static_cast<int>(rows_.size()); }
+    int storedCount() const { return stored_; }
 
     // The sort key: one or more fields, ascending; rows with equal keys keep the order
     // they were appended in. An empty list means stored order.
@@ -118,9 +129,25 @@ private:
     void rebuildView() const;
     void sortView() const;
 
+    // Rows are held in chunks of kChunkRows rows, each one flat array of rows × fields
+    // values: no allocation per row, and the rows lie side by side in the order they came.
+    static constexpr int kChunkShift = 8, kChunkRows = 1 << kChunkShift;
+    QVariant *cells(int storedRow) const
+    {
+        return &chunks_[static_cast<size_t>(storedRow >> kChunkShift)]
+                       [static_cast<size_t>(storedRow & (kChunkRows - 1)) * fields_.size()];
+    }
+    QVariant *newRow();
+    void put(QVariant *row, int field, QString &&text);
+    void put(QVariant *row, int field, const QString &text) { put(row, field, QString(text)); }
+    void put(QVariant *row, int field, double number);
+    void put(QVariant *row, int field, const QVariant &v);
+    void put(QVariant *row, int field, QVariant &&v);
+
     std::vector<Field> fields_;
     QStringList names_;
-    std::vector<QVariantList> rows_;
+    std::vector<std::unique_ptr<QVariant[]>> chunks_;
+    int stored_ = 0;
     std::vector<int> indexFields_;
     Filter filter_;
     mutable std::vector<int> view_;

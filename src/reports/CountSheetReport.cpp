@@ -38,15 +38,17 @@ void fillCountSheet(Database &db, const CountSheetChoice &choice, WorkingTable &
                              {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
                               QStringLiteral("CUSTO"), QStringLiteral("CLASSE"), QStringLiteral("FORNECEDOR"),
                               QStringLiteral("MINIMO"), QStringLiteral("LOCACAO"), QStringLiteral("UNIDADE")},
-                             familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
+                             familyTest(choice.family), progress, [&](CardBalance &b, ProductRow &p) {
                                  if (choice.onlyWithBalance && b.saldo() == 0)
                                      return;
                                  bool readable = false;
                                  const double custo = p.custo.toDouble(&readable);
-                                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
-                                              readable ? QVariant(custo) : QVariant(), p.classe, p.fornecedor, p.minimo,
-                                              p.classe + (choice.alphabetical ? p.nome : b.codigo), p.locacao,
-                                              p.unidade});
+                                 QString order = p.classe + (choice.alphabetical ? p.nome : b.codigo);
+                                 rela.add(std::move(b.codigo), std::move(p.referencia), std::move(p.nome),
+                                          std::move(p.cor), QVariant(), b.saldo(),
+                                          readable ? QVariant(custo) : QVariant(), std::move(p.classe),
+                                          std::move(p.fornecedor), std::move(p.minimo), std::move(order),
+                                          std::move(p.locacao), std::move(p.unidade));
                              });
     });
 }

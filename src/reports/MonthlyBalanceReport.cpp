@@ -45,17 +45,18 @@ void fillMonthlyBalance(Database &db, const MonthlyBalanceChoice &choice, Workin
                                   QStringLiteral("NOME"),   QStringLiteral("NCM"),        QStringLiteral("IMPFISCAL")};
         // ANTERIOR stays empty for a product without rows before the period, ENTRADA and
         // SAIDA for one without rows in it.
-        forEachTwoPeriodBalance(tx, cardStartDate(), choice.start.addDays(-1), choice.start, choice.end, columns,
-                                progress, [&](const TwoPeriodBalance &b) {
-                                    const ProductRow &p = b.product;
-                                    if (family == 0 || classNumber(p.classe) == family)
-                                        rela.append({p.codigo, balanceUnitValue(p, choice.valuation), p.classe,
-                                                     b.inFirst ? QVariant(b.first.saldo()) : QVariant(),
-                                                     b.inSecond ? QVariant(b.second.entradas) : QVariant(),
-                                                     b.inSecond ? QVariant(b.second.saidas) : QVariant(),
-                                                     p.fornecedor.isNull() ? QString() : p.fornecedor.toString(),
-                                                     p.unidade, p.nome, p.ncm.left(8), p.impfiscal});
-                                });
+        forEachTwoPeriodBalance(
+            tx, cardStartDate(), choice.start.addDays(-1), choice.start, choice.end, columns, progress,
+            [&](TwoPeriodBalance &b) {
+                ProductRow &p = b.product;
+                if (family == 0 || classNumber(p.classe) == family)
+                    rela.add(std::move(p.codigo), balanceUnitValue(p, choice.valuation), std::move(p.classe),
+                             b.inFirst ? QVariant(b.first.saldo()) : QVariant(),
+                             b.inSecond ? QVariant(b.second.entradas) : QVariant(),
+                             b.inSecond ? QVariant(b.second.saidas) : QVariant(),
+                             p.fornecedor.isNull() ? QString() : p.fornecedor.toString(), std::move(p.unidade),
+                             std::move(p.nome), p.ncm.left(8), std::move(p.impfiscal));
+            });
     });
     // Exits are added here, not subtracted: m measures stock and activity together.
     const int anterior = rela.fieldIndex(QStringLiteral("ANTERIOR")),

@@ -37,10 +37,11 @@ void fillStockPosition(Database &db, const StockPositionChoice &choice, WorkingT
                              {QStringLiteral("REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("COR"),
                               QStringLiteral("CLASSE"), QStringLiteral("IMPFISCAL"), QStringLiteral("NCM"),
                               QStringLiteral("UNIDADE"), valuationColumn(choice.valuation)},
-                             familyTest(choice.family), progress, [&](const CardBalance &b, const ProductRow &p) {
-                                 rela.append({b.codigo, p.referencia, p.nome, p.cor, QVariant(), b.saldo(),
-                                              unitValue(p, choice.valuation), p.classe, p.impfiscal, p.ncm.left(8),
-                                              p.unidade});
+                             familyTest(choice.family), progress, [&](CardBalance &b, ProductRow &p) {
+                                 rela.add(std::move(b.codigo), std::move(p.referencia), std::move(p.nome),
+                                          std::move(p.cor), QVariant(), b.saldo(), unitValue(p, choice.valuation),
+                                          std::move(p.classe), std::move(p.impfiscal), p.ncm.left(8),
+                                          std::move(p.unidade));
                              });
     });
     const int estoque = rela.fieldIndex(QStringLiteral("ESTOQUE"));

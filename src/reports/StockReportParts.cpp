@@ -113,7 +113,7 @@ std::vector<ProductBalance> productBalances(Tx &tx, const QDate &from, const QDa
 
 void forEachTwoPeriodBalance(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
                              const QStringList &columns, const Progress &progress,
-                             const std::function<void(const TwoPeriodBalance &)> &visit)
+                             const std::function<void(TwoPeriodBalance &)> &visit)
 {
     // Columns: CODIGO, ENT0, SAI0, N0, ENT1, SAI1, N1, P.ID, then the product's.
     const int n = readJoined<TwoPeriodBalance>(
@@ -141,7 +141,7 @@ FamilyTest familyTest(const QString &selection)
 
 void forEachFamilyBalance(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns,
                           const FamilyTest &inFamily, const Progress &progress,
-                          const std::function<void(const CardBalance &, const ProductRow &)> &visit)
+                          const std::function<void(CardBalance &, ProductRow &)> &visit)
 {
     const int n = readBalances(tx, from, to, columns, [&](ProductBalance &b) {
         if (inFamily(b.product))

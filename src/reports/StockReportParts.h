@@ -59,10 +59,11 @@ struct TwoPeriodBalance {
     ProductRow product;
 };
 // Walked as it is read, in code order; `progress` is told once the walk is over (the read
-// is one statement, whose length is known only at its end).
+// is one statement, whose length is known only at its end). The balance handed to `visit`
+// is its own: it may move out what it keeps.
 void forEachTwoPeriodBalance(Tx &tx, const QDate &from1, const QDate &to1, const QDate &from2, const QDate &to2,
                              const QStringList &columns, const Progress &progress,
-                             const std::function<void(const TwoPeriodBalance &)> &visit);
+                             const std::function<void(TwoPeriodBalance &)> &visit);
 
 // Whether a product belongs to the family the report screen chose.
 using FamilyTest = std::function<bool(const ProductRow &)>;
@@ -70,10 +71,11 @@ using FamilyTest = std::function<bool(const ProductRow &)>;
 FamilyTest familyTest(const QString &selection);
 // The balances productBalances() reads, walked as they are read (no list of them is held):
 // `visit` gets each one whose product `inFamily` keeps; `progress` is told once the walk is
-// over (the read is one statement, whose length is known only at its end).
+// over (the read is one statement, whose length is known only at its end). The balance
+// and row handed to `visit` are its own: it may move out what it keeps.
 void forEachFamilyBalance(Tx &tx, const QDate &from, const QDate &to, const QStringList &columns,
                           const FamilyTest &inFamily, const Progress &progress,
-                          const std::function<void(const CardBalance &, const ProductRow &)> &visit);
+                          const std::function<void(CardBalance &, ProductRow &)> &visit);
 
 // The unit value the valuation chooses (CUSTO, VALOR or MEDIO), 0 when empty.
 double unitValue(const ProductRow &p, Valuation v);

@@ -216,6 +216,42 @@ private slots:
         QCOMPARE(t.rowCount(), 1);
     }
 
+    // Rows given value by value (texts moved in) are stored as the same rows given as a list,
+    // over enough rows to fill several of the table's blocks; a row far down can be changed.
+    void workingTableRowsGivenValueByValue()
+    {
+        const std::vector<WorkingTable::Field> fields = {{QStringLiteral("Data"), WorkingTable::Type::Date},
+                                                         {QStringLiteral("Historico"), WorkingTable::Type::Text, 5},
+                                                         {QStringLiteral("Fornec"), WorkingTable::Type::Integer},
+                                                         {QStringLiteral("entrada"), WorkingTable::Type::Real},
+                                                         {QStringLiteral("obs"), WorkingTable::Type::Text}};
+        WorkingTable listed(fields), added(fields);
+        for (int i = 0; i < 700; ++i) {
+            const QString text = i % 3 == 0 ? QStringLiteral("COMPRA %1").arg(i) : QStringLiteral("ab");
+            const QVariant unreadable = i % 5 == 0 ? QVariant(QStringLiteral("x")) : QVariant(i * 0.5);
+            listed.append({QDate(2024, 1, 1).addDays(i % 40), text, double(i % 9), unreadable});
+            QString moved = text;
+            added.add(QVariant(QDate(2024, 1, 1).addDays(i % 40)), std::move(moved), double(i % 9), unreadable);
+            QVERIFY(moved.isNull()); // taken, not copied
+        }
+        QCOMPARE(added.storedCount(), 700);
+        for (int row = 0; row < 700; ++row)
+            for (int f = 0; f < 5; ++f) {
+                const QVariant a = added.storedValue(row, f), l = listed.storedValue(row, f);
+                QVERIFY2(a == l && a.metaType() == l.metaType() && a.isNull() == l.isNull(),
+                         qPrintable(QStringLiteral("row %1, field %2").arg(row).arg(f)));
+            }
+        QCOMPARE(added.storedValue(699, 1).toString(), QStringLiteral("COMPR")); // cut to 5
+        QVERIFY(added.storedValue(650, 4).isNull());                             // not given
+        added.setValue(650, QStringLiteral("obs"), QStringLiteral("conferido"));
+        QCOMPARE(added.storedValue(650, 4).toString(), QStringLiteral("conferido"));
+        QVERIFY(added.storedValue(649, 4).isNull() && added.storedValue(651, 4).isNull());
+        added.setIndex({QStringLiteral("Historico"), QStringLiteral("Data")});
+        listed.setIndex({QStringLiteral("Historico"), QStringLiteral("Data")});
+        for (int row = 0; row < 700; ++row)
+            QCOMPARE(added.value(row, 3), listed.value(row, 3));
+    }
+
     // Text keys: a first key of few values (runs dealt per value) and one of many (a plain
     // sort) give the same order as a stable sort on (first key, nulls first; second key).
     void textIndexOrder_data()
