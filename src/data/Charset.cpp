@@ -29,6 +29,19 @@ void fromWin1252(const char *bytes, int size, char16_t *out)
     }
 }
 
+bool sameAsWin1252(const QString &text, const char *bytes, int size)
+{
+    if (text.size() != size)
+        return false;
+    const QChar *t = text.constData();
+    for (int i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (t[i].unicode() != ((b & 0xE0) == kHighControls ? kWin1252High[b - kHighControls] : char16_t(b)))
+            return false;
+    }
+    return true;
+}
+
 QString fromWin1252(const char *bytes, int size)
 {
     QString out(size, Qt::Uninitialized);

@@ -19,6 +19,8 @@ QString storableText(const QString &text);
 QString fromWin1252(const char *bytes, int size);
 // The same into `out`, which has room for `size` characters.
 void fromWin1252(const char *bytes, int size, char16_t *out);
+// Whether `text` is what fromWin1252() would make of the bytes.
+bool sameAsWin1252(const QString &text, const char *bytes, int size);
 QByteArray toWin1252(const QString &text);
 
 } // namespace tavrin

@@ -698,6 +698,11 @@ private:
             } else if (!live || size == 0) {
                 v = fromWin1252(bytes, size);
             } else {
+                // The same text as the row before (a unit, a class, a tax code) is left as
+                // it is: a text the caller kept stays shared rather than copied anew.
+                const auto *held = static_cast<const QString *>(v.constData());
+                if (sameAsWin1252(*held, bytes, size))
+                    return;
                 auto *s = static_cast<QString *>(v.data());
                 s->resize(size);
                 fromWin1252(bytes, size, reinterpret_cast<char16_t *>(s->data()));

@@ -263,12 +263,11 @@ private slots:
     void keptValuesOutliveTheNextRows()
     {
         TestDatabase t;
-        const QVariantList texts = {QStringLiteral("Ação “€ 5” – Œ"),
-                                    QStringLiteral("ab"),
-                                    QVariant(),
-                                    QString(""),
-                                    QStringLiteral("Ÿ mais longo que todos os outros ™"),
-                                    QStringLiteral("çã")};
+        const QVariantList texts = {QStringLiteral("Ação “€ 5” – Œ"), QStringLiteral("ab"), QVariant(), QString(""),
+                                    QStringLiteral("Ÿ mais longo que todos os outros ™"), QStringLiteral("çã"),
+                                    // the same text again, then one of its length that differs
+                                    // in an accent only, twice
+                                    QStringLiteral("çã"), QStringLiteral("çâ"), QStringLiteral("çâ")};
         QStringList parts;
         for (int i = 0; i < texts.size(); ++i)
             parts << QStringLiteral("SELECT %1 AS ID, CAST(? AS VARCHAR(40)) AS T FROM RDB$DATABASE").arg(i);
@@ -288,15 +287,18 @@ private slots:
                            return true;
                        });
         });
-        QCOMPARE(nulls, QList<bool>({false, false, true, false, false, false}));
-        QCOMPARE(numbers.size(), 6);
-        for (int i = 0; i < 6; ++i)
+        QCOMPARE(nulls, QList<bool>({false, false, true, false, false, false, false, false, false}));
+        QCOMPARE(numbers.size(), 9);
+        for (int i = 0; i < 9; ++i)
             QCOMPARE(numbers[i].isNull() ? -1.0 : numbers[i].toDouble(), i == 2 ? -1.0 : i + 0.25);
-        QCOMPARE(keptTexts, QStringList({texts[0].toString(), "ab", QString(), "", texts[4].toString(), "çã"}));
-        QCOMPARE(kept.size(), 3);
+        QCOMPARE(keptTexts,
+                 QStringList({texts[0].toString(), "ab", QString(), "", texts[4].toString(), "çã", "çã", "çâ", "çâ"}));
+        QCOMPARE(kept.size(), 5);
         QCOMPARE(kept[0].toString(), texts[0].toString());
         QVERIFY(kept[1].isNull());
         QCOMPARE(kept[2].toString(), texts[4].toString());
+        QCOMPARE(kept[3].toString(), QStringLiteral("çã"));
+        QCOMPARE(kept[4].toString(), QStringLiteral("çâ"));
         QVERIFY(!keptTexts[3].isNull());
     }
 
