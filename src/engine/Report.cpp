@@ -339,6 +339,9 @@ private:
                 break;
             }
             if (d.kind == DocItem::Kind::Text) {
+                // An empty text prints nothing: the document does not hold it.
+                if (d.text.isEmpty())
+                    continue;
                 d.font = static_cast<quint16>(it.fontIndex_);
                 d.align = it.align;
             }

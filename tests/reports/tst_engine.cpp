@@ -177,15 +177,22 @@ private slots:
         QCOMPARE(fieldText(QVariant()), QString());
         QCOMPARE(fieldText(QDateTime(QDate(2024, 1, 2), QTime(0, 0))), QStringLiteral("02/01/24"));
 
-        QueryResult q({QStringLiteral("DATA"), QStringLiteral("QT")}, {{QDate(2024, 2, 29), 10.0}});
+        QueryResult q({QStringLiteral("DATA"), QStringLiteral("QT"), QStringLiteral("REF")},
+                      {{QDate(2024, 2, 29), 10.0, QVariant()}});
         Report r;
         r.setSource(&q);
         r.detail().height = 5;
         r.detail().addField(QStringLiteral("data"), {0, 0, 20, 4}); // field names are case-insensitive
         r.detail().addField(QStringLiteral("QT"), {30, 0, 20, 4});
         r.detail().addField(QStringLiteral("QT"), {60, 0, 20, 4}).format = QStringLiteral("##,##0.0");
+        // Empty texts print nothing and take no place in the document.
+        r.detail().addField(QStringLiteral("REF"), {90, 0, 20, 4});
+        r.detail().addLabel(QString(), {120, 0, 20, 4});
+        r.detail().addField(QStringLiteral("REF"), {150, 0, 20, 4}).format = QStringLiteral("0.0");
         const Document d = layout(r);
-        QCOMPARE(d.texts(0), (QStringList{QStringLiteral("29/02/24"), QStringLiteral("10"), QStringLiteral("10,0")}));
+        QCOMPARE(d.texts(0), (QStringList{QStringLiteral("29/02/24"), QStringLiteral("10"), QStringLiteral("10,0"),
+                                          QStringLiteral("0,0")}));
+        QCOMPARE(d.pages[0].items.size(), size_t(4));
     }
 
     void workingTable()
