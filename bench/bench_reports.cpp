@@ -3,8 +3,10 @@
 // beside a loop of one balance read and one counter write per product, each stored at once.
 // The raw side is the read the report itself makes, written out here as plain statements
 // (not taken from the reports, so that a report whose plan goes wrong shows in its ratio),
-// each row read through the data layer as the report reads it; what the report adds on top
-// (its working table, its document) is the difference:
+// each row read through the data layer as the report reads it, every column of it; what the
+// report adds on top (its working table, its document) is the difference. A report is timed
+// until its document is laid out, when the screen shows it; freeing the document and the
+// rows, which the screen does once the preview closes, is timed apart ("freed after in"):
 // - stock position, count sheet: the card's sums per product to today (ESTSALDO less the
 //   later months of ESTMES and the rest of the current month's card rows, through the date
 //   index) joined with the product columns the document prints, in code order;
@@ -60,6 +62,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -69,23 +72,38 @@ using bench::bestMs;
 using bench::out;
 using namespace tavrin::report;
 
-// Reads every row of a statement in a read-only unit, as a report's query alone would.
+// Reads every row of a statement in a read-only unit, as a report's query alone would:
+// every column of every row is taken out (a column is converted only when it is read, and
+// each report reads every column it selects).
 void readAll(Database &db, const QString &sql, const QVariantList &params)
 {
     db.readUnit([&](Tx &tx) {
-        double sink = 0;
+        qint64 sink = 0;
         tx.forEach(sql, params, [&](const RowView &q) {
-            sink += numberOr0(q.value(1));
+            for (int i = 0; i < q.count(); ++i)
+                sink += q.at(i).metaType().id();
             return true;
         });
         return sink;
     });
 }
 
+// What a report run built: its document and the rows it laid out. The screens free them when
+// the preview closes, after the operator has the report, so they are freed here once the
+// report's timer has stopped, and that freeing is timed apart.
+using Kept = std::vector<std::shared_ptr<void>>;
+template <class... Parts> int keep(Kept &kept, Document &&doc, Parts &&...parts)
+{
+    const int pages = doc.pageCount();
+    kept.push_back(std::make_shared<Document>(std::move(doc)));
+    (kept.push_back(std::make_shared<std::decay_t<Parts>>(std::forward<Parts>(parts))), ...);
+    return pages;
+}
+
 struct Case {
     QString name;
-    std::function<void(Database &)> raw;   // the aggregate query alone
-    std::function<int(Database &)> report; // working table and layout; returns pages
+    std::function<void(Database &)> raw;           // the aggregate query alone
+    std::function<int(Database &, Kept &)> report; // working table and layout; returns pages
     // Reports that sum the card per product: the query over the whole card, and the
     // figures the report computes (its working table, or the counters its run stores).
     std::function<void(Database &)> wholeCard = {};
@@ -93,7 +111,8 @@ struct Case {
 };
 
 struct Timing {
-    double reportMs = 0, rawMs = 0, wholeCardMs = 0;
+    double reportMs = 0, rawMs = 0, wholeCardMs = 0, freeMs = 0;
+    double ratio = 0; // the median of the runs' own ratios
     int pages = 0;
 };
 
@@ -211,12 +230,12 @@ std::vector<Case> cases(const CompanyRow &company)
     std::vector<Case> all;
     all.push_back({QStringLiteral("stock position"),
                    [=](Database &db) { readAll(db, fromSums(positionColumns), sumsToDateParams(today)); },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable rela = makeStockPositionTable();
                        stockPosition(db, rela);
                        TFormRapQui doc(rela, company, readFamilyNames(db));
                        doc.setChoices(formatDate(today), Valuation::Venda);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(rela));
                    },
                    [=](Database &db) {
                        readAll(db, wholeCard(positionColumns), {cardStartDate(), today});
@@ -231,12 +250,12 @@ std::vector<Case> cases(const CompanyRow &company)
                        // The opening balance ends with the month before: no partial month.
                        readAll(db, beforeAndMonth(balanceColumns), {monthStart, monthStart, monthStart});
                    },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable rela = makeMonthlyBalanceTable();
                        monthlyBalance(db, rela);
                        TFormBal doc(rela, company);
                        doc.setChoices(formatDate(monthStart), formatDate(monthEnd), Valuation::Custo);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(rela));
                    },
                    [=](Database &db) {
                        readAll(db, wholeCard(balanceColumns), {cardStartDate(), monthStart.addDays(-1)});
@@ -269,11 +288,11 @@ std::vector<Case> cases(const CompanyRow &company)
                                               "ESTGERAL <> 0 ORDER BY CLASSE, NOME COLLATE WIN_PTBR, ID"),
                                {});
                    },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        recomputeCounters(db, today);
                        const QueryResult rows = inventorySelection(db, QStringLiteral("000000"));
                        TFormInvQui doc(rows, company, formatDate(today), InventoryValue::Custo);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(rows));
                    },
                    [=](Database &db) {
                        db.unit([&](Tx &tx) {
@@ -289,11 +308,11 @@ std::vector<Case> cases(const CompanyRow &company)
                    }});
     all.push_back({QStringLiteral("count sheet"),
                    [=](Database &db) { readAll(db, fromSums(countColumns), sumsToDateParams(today)); },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable rela = makeCountSheetTable();
                        fillCountSheet(db, {}, rela);
                        TFormConQui doc(rela, company);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(rela));
                    },
                    [=](Database &db) {
                        readAll(db, wholeCard(countColumns), {cardStartDate(), today});
@@ -322,11 +341,11 @@ std::vector<Case> cases(const CompanyRow &company)
                                     "VALIDADE < ? AND ESTOQUE <> 0 ORDER BY CLASSE, ID"),
                      {expiryDate});
          },
-         [=](Database &db) {
+         [=](Database &db, Kept &kept) {
              recomputeExpiredStock(db, expiryDate);
              const QueryResult rows = expiredRows(db, expiryDate);
              TFormDatValidQ doc(rows, company);
-             return doc.layout().pageCount();
+             return keep(kept, doc.layout(), std::move(rows));
          },
          [=](Database &db) {
              db.unit([&](Tx &tx) {
@@ -350,12 +369,12 @@ std::vector<Case> cases(const CompanyRow &company)
                                           "ORDER BY S.FIRST_ID, P.ID"),
                            {yearAgo, today});
                    },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable table = makeCostCentreTable();
                        buildCostCentre(db, {0, yearAgo, today, Valuation::Custo}, table);
                        TFormBalCenQui doc(table, company, readFamilyNames(db), QStringLiteral("000000 - Todos"),
                                           periodDeText(formatDate(yearAgo), formatDate(today)), Valuation::Custo);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(table));
                    }});
     all.push_back({QStringLiteral("movement by client"),
                    [=](Database &db) {
@@ -367,12 +386,12 @@ std::vector<Case> cases(const CompanyRow &company)
                                               "IX_ESTFIC_DATA), P INDEX (IX_PRODUTOS_CODIGO))) ORDER BY E.ID, P.ID"),
                                {1, yearAgo, today});
                    },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable table = makeClientMovementTable();
                        buildClientMovement(db, {1, yearAgo, today, Valuation::Custo}, table);
                        TFormBalCliQui doc(table, company, QStringLiteral("000001 - CLIENTE 1"),
                                           periodDeText(formatDate(yearAgo), formatDate(today)), Valuation::Custo);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(table));
                    }});
     for (const CardMovement kind : {CardMovement::Entries, CardMovement::Exits}) {
         const bool entries = kind == CardMovement::Entries;
@@ -390,11 +409,11 @@ std::vector<Case> cases(const CompanyRow &company)
                                             "(IX_PRODUTOS_CODIGO))) ORDER BY E.DATA, E.NFISCAL, E.ID, P.ID"),
                          {monthStart, monthEnd});
              },
-             [=](Database &db) {
+             [=](Database &db, Kept &kept) {
                  const QueryResult rows = buildMovementList(db, {kind, monthStart, monthEnd, {}});
                  MovementListDocument doc(kind, rows, company,
                                           movementPeriodText(kind, formatDate(monthStart), formatDate(monthEnd)));
-                 return doc.layout().pageCount();
+                 return keep(kept, doc.layout(), std::move(rows));
              }});
     }
     all.push_back({QStringLiteral("movement by supplier"),
@@ -410,11 +429,11 @@ std::vector<Case> cases(const CompanyRow &company)
                                               "F.PROD WHERE E.DATA BETWEEN ? AND ? GROUP BY E.CODIGO"),
                                {1, yearAgo, today});
                    },
-                   [=](Database &db) {
+                   [=](Database &db, Kept &kept) {
                        WorkingTable table = makeSupplierMovementTable();
                        buildSupplierMovement(db, {1, yearAgo, today, Valuation::Custo}, table);
                        TFormBalFor doc(table, company, QStringLiteral("00001 - FORNECEDOR 1 LTDA"), Valuation::Custo);
-                       return doc.layout().pageCount();
+                       return keep(kept, doc.layout(), std::move(table));
                    }});
     return all;
 }
@@ -512,19 +531,40 @@ int runReports(const QStringList &args)
                 if (!only.isEmpty() && !c.name.contains(only))
                     continue;
                 Timing t;
-                // The best of several runs, taken in turns so that a slow moment of the
-                // machine falls on no side alone: at least eight, and as many as fit in four
-                // seconds (at most 40): on a shared machine the best of few runs swings by a
-                // third.
+                // Several runs, the two sides taking turns (each run in the other order than
+                // the run before) so that a slow moment of the machine falls on no side alone:
+                // at least eight, and as many as fit in four seconds (at most 40). The times
+                // shown are each side's best; the ratio is the median of the runs' own ratios,
+                // each taken from two reads made one after the other: on a shared machine whose
+                // speed swings by a half from one second to the next, the best of each side
+                // apart can come from moments of different speed.
                 t.rawMs = t.reportMs = t.wholeCardMs = 1e300;
+                std::vector<double> ratios;
                 double spentMs = 0;
                 for (int run = 0; run < 40 && (run < 8 || spentMs < 4000); ++run) {
-                    const double raw = bestMs(1, [&] { c.raw(db); });
-                    const double report = bestMs(1, [&] { t.pages = c.report(db); });
+                    Kept kept;
+                    double raw = 0, report = 0;
+                    const auto rawRun = [&] { raw = bestMs(1, [&] { c.raw(db); }); };
+                    const auto reportRun = [&] { report = bestMs(1, [&] { t.pages = c.report(db, kept); }); };
+                    if (run % 2 == 0) {
+                        rawRun();
+                        reportRun();
+                    } else {
+                        reportRun();
+                        rawRun();
+                    }
+                    const double freeing = bestMs(1, [&] { kept.clear(); });
                     t.rawMs = std::min(t.rawMs, raw);
-                    t.reportMs = std::min(t.reportMs, report);
-                    spentMs += raw + report;
+                    if (report < t.reportMs) {
+                        t.reportMs = report;
+                        t.freeMs = freeing;
+                    }
+                    ratios.push_back(report / std::max(1e-9, raw));
+                    spentMs += raw + report + freeing;
                 }
+                std::sort(ratios.begin(), ratios.end());
+                const size_t mid = ratios.size() / 2;
+                t.ratio = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
                 // The whole card is slow and only shown beside: the best of two.
                 if (c.wholeCard) {
                     t.wholeCardMs = bestMs(2, [&] { c.wholeCard(db); });
@@ -555,13 +595,13 @@ int runReports(const QStringList &args)
     for (const QString &name : order) {
         const std::vector<Timing> &t = results[name];
         const Timing &l = t[1];
-        const double ratio = l.reportMs / std::max(1e-9, l.rawMs);
+        const double ratio = l.ratio;
         worst = std::max(worst, ratio);
         QString line = name + QStringLiteral(":");
         for (int size = 0; size < sizes; ++size) {
-            line += QStringLiteral(" %1 card rows %2 (raw %3")
+            line += QStringLiteral(" %1 card rows %2 (raw %3, freed after in %4")
                         .arg(cardRows[size])
-                        .arg(ms(t[size].reportMs), ms(t[size].rawMs));
+                        .arg(ms(t[size].reportMs), ms(t[size].rawMs), ms(t[size].freeMs));
             if (grouped.count(name))
                 line += QStringLiteral(", whole-card ") + ms(t[size].wholeCardMs);
             line += QStringLiteral(", %1 pages").arg(t[size].pages);
