@@ -338,6 +338,136 @@ template <typename T> void store(unsigned char *p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// A parameter's value as the input message takes it. Tx's parameters (QVariant) and a
+// Statement's typed values both come down to it, and one writer puts it in the message.
+enum class ValueKind : unsigned char { Unset, Null, Text, Bytes, Bool, Number, Integer, Date, Time, Timestamp };
+struct BoundValue {
+    ValueKind kind = ValueKind::Unset;
+    double number = 0;
+    qint64 integer = 0; // a whole number; a bool as 0 or 1
+    ISC_DATE date = 0;
+    ISC_TIME time = 0;
+    QByteArray text; // a text in WIN1252, or bytes
+};
+
+// By the value's type: a whole number, a figure, a bool, a date, a time, a moment, bytes;
+// anything else as its text.
+BoundValue boundValueOf(const QVariant &v)
+{
+    BoundValue b;
+    if (v.isNull()) {
+        b.kind = ValueKind::Null;
+        return b;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        b.kind = ValueKind::Bool;
+        b.integer = v.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        b.kind = ValueKind::Integer;
+        b.integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.kind = ValueKind::Number;
+        b.number = v.toDouble();
+        break;
+    case QMetaType::QDate:
+        b.kind = ValueKind::Date;
+        b.date = iscDate(v.toDate());
+        break;
+    case QMetaType::QTime:
+        b.kind = ValueKind::Time;
+        b.time = iscTime(v.toTime());
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        b.kind = ValueKind::Timestamp;
+        b.date = iscDate(dt.date());
+        b.time = iscTime(dt.time());
+        break;
+    }
+    case QMetaType::QByteArray:
+        b.kind = ValueKind::Bytes;
+        b.text = v.toByteArray();
+        break;
+    default:
+        b.kind = ValueKind::Text;
+        b.text = toWin1252(v.toString());
+        break;
+    }
+    return b;
+}
+
+unsigned roomFor(qsizetype bytes, unsigned declared)
+{
+    unsigned room = 16;
+    while (room < bytes)
+        room *= 2;
+    return qMin<unsigned>(qMax(room, declared), 32765);
+}
+
+// The slot a value takes in the input message: a type of its own, which the engine converts
+// to the parameter's (a NULL, and any value of a blob, keep the parameter's).
+InSlot shapeOf(const BoundValue &v, const InSlot &declared)
+{
+    if (v.kind == ValueKind::Null || v.kind == ValueKind::Unset || declared.type == SQL_NULL ||
+        declared.type == SQL_BLOB)
+        return declared;
+    InSlot s;
+    switch (v.kind) {
+    case ValueKind::Unset:
+    case ValueKind::Null:
+        break;
+    case ValueKind::Bool:
+        s.type = declared.type == SQL_BOOLEAN ? SQL_BOOLEAN : SQL_LONG;
+        s.length = declared.type == SQL_BOOLEAN ? 1 : 4;
+        break;
+    case ValueKind::Number:
+    case ValueKind::Integer:
+        s.length = 8;
+        if (isInteger(declared.type) && declared.scale < 0) {
+            s.type = SQL_INT64;
+            s.scale = declared.scale;
+        } else {
+            s.type = v.kind == ValueKind::Number ? SQL_DOUBLE : SQL_INT64;
+        }
+        break;
+    case ValueKind::Date:
+        s.type = SQL_TYPE_DATE;
+        s.length = 4;
+        break;
+    case ValueKind::Time:
+        s.type = SQL_TYPE_TIME;
+        s.length = 4;
+        break;
+    case ValueKind::Timestamp:
+        s.type = SQL_TIMESTAMP;
+        s.length = 8;
+        break;
+    case ValueKind::Text:
+    case ValueKind::Bytes:
+        s.type = SQL_VARYING;
+        s.charset = declared.charset == kCharsetOctets ? kCharsetOctets
+                    : v.kind == ValueKind::Text        ? kCharsetWin1252
+                                                       : kCharsetNone;
+        s.length = roomFor(v.text.size(), isText(declared.type) ? declared.length : 0);
+        break;
+    }
+    return s;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the engine calls
@@ -425,10 +555,6 @@ public:
         if (st.failed())
             fail(st);
     }
-
-    // The input message described for values of these shapes.
-    void describe(Prepared &p, const std::vector<InSlot> &shapes) { describeInput(p, shapes); }
-    static unsigned textRoom(qsizetype bytes, unsigned declared) { return roomFor(bytes, declared); }
 
     // Runs the statement and hands each row to `row` (false stops); returns the rows touched.
     int run(Prepared &p, const QVariantList &params, const std::function<bool(const RowView &)> &row)
@@ -802,148 +928,99 @@ private:
         return id;
     }
 
-    static unsigned roomFor(qsizetype bytes, unsigned declared)
-    {
-        unsigned room = 16;
-        while (room < bytes)
-            room *= 2;
-        return qMin<unsigned>(qMax(room, declared), 32765);
-    }
-
-    // Fills the input message: each value in a type of its own (the engine converts it to
-    // the parameter's), the message described again only when the types change.
+    // Fills the input message with a value per parameter, the message described again only
+    // when the values' shapes change.
     void bind(Prepared &p, const QVariantList &params)
     {
         const size_t n = p.declared.size();
         if (static_cast<size_t>(params.size()) != n)
             throw DbError(
                 QStringLiteral("O comando espera %1 valor(es) e recebeu %2: %3").arg(n).arg(params.size()).arg(p.sql));
-        std::vector<InSlot> shapes(n);
-        std::vector<QByteArray> texts(n);
+        std::vector<BoundValue> values(n);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = params[static_cast<qsizetype>(i)];
-            const InSlot &d = p.declared[i];
-            InSlot &s = shapes[i];
-            if (v.isNull() || d.type == SQL_NULL) {
-                s = d;
-                continue;
-            }
-            if (d.type == SQL_BLOB) {
-                s = d;
-                texts[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1252(v.toString());
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                s.type = d.type == SQL_BOOLEAN ? SQL_BOOLEAN : SQL_LONG;
-                s.length = d.type == SQL_BOOLEAN ? 1 : 4;
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-            case QMetaType::Double:
-            case QMetaType::Float:
-                if (isInteger(d.type) && d.scale < 0) {
-                    s.type = SQL_INT64;
-                    s.length = 8;
-                    s.scale = d.scale;
-                } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-                    s.type = SQL_DOUBLE;
-                    s.length = 8;
-                } else {
-                    s.type = SQL_INT64;
-                    s.length = 8;
-                }
-                break;
-            case QMetaType::QDate:
-                s.type = SQL_TYPE_DATE;
-                s.length = 4;
-                break;
-            case QMetaType::QTime:
-                s.type = SQL_TYPE_TIME;
-                s.length = 4;
-                break;
-            case QMetaType::QDateTime:
-                s.type = SQL_TIMESTAMP;
-                s.length = 8;
-                break;
-            case QMetaType::QByteArray:
-                texts[i] = v.toByteArray();
-                s.type = SQL_VARYING;
-                s.charset = d.charset == kCharsetOctets ? kCharsetOctets : kCharsetNone;
-                s.length = roomFor(texts[i].size(), isText(d.type) ? d.length : 0);
-                break;
-            default:
-                texts[i] = toWin1252(v.toString());
-                s.type = SQL_VARYING;
-                s.charset = d.charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1252;
-                s.length = roomFor(texts[i].size(), isText(d.type) ? d.length : 0);
-                break;
+            BoundValue &b = values[i];
+            if (p.declared[i].type == SQL_BLOB && !v.isNull()) {
+                // A long text stores any value as its text; bytes as they are.
+                const bool bytes = v.typeId() == QMetaType::QByteArray;
+                b.kind = bytes ? ValueKind::Bytes : ValueKind::Text;
+                b.text = bytes ? v.toByteArray() : toWin1252(v.toString());
+            } else {
+                b = boundValueOf(v);
             }
         }
+        std::vector<InSlot> shapes(n);
+        write(p, values, shapes);
+    }
+
+public:
+    // The one writer of the input message; `shapes` is room for the values' shapes.
+    void write(Prepared &p, const std::vector<BoundValue> &values, std::vector<InSlot> &shapes)
+    {
+        const size_t n = values.size();
+        for (size_t i = 0; i < n; ++i)
+            shapes[i] = shapeOf(values[i], p.declared[i]);
         if (!p.in || shapes != p.inSlots)
             describeInput(p, shapes);
         unsigned char *b = p.inBuffer.data();
         for (size_t i = 0; i < n; ++i) {
-            const QVariant &v = params[static_cast<qsizetype>(i)];
+            const BoundValue &v = values[i];
             const InSlot &s = p.inSlots[i];
             unsigned char *d = b + p.inOffsets[i];
-            const bool null = v.isNull() || s.type == SQL_NULL;
+            const bool null = v.kind == ValueKind::Null || s.type == SQL_NULL;
             store<ISC_SHORT>(b + p.inNullOffsets[i], null ? -1 : 0);
             if (null)
                 continue;
             switch (s.type) {
             case SQL_BLOB:
-                store<ISC_QUAD>(d, newBlob(texts[i]));
+                store<ISC_QUAD>(d, newBlob(blobBytes(p, v)));
                 break;
             case SQL_BOOLEAN:
-                *d = v.toBool() ? 1 : 0;
+                *d = v.integer != 0 ? 1 : 0;
                 break;
             case SQL_LONG:
-                store<ISC_LONG>(d, v.toBool() ? 1 : 0);
+                store<ISC_LONG>(d, v.integer != 0 ? 1 : 0);
                 break;
             case SQL_INT64:
                 if (s.scale < 0)
-                    store<ISC_INT64>(d, v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float
-                                            ? scaledDecimal(v.toDouble(), -s.scale)
-                                            : v.toLongLong() * power10(-s.scale));
+                    store<ISC_INT64>(d, v.kind == ValueKind::Number ? scaledDecimal(v.number, -s.scale)
+                                                                    : v.integer * power10(-s.scale));
                 else
-                    store<ISC_INT64>(d, v.toLongLong());
+                    store<ISC_INT64>(d, v.integer);
                 break;
             case SQL_DOUBLE:
-                store<double>(d, v.toDouble());
+                store<double>(d, v.number);
                 break;
             case SQL_TYPE_DATE:
-                store<ISC_DATE>(d, iscDate(v.toDate()));
+                store<ISC_DATE>(d, v.date);
                 break;
             case SQL_TYPE_TIME:
-                store<ISC_TIME>(d, iscTime(v.toTime()));
+                store<ISC_TIME>(d, v.time);
                 break;
             case SQL_TIMESTAMP: {
-                const QDateTime dt = v.toDateTime();
-                ISC_TIMESTAMP ts{iscDate(dt.date()), iscTime(dt.time())};
+                const ISC_TIMESTAMP ts{v.date, v.time};
                 store<ISC_TIMESTAMP>(d, ts);
                 break;
             }
             case SQL_VARYING: {
-                const QByteArray &t = texts[i];
-                const auto len = static_cast<ISC_USHORT>(qMin<qsizetype>(t.size(), s.length));
+                const auto len = static_cast<ISC_USHORT>(qMin<qsizetype>(v.text.size(), s.length));
                 store<ISC_USHORT>(d, len);
-                std::memcpy(d + 2, t.constData(), len);
+                std::memcpy(d + 2, v.text.constData(), len);
                 break;
             }
             default:
                 throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
             }
         }
+    }
+
+private:
+    // What a blob parameter stores of a value: its text, or its bytes as they are.
+    static QByteArray blobBytes(const Prepared &p, const BoundValue &v)
+    {
+        if (v.kind != ValueKind::Text && v.kind != ValueKind::Bytes)
+            throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
+        return v.text;
     }
 
     void describeInput(Prepared &p, const std::vector<InSlot> &shapes)
@@ -1558,17 +1635,6 @@ int Tx::nextId(const QString &generator)
 
 // ---------------------------------------------------------------- Statement
 
-namespace {
-enum class ValueKind : unsigned char { Unset, Null, Text, Number, Integer, Date };
-struct BoundValue {
-    ValueKind kind = ValueKind::Unset;
-    double number = 0;
-    qint64 integer = 0;
-    ISC_DATE date = 0;
-    QByteArray text; // in WIN1252
-};
-} // namespace
-
 struct Statement::Data {
     Database &db;
     Connection *connection = nullptr;
@@ -1678,82 +1744,12 @@ void Statement::run()
     Connection *c = db.connection_.get();
     if (!c || c != d.connection || !c->transaction || db.transactionSerial() != d.serial)
         throw DbError(QStringLiteral("O comando preparado pertence a outra transação: %1").arg(p.sql));
-    // Each value in a type of its own, as Tx gives it (the engine converts it to the
-    // parameter's); the message is described again only when the types change.
-    for (size_t i = 0; i < d.values.size(); ++i) {
-        const BoundValue &v = d.values[i];
-        const InSlot &declared = p.declared[i];
-        InSlot &s = d.shapes[i];
-        s = InSlot{};
-        if (v.kind == ValueKind::Unset)
+    for (size_t i = 0; i < d.values.size(); ++i)
+        if (d.values[i].kind == ValueKind::Unset)
             throw DbError(QStringLiteral("O parâmetro %1 do comando não recebeu valor: %2").arg(i + 1).arg(p.sql));
-        if (declared.type == SQL_BLOB && v.kind != ValueKind::Null)
-            throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
-        switch (v.kind) {
-        case ValueKind::Unset:
-        case ValueKind::Null:
-            s = declared;
-            break;
-        case ValueKind::Text:
-            s.type = SQL_VARYING;
-            s.charset = declared.charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1252;
-            s.length = Engine::textRoom(v.text.size(), isText(declared.type) ? declared.length : 0);
-            break;
-        case ValueKind::Number:
-        case ValueKind::Integer:
-            s.length = 8;
-            if (isInteger(declared.type) && declared.scale < 0) {
-                s.type = SQL_INT64;
-                s.scale = declared.scale;
-            } else {
-                s.type = v.kind == ValueKind::Number ? SQL_DOUBLE : SQL_INT64;
-            }
-            break;
-        case ValueKind::Date:
-            s.type = SQL_TYPE_DATE;
-            s.length = 4;
-            break;
-        }
-        if (declared.type == SQL_NULL)
-            s = declared;
-    }
     Engine engine(db, *c);
     try {
-        if (!p.in || d.shapes != p.inSlots)
-            engine.describe(p, d.shapes);
-        unsigned char *b = p.inBuffer.data();
-        for (size_t i = 0; i < d.values.size(); ++i) {
-            const BoundValue &v = d.values[i];
-            const InSlot &s = p.inSlots[i];
-            unsigned char *to = b + p.inOffsets[i];
-            const bool null = v.kind == ValueKind::Null || s.type == SQL_NULL;
-            store<ISC_SHORT>(b + p.inNullOffsets[i], null ? -1 : 0);
-            if (null)
-                continue;
-            switch (s.type) {
-            case SQL_VARYING: {
-                const auto len = static_cast<ISC_USHORT>(qMin<qsizetype>(v.text.size(), s.length));
-                store<ISC_USHORT>(to, len);
-                std::memcpy(to + 2, v.text.constData(), len);
-                break;
-            }
-            case SQL_INT64:
-                if (s.scale < 0)
-                    store<ISC_INT64>(to, v.kind == ValueKind::Number ? scaledDecimal(v.number, -s.scale)
-                                                                     : v.integer * power10(-s.scale));
-                else
-                    store<ISC_INT64>(to, v.integer);
-                break;
-            case SQL_DOUBLE:
-                store<double>(to, v.number);
-                break;
-            case SQL_TYPE_DATE:
-                store<ISC_DATE>(to, v.date);
-                break;
-            default:
-                throw DbError(QStringLiteral("Tipo de parâmetro não suportado no comando: %1").arg(p.sql));
-            }
-        }
+        engine.write(p, d.values, d.shapes);
         engine.execute(p);
     } catch (const DbError &e) {
         if (endsTheTransaction(e))

@@ -11,9 +11,10 @@
 //         card.run();
 //     }
 //
-// Values are stored exactly as Tx stores the same values given as parameters (a text with a
-// character the database cannot hold is refused with the same message, a figure into a
-// scaled column is rounded as a person reads it) and stay set from one run to the next. A
+// Values are stored exactly as Tx stores the same values given as parameters, by the same
+// writer of the engine's input message (a text with a character the database cannot hold
+// is refused with the same message, a figure into a scaled column is rounded as a person
+// reads it, a text goes into a long-text column) and stay set from one run to the next. A
 // failure ends the unit as any statement's does. The statement belongs to the unit it was
 // made in and is not run in another.
 #include <QDate>

@@ -34,6 +34,7 @@ private slots:
             {"NEGATIVO", "NUMERIC(15,2)", -1.005, -1.01},
             {"MILESIMOS", "NUMERIC(9,3)", 7, 7.0},
             {"DIA", "DATE", QDate(2009, 1, 2), QDate(2009, 1, 2)},
+            {"LONGO", "BLOB SUB_TYPE TEXT", accents, accents},
             {"NADA", "VARCHAR(10)", QVariant(), QVariant()},
         };
         QStringList columns, marks;
