@@ -100,11 +100,8 @@ QVariant *WorkingTable::newRow()
 int WorkingTable::append(QVariantList &&values)
 {
     QVariant *row = newRow();
-    const qsizetype n = std::min(values.size(), static_cast<qsizetype>(fields_.size()));
-    for (qsizetype i = 0; i < n; ++i) {
-        QVariant &v = values[i];
-        row[i] = holdsConverted(static_cast<int>(i), v) ? std::move(v) : convert(static_cast<int>(i), v);
-    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        put(row, static_cast<int>(i), std::move(values[i]));
     return stored_ - 1;
 }
 
@@ -128,10 +125,7 @@ void WorkingTable::put(QVariant *row, int field, QString &&text)
 
 void WorkingTable::put(QVariant *row, int field, double number)
 {
-    if (field >= static_cast<int>(fields_.size()))
-        return;
-    row[field] =
-        fields_[static_cast<size_t>(field)].type == Type::Real ? QVariant(number) : convert(field, QVariant(number));
+    put(row, field, QVariant(number));
 }
 
 void WorkingTable::put(QVariant *row, int field, const QVariant &v)
@@ -149,9 +143,8 @@ void WorkingTable::put(QVariant *row, int field, QVariant &&v)
 int WorkingTable::append(const QVariantList &values)
 {
     QVariant *row = newRow();
-    const qsizetype n = std::min(values.size(), static_cast<qsizetype>(fields_.size()));
-    for (qsizetype i = 0; i < n; ++i)
-        row[i] = holdsConverted(static_cast<int>(i), values[i]) ? values[i] : convert(static_cast<int>(i), values[i]);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        put(row, static_cast<int>(i), values[i]);
     return stored_ - 1;
 }
 
